@@ -1,0 +1,98 @@
+// console.cpp - the engine console: printf-style text to standard output,
+// or to a buffer while a test captures it.
+#include "ny/nyConsole.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "recordCall.h"
+#include "vekEngine.h"
+
+namespace nyConsole {
+namespace {
+
+struct State {
+    bool capture = false;
+    std::string captured;
+};
+
+// Built in static storage and never destroyed: a plug-in's static
+// destructors, or a host's exit handler printing a report, may call in
+// after this library's own statics are gone. Default-constructing State
+// allocates nothing, so the first call cannot throw either.
+State& state() {
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* s = new (storage) State;
+    return *s;
+}
+
+}  // namespace
+
+void Capture(bool capture) { state().capture = capture; }
+
+const std::string& Captured() { return state().captured; }
+
+void ClearCaptured() { state().captured.clear(); }
+
+}  // namespace nyConsole
+
+namespace {
+
+// Measures first, then formats, so text of any length comes out whole.
+// Negative on a format error.
+int formatText(std::string& text, const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) return length;
+    text.resize(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return length;
+}
+
+}  // namespace
+
+extern "C" long vekConsole_Print(const char* format, ...) {
+    static const char kFunction[] = "vekConsole_Print";
+    if (format == nullptr) {
+        nyRecord::Call(kFunction, [] {
+            return std::vector<std::string>{nyJournal::ArgText(nullptr), std::string()};
+        });
+        return 0;
+    }
+    std::string text;
+    int length = -1;
+    bool outOfMemory = false;
+    va_list args;
+    va_start(args, format);
+    try {
+        length = formatText(text, format, args);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    va_end(args);
+    if (outOfMemory) {
+        nyJournal::Count(kFunction);
+        return -1;
+    }
+    nyRecord::Call(kFunction, [&] {
+        return std::vector<std::string>{nyJournal::ArgText(format), text};
+    });
+    if (length < 0) return -1;
+
+    nyConsole::State& console = nyConsole::state();
+    if (console.capture) {
+        try {
+            console.captured += text;
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    return length;
+}

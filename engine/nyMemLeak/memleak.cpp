@@ -1,0 +1,188 @@
+// memleak.cpp - the leak tracker: which reported blocks are still live,
+// and every misuse of it.
+#include "ny/nyMemLeak.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../nyKernel/recordCall.h"
+#include "vekEngine.h"
+
+namespace nyMemLeak {
+namespace {
+
+struct Live {
+    const char* sourceFile;
+    int sourceLine;
+    // Allocation order, restored by sorting in LiveBlocks: only the rare
+    // queries pay for it, never the per-call path.
+    uint64_t sequence;
+};
+
+struct State {
+    std::unordered_map<void*, Live> live;
+    std::vector<void*> badFrees;
+    std::vector<void*> duplicateAllocs;
+    std::vector<Failure> failures;
+    std::size_t allocCount = 0;
+    std::size_t freeCount = 0;
+    uint64_t nextSequence = 0;
+};
+
+// Built in static storage and never destroyed: a plug-in's static
+// destructors, or a host's exit handler printing a report, may call in
+// after this library's own statics are gone. Default-constructing State
+// allocates nothing, so the first call cannot throw either.
+State& state() {
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* s = new (storage) State;
+    return *s;
+}
+
+void appendTag(std::string& text, const char* sourceFile, int sourceLine) {
+    text += sourceFile == nullptr ? "(null)" : sourceFile;
+    text += ':';
+    text += std::to_string(sourceLine);
+}
+
+void appendCount(std::string& text, const char* label, std::size_t count) {
+    text += ", ";
+    text += std::to_string(count);
+    text += ' ';
+    text += label;
+}
+
+}  // namespace
+
+std::vector<Block> LiveBlocks() {
+    const State& s = state();
+    std::vector<std::pair<uint64_t, Block>> ordered;
+    ordered.reserve(s.live.size());
+    for (const auto& [address, block] : s.live) {
+        ordered.push_back({block.sequence, Block{address, block.sourceFile, block.sourceLine}});
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Block> blocks;
+    blocks.reserve(ordered.size());
+    for (const auto& entry : ordered) blocks.push_back(entry.second);
+    return blocks;
+}
+
+std::size_t LiveCount() { return state().live.size(); }
+
+const std::vector<void*>& BadFrees() { return state().badFrees; }
+
+const std::vector<void*>& DuplicateAllocs() { return state().duplicateAllocs; }
+
+const std::vector<Failure>& Failures() { return state().failures; }
+
+std::size_t AllocCount() { return state().allocCount; }
+
+std::size_t FreeCount() { return state().freeCount; }
+
+bool Clean() {
+    const State& s = state();
+    return s.live.empty() && s.badFrees.empty() && s.duplicateAllocs.empty();
+}
+
+std::string Report() {
+    const State& s = state();
+    std::string text = "leak tracker: " + std::to_string(s.allocCount) + " allocated";
+    appendCount(text, "freed", s.freeCount);
+    appendCount(text, "live", s.live.size());
+    appendCount(text, "bad frees", s.badFrees.size());
+    appendCount(text, "duplicate allocs", s.duplicateAllocs.size());
+    appendCount(text, "failures", s.failures.size());
+    text += '\n';
+    for (const Block& block : LiveBlocks()) {
+        text += "  live " + nyJournal::ArgPointer(block.address) + ' ';
+        appendTag(text, block.sourceFile, block.sourceLine);
+        text += '\n';
+    }
+    for (void* address : s.badFrees) text += "  bad free " + nyJournal::ArgPointer(address) + '\n';
+    for (void* address : s.duplicateAllocs) {
+        text += "  duplicate alloc " + nyJournal::ArgPointer(address) + '\n';
+    }
+    for (const Failure& failure : s.failures) {
+        text += "  failed " + std::to_string(failure.size) + " bytes at ";
+        appendTag(text, failure.sourceFile, failure.sourceLine);
+        text += '\n';
+    }
+    return text;
+}
+
+void Reset() {
+    State& s = state();
+    s.live.clear();
+    s.badFrees.clear();
+    s.duplicateAllocs.clear();
+    s.failures.clear();
+    s.allocCount = 0;
+    s.freeCount = 0;
+    s.nextSequence = 0;
+}
+
+}  // namespace nyMemLeak
+
+// Results: 0 when the call was taken as a proper use of the tracker, -1
+// when it was a misuse (kept for the report) or could not be recorded.
+
+extern "C" int vekMemLeak_Alloc(void* block, const char* sourceFile, int sourceLine) {
+    nyRecord::Call("vekMemLeak_Alloc", [&] {
+        return std::vector<std::string>{nyJournal::ArgPointer(block),
+                                        nyJournal::ArgText(sourceFile),
+                                        nyJournal::ArgInt(sourceLine)};
+    });
+    // A failed allocation is reported through vekMemLeak_AllocFailed; null
+    // here has nothing to track and is left to the journal.
+    if (block == nullptr) return -1;
+    nyMemLeak::State& s = nyMemLeak::state();
+    try {
+        auto [it, inserted] = s.live.try_emplace(block, nyMemLeak::Live{sourceFile, sourceLine, 0});
+        if (!inserted) {
+            // The first tag stays: that allocation is the one never freed.
+            s.duplicateAllocs.push_back(block);
+            return -1;
+        }
+        it->second.sequence = s.nextSequence++;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    ++s.allocCount;
+    return 0;
+}
+
+extern "C" int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int sourceLine) {
+    nyRecord::Call("vekMemLeak_AllocFailed", [&] {
+        return std::vector<std::string>{nyJournal::ArgInt(size), nyJournal::ArgText(sourceFile),
+                                        nyJournal::ArgInt(sourceLine)};
+    });
+    try {
+        nyMemLeak::state().failures.push_back(nyMemLeak::Failure{size, sourceFile, sourceLine});
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int vekMemLeak_Free(void* block) {
+    nyRecord::Call("vekMemLeak_Free",
+                   [&] { return std::vector<std::string>{nyJournal::ArgPointer(block)}; });
+    nyMemLeak::State& s = nyMemLeak::state();
+    // Null counts as a bad free too: the plug-in must never pass null here.
+    if (block != nullptr && s.live.erase(block) == 1) {
+        ++s.freeCount;
+        return 0;
+    }
+    try {
+        s.badFrees.push_back(block);
+    } catch (const std::bad_alloc&) {
+    }
+    return -1;
+}

@@ -1,0 +1,145 @@
+// world.cpp - the world library's records of what a plug-in asked for:
+// projectors (whose entity records it owns), omni lights, brush draws.
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../nyKernel/recordCall.h"
+#include "ny/nyWorld.h"
+#include "vekEngine.h"
+
+namespace nyWorld {
+namespace {
+
+struct State {
+    // One allocation per record, so records handed out keep their address
+    // as more are added.
+    std::vector<std::unique_ptr<vekQEntityRef>> projectorRecords;
+    std::vector<ProjectorRequest> projectors;
+    std::vector<LightRequest> lights;
+    std::vector<int> brushModels;
+    std::size_t projectorCount = 0;
+    std::size_t lightCount = 0;
+    std::size_t brushDrawCount = 0;
+    bool refuseProjectors = false;
+};
+
+// Built in static storage and never destroyed: a plug-in's static
+// destructors, or a host's exit handler printing a report, may call in
+// after this library's own statics are gone. Default-constructing State
+// allocates nothing, so the first call cannot throw either.
+State& state() {
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* s = new (storage) State;
+    return *s;
+}
+
+D3DXVECTOR3 readOrZero(const D3DXVECTOR3* vector) {
+    return vector == nullptr ? D3DXVECTOR3{0.0f, 0.0f, 0.0f} : *vector;
+}
+
+}  // namespace
+
+const std::vector<ProjectorRequest>& Projectors() { return state().projectors; }
+
+const std::vector<LightRequest>& Lights() { return state().lights; }
+
+const std::vector<int>& BrushModelsDrawn() { return state().brushModels; }
+
+std::size_t ProjectorCount() { return state().projectorCount; }
+
+std::size_t LightCount() { return state().lightCount; }
+
+std::size_t BrushDrawCount() { return state().brushDrawCount; }
+
+void RefuseProjectors(bool refuse) { state().refuseProjectors = refuse; }
+
+void Reset() {
+    State& s = state();
+    s.projectorRecords.clear();
+    s.projectorRecords.shrink_to_fit();
+    s.projectors.clear();
+    s.lights.clear();
+    s.brushModels.clear();
+    s.projectorCount = 0;
+    s.lightCount = 0;
+    s.brushDrawCount = 0;
+    s.refuseProjectors = false;
+}
+
+}  // namespace nyWorld
+
+extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShaderHandle shader,
+                                                 D3DXVECTOR3* position, D3DXVECTOR3* direction,
+                                                 float angle, uint32_t color, float radius,
+                                                 float height, int32_t arg9, int32_t arg10,
+                                                 uint16_t arg11, int32_t arg12) {
+    using namespace nyJournal;
+    nyRecord::Call("vekQWorld_AllocateProj", [&] {
+        return std::vector<std::string>{
+            ArgInt(kind),   ArgPointer(shader), ArgPointer(position), ArgPointer(direction),
+            ArgFloat(angle), ArgHex(color),     ArgFloat(radius),     ArgFloat(height),
+            ArgInt(arg9),   ArgInt(arg10),      ArgInt(arg11),        ArgInt(arg12)};
+    });
+    nyWorld::State& s = nyWorld::state();
+    ++s.projectorCount;
+
+    vekQEntityRef* projector = nullptr;
+    if (!s.refuseProjectors) {
+        try {
+            // Value-initialised, so every host word starts at zero.
+            auto record = std::make_unique<vekQEntityRef>();
+            record->position = nyWorld::readOrZero(position);
+            vekQEntityRef* const made = record.get();
+            // On failure push_back leaves record owning the entry, which then frees it.
+            s.projectorRecords.push_back(std::move(record));
+            projector = made;
+        } catch (const std::bad_alloc&) {
+            // Handed back as a refusal, which the plug-in must handle anyway.
+        }
+    }
+    if (KeepsEntries()) {
+        try {
+            s.projectors.push_back(nyWorld::ProjectorRequest{
+                kind, shader, position, nyWorld::readOrZero(position),
+                nyWorld::readOrZero(direction), angle, color, radius, height, arg9, arg10, arg11,
+                arg12, projector});
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return projector;
+}
+
+extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, uint32_t diffuse,
+                                          uint32_t ambient, vekShaderHandle shader, float arg6) {
+    using namespace nyJournal;
+    nyRecord::Call("vekQWorld_CreateOmniLight", [&] {
+        return std::vector<std::string>{ArgPointer(position), ArgFloat(radius), ArgHex(diffuse),
+                                        ArgHex(ambient),      ArgPointer(shader), ArgFloat(arg6)};
+    });
+    nyWorld::State& s = nyWorld::state();
+    ++s.lightCount;
+    if (KeepsEntries()) {
+        try {
+            s.lights.push_back(nyWorld::LightRequest{position, nyWorld::readOrZero(position),
+                                                     radius, diffuse, ambient, shader, arg6});
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return 0;
+}
+
+extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
+    nyRecord::Call("vekQWorld_RenderBrushModel",
+                   [&] { return std::vector<std::string>{nyJournal::ArgInt(brushModel)}; });
+    nyWorld::State& s = nyWorld::state();
+    ++s.brushDrawCount;
+    if (nyJournal::KeepsEntries()) {
+        try {
+            s.brushModels.push_back(brushModel);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return 0;
+}

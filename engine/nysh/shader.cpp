@@ -1,0 +1,126 @@
+// shader.cpp - the shader library: hands out opaque handles and tracks
+// which are live.
+#include "ny/nyShader.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../nyKernel/recordCall.h"
+
+namespace nyShader {
+namespace {
+
+struct Known {
+    std::size_t creation;  // index into creations
+    bool live;
+};
+
+struct State {
+    std::vector<Created> creations;
+    std::unordered_map<vekShaderHandle, Known> known;
+    std::size_t destroyed = 0;
+    std::size_t badDestroys = 0;
+    bool refuse = false;
+};
+
+// Built in static storage and never destroyed: a plug-in's static
+// destructors, or a host's exit handler printing a report, may call in
+// after this library's own statics are gone. Default-constructing State
+// allocates nothing, so the first call cannot throw either.
+State& state() {
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* s = new (storage) State;
+    return *s;
+}
+
+// Handles are never dereferenced, so they are plain numbers. The counter
+// survives Reset: a handle kept from before a Reset must not name a new
+// shader, or a stale destroy would pass for a good one.
+vekShaderHandle nextHandle() {
+    static std::uintptr_t next = 0x1000;
+    const std::uintptr_t value = next;
+    next += 0x10;
+    return reinterpret_cast<vekShaderHandle>(value);
+}
+
+}  // namespace
+
+const std::vector<Created>& Creations() { return state().creations; }
+
+std::size_t CreatedCount() { return state().creations.size(); }
+
+std::size_t DestroyedCount() { return state().destroyed; }
+
+std::size_t LiveCount() { return state().creations.size() - state().destroyed; }
+
+std::size_t BadDestroys() { return state().badDestroys; }
+
+std::string NameOf(vekShaderHandle handle) {
+    const State& s = state();
+    auto it = s.known.find(handle);
+    return it == s.known.end() ? std::string() : s.creations[it->second.creation].name;
+}
+
+bool IsLive(vekShaderHandle handle) {
+    const State& s = state();
+    auto it = s.known.find(handle);
+    return it != s.known.end() && it->second.live;
+}
+
+void RefuseCreation(bool refuse) { state().refuse = refuse; }
+
+void Reset() {
+    State& s = state();
+    s.creations.clear();
+    s.known.clear();
+    s.destroyed = 0;
+    s.badDestroys = 0;
+    s.refuse = false;
+}
+
+}  // namespace nyShader
+
+extern "C" long vekQShader_CreateShader(const char* name, int32_t reserved, DEFAULT_TYPE type,
+                                        vekShaderHandle* handle, int32_t flags) {
+    nyRecord::Call("vekQShader_CreateShader", [&] {
+        return std::vector<std::string>{nyJournal::ArgText(name), nyJournal::ArgInt(reserved),
+                                        nyJournal::ArgInt(type), nyJournal::ArgPointer(handle),
+                                        nyJournal::ArgInt(flags)};
+    });
+    nyShader::State& s = nyShader::state();
+    // Without a name there is nothing to load, so that fails like a refusal.
+    if (handle == nullptr || name == nullptr || s.refuse) return -1;
+    try {
+        const vekShaderHandle created = nyShader::nextHandle();
+        s.creations.push_back(nyShader::Created{created, name});
+        try {
+            s.known.emplace(created, nyShader::Known{s.creations.size() - 1, true});
+        } catch (const std::bad_alloc&) {
+            s.creations.pop_back();
+            throw;
+        }
+        *handle = created;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" long vekQShader_DestroyShader(vekShaderHandle* handle) {
+    nyRecord::Call("vekQShader_DestroyShader",
+                   [&] { return std::vector<std::string>{nyJournal::ArgPointer(handle)}; });
+    nyShader::State& s = nyShader::state();
+    if (handle != nullptr) {
+        auto it = s.known.find(*handle);
+        if (it != s.known.end() && it->second.live) {
+            it->second.live = false;
+            ++s.destroyed;
+            return 0;
+        }
+    }
+    ++s.badDestroys;
+    return -1;
+}
