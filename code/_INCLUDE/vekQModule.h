@@ -1,0 +1,203 @@
+// vekQModule.h - tracked memory, the parameter record and the module class.
+//
+// Index
+//   [memory]  TrackedAlloc, TrackedFree, VEK_TRACKED_OPERATORS, VEK_NEW
+//   [param]   PARAM_TYPE, vekParam, NewIntParam, NewColorParam
+//   [module]  vekModuleClass: fields, the twenty virtual slots
+//   [text]    vekCopyText, vekCompareNames
+//
+// The host reads vekParam and the module's fields at fixed byte offsets and
+// calls the module through its virtual table by slot, so field order, field
+// widths and slot order below are the host's and are checked after each
+// declaration.
+#ifndef VEK_QMODULE_H
+#define VEK_QMODULE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "vekAbi.h"
+#include "vekEngine.h"
+
+// ---- [memory] ---------------------------------------------------------------
+
+// A zero-filled block of at least size bytes at a fixed address, reported to
+// the leak tracker with its tag; null (reported as a failure) when the
+// platform refuses, null (unreported) for 0 bytes. sourceFile must outlive
+// the library: pass __FILE__. [any SDK or plug-in code]
+VEK_SDK_API void* TrackedAlloc(uint32_t size, const char* sourceFile, int sourceLine);
+// Reports the release, then returns the block. Null is ignored. block must
+// come from TrackedAlloc and not have been freed.
+VEK_SDK_API void TrackedFree(void* block);
+// The form a placement new-expression pairs with; the tag is ignored.
+VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine);
+
+// Class-level allocation in tracked memory. The allocation function does not
+// throw, so `VEK_NEW T(...)` yields null without running the constructor
+// when no block comes back.
+#define VEK_TRACKED_OPERATORS                                                          \
+    static void* operator new(std::size_t size, const char* sourceFile,              \
+                              int sourceLine) noexcept {                             \
+        return TrackedAlloc(static_cast<uint32_t>(size), sourceFile, sourceLine);    \
+    }                                                                                \
+    static void operator delete(void* block, const char* sourceFile, int sourceLine) { \
+        TrackedFree(block, sourceFile, sourceLine);                                  \
+    }                                                                                \
+    static void operator delete(void* block) { TrackedFree(block); }
+
+#define VEK_NEW new (__FILE__, __LINE__)
+
+// ---- [param] ----------------------------------------------------------------
+
+enum PARAM_TYPE : int32_t {
+    PARAM_STRING = 1,   // value: a zero-terminated character field of the owner
+    PARAM_INT = 2,      // value: int32_t
+    PARAM_FLOAT = 3,    // value: float
+    PARAM_COLOR = 4,    // value: uint32_t, alpha in bits 31-24, then red, green, blue
+    PARAM_FLOAT2 = 5,   // value: 2 to 5 consecutive floats
+    PARAM_FLOAT3 = 6,
+    PARAM_FLOAT4 = 7,
+    PARAM_FLOAT5 = 8,
+    PARAM_INT2 = 9,     // value: 2 to 5 consecutive int32_t
+    PARAM_INT3 = 10,
+    PARAM_INT4 = 11,
+    PARAM_INT5 = 12,
+    PARAM_NOTEXT = 13,  // value: nothing the SDK reads
+    PARAM_CUSTOM = 14,  // value: whatever the routine in extra expects
+};
+
+// The size of a value text, terminator included. FormatValue's callers pass
+// a buffer of this size.
+enum : std::size_t { VEK_VALUE_TEXT_SIZE = 256 };
+
+// A PARAM_CUSTOM record's renderer, whose address is in extra: the text
+// buffer, the value address, and 2. Its result is ignored.
+typedef int (*vekParamRenderRoutine)(char* text, void* value, int mode);
+
+// One named, typed parameter of a module. Made on the ordinary heap by the
+// code that registers a module's parameters; owned by the module from
+// AddParam on and deleted in the module's destructor. The value it points
+// at belongs to the module.
+class VEK_SDK_API vekParam {
+public:
+    vekParam(const char* name, char* text, intptr_t extra);       // PARAM_STRING
+    vekParam(const char* name, int32_t* number, intptr_t extra);  // PARAM_INT
+    vekParam(const char* name, float* number, intptr_t extra);    // PARAM_FLOAT
+    vekParam(const char* name, uint32_t* color, intptr_t extra);  // PARAM_COLOR
+    // Any code, 1 to 14 or not; value must not be null for 1 to 12.
+    vekParam(const char* name, int32_t type, void* value, intptr_t extra);
+
+    virtual ~vekParam();  // slot 0
+
+    // Writes the value's text, zero-terminated, into text, which holds
+    // VEK_VALUE_TEXT_SIZE bytes. Longer texts are cut at the buffer's end.
+    void FormatValue(char* text);
+
+    // The ordinary heap, through the platform seam; null when it has no room.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block);
+
+    char name[64];     // offset 4: at most 63 characters, always terminated
+    int32_t type;      // offset 68: a PARAM_TYPE code
+    void* value;       // offset 72: the bound value, a field of the owner
+    intptr_t extra;    // offset 76: PARAM_CUSTOM's vekParamRenderRoutine; -1 otherwise
+};
+VEK_LAYOUT_CHECKS_BEGIN
+VEK_CHECK_OFFSET32(vekParam, name, 4);
+VEK_CHECK_WIDTH(vekParam, name, 64);
+VEK_CHECK_FIELD(vekParam, name, type, 68, 4);
+VEK_CHECK_FIELD(vekParam, type, value, 72, sizeof(void*));
+VEK_CHECK_FIELD(vekParam, value, extra, 76, sizeof(void*));
+VEK_CHECK_SIZE32(vekParam, 80);
+VEK_LAYOUT_CHECKS_END
+
+// A PARAM_INT or PARAM_COLOR record from the ordinary heap, or null when it
+// has no room (nothing is reported).
+VEK_SDK_API vekParam* NewIntParam(const char* name, int32_t* value, intptr_t extra);
+VEK_SDK_API vekParam* NewColorParam(const char* name, uint32_t* value, intptr_t extra);
+
+// ---- [module] ---------------------------------------------------------------
+
+// The base of every class a plug-in hands to the host: a named module with a
+// number, a place in the host's module list, a holders' count and a table of
+// parameters. Lives in tracked memory (create it with VEK_NEW); the host
+// owns it and deletes it through the virtual destructor. [host, one thread]
+class VEK_SDK_API vekModuleClass {
+public:
+    VEK_TRACKED_OPERATORS
+
+    vekModuleClass();
+    // The copy gets its own records, cloned from the source's; a value
+    // address inside the source object points at the same offset inside
+    // the copy.
+    vekModuleClass(const vekModuleClass& source);
+    vekModuleClass& operator=(const vekModuleClass& source);
+
+    virtual ~vekModuleClass();                           // slot 0
+    virtual void AddParam(vekParam* param);              // slot 1: takes ownership, null too
+    virtual void SortParams();                           // slot 2
+    virtual void SetModule(char* module);                // slot 3
+    virtual char* GetModule();                           // slot 4: the field itself
+    virtual void AddRef();                               // slot 5
+    virtual void Release();                              // slot 6
+    virtual int GetRefCount();                           // slot 7
+    VEK_OVERLOADED_VIRTUAL_PAIR(
+        virtual vekParam* GetParam(char* name);,         // slot 8: by name, case folded
+        virtual vekParam* GetParam(int index);)          // slot 9: by position from 0
+    virtual void PrintParams();                          // slot 10
+    virtual long Create();                               // slot 11
+    virtual void Setup(char* name, char* file, char* module,
+                       vekModuleClass* next);            // slot 12
+    virtual char* GetName();                             // slot 13: the field itself
+    virtual vekModuleClass* GetNext();                   // slot 14
+    virtual void SetNext(vekModuleClass* next);          // slot 15
+    virtual void PrintComments(FILE* stream);            // slot 16
+    virtual int Save(char* path);                        // slot 17: null saves to file
+    virtual int Backup();                                // slot 18
+    virtual int backup_file(char* path);                 // slot 19
+
+    uint32_t classID;      // offset 4
+    char name[64];         // offset 8
+    char module[64];       // offset 72
+    char file[256];        // offset 136: the autosave file's path
+    vekModuleClass* next;  // offset 392
+    vekParam** params;     // offset 396: tracked array with room for paramCount rounded up to ten
+    int32_t paramCount;    // offset 400
+    uint8_t flags;         // offset 404: bit 0 sorts the table in Create
+    int32_t refCount;      // offset 408
+
+protected:
+    // Re-points every record whose value lies inside [source, source + size)
+    // to the same offset inside this object. Copies of derived classes call
+    // it with their own size after the module part was copied.
+    void RebindParams(const void* source, std::size_t size);
+
+private:
+    void CloneParamsFrom(const vekModuleClass& source);
+    void DeleteParams();
+};
+VEK_LAYOUT_CHECKS_BEGIN
+VEK_CHECK_OFFSET32(vekModuleClass, classID, 4);
+VEK_CHECK_WIDTH(vekModuleClass, classID, 4);
+VEK_CHECK_FIELD(vekModuleClass, classID, name, 8, 64);
+VEK_CHECK_FIELD(vekModuleClass, name, module, 72, 64);
+VEK_CHECK_FIELD(vekModuleClass, module, file, 136, 256);
+VEK_CHECK_FIELD(vekModuleClass, file, next, 392, sizeof(void*));
+VEK_CHECK_FIELD(vekModuleClass, next, params, 396, sizeof(void*));
+VEK_CHECK_FIELD(vekModuleClass, params, paramCount, 400, 4);
+VEK_CHECK_FIELD(vekModuleClass, paramCount, flags, 404, 1);
+VEK_CHECK_FIELD(vekModuleClass, flags, refCount, 408, 4);
+VEK_CHECK_SIZE32(vekModuleClass, 412);
+VEK_LAYOUT_CHECKS_END
+
+// ---- [text] -----------------------------------------------------------------
+
+// Copies source into a field of size bytes, cutting it to size - 1
+// characters; the field always ends terminated. A null source gives "".
+VEK_SDK_API void vekCopyText(char* field, std::size_t size, const char* source);
+// Compares byte by byte as unsigned values after folding A-Z to a-z, in
+// every locale: <0, 0 or >0.
+VEK_SDK_API int vekCompareNames(const char* a, const char* b);
+
+#endif  // VEK_QMODULE_H

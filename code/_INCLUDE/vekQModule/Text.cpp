@@ -1,0 +1,34 @@
+// Bounded text copies and the locale-free name comparison.
+#include <cstring>
+
+#include "vekQModule.h"
+
+void vekCopyText(char* field, std::size_t size, const char* source) {
+    if (field == nullptr || size == 0) return;
+    if (source == nullptr) {
+        field[0] = '\0';
+        return;
+    }
+    std::size_t length = 0;
+    while (length + 1 < size && source[length] != '\0') ++length;
+    // memmove: the host may hand a module its own field back.
+    std::memmove(field, source, length);
+    field[length] = '\0';
+}
+
+namespace {
+unsigned char FoldAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+int vekCompareNames(const char* a, const char* b) {
+    const unsigned char* left = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* right = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++left, ++right) {
+        unsigned char l = FoldAsciiLetter(*left);
+        unsigned char r = FoldAsciiLetter(*right);
+        if (l != r) return l < r ? -1 : 1;
+        if (l == '\0') return 0;
+    }
+}

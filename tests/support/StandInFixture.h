@@ -1,0 +1,66 @@
+// A test base that starts every test with a clean engine: empty journal,
+// tracker, shaders and world, console captured, no platform faults.
+#ifndef VEK_TESTS_STAND_IN_FIXTURE_H
+#define VEK_TESTS_STAND_IN_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ny/nyConsole.h"
+#include "ny/nyJournal.h"
+#include "ny/nyMemLeak.h"
+#include "ny/nyShader.h"
+#include "ny/nyWorld.h"
+#include "platform/vekPlatformFaults.h"
+
+class StandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nyJournal::SetMode(nyJournal::Mode::Full);
+        nyMemLeak::Reset();
+        nyShader::Reset();
+        nyWorld::Reset();
+        nyJournal::Clear();
+        nyConsole::Capture(true);
+        nyConsole::ClearCaptured();
+        vekPlatformFaults::Reset();
+    }
+
+    void TearDown() override {
+        nyConsole::Capture(false);
+        vekPlatformFaults::Reset();
+    }
+
+    // The functions called since the last Clear, in order.
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> names;
+        for (const nyJournal::Entry& entry : nyJournal::Entries()) names.push_back(entry.function);
+        return names;
+    }
+
+    // The entries of one function, in order.
+    static std::vector<nyJournal::Entry> CallsOf(const std::string& function) {
+        std::vector<nyJournal::Entry> found;
+        for (const nyJournal::Entry& entry : nyJournal::Entries())
+            if (entry.function == function) found.push_back(entry);
+        return found;
+    }
+
+    static std::string Ptr(const void* p) { return nyJournal::ArgPointer(p); }
+};
+
+// A writable copy of a literal, for the SDK's char* parameters.
+class Text {
+public:
+    Text(const char* text) : text_(text) {}  // NOLINT: converts on purpose
+    explicit Text(std::string text) : text_(std::move(text)) {}
+    operator char*() { return &text_[0]; }  // NOLINT
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+#endif  // VEK_TESTS_STAND_IN_FIXTURE_H
