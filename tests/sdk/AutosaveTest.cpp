@@ -49,6 +49,7 @@ TEST_F(AutosaveTest, WritesTheHeadingModuleLineAndOneLinePerParameter) {
     module->SetModule(Text("lamp1"));
 
     const std::string path = dir.Path("omni2.txt");
+    nyJournal::Clear();
     EXPECT_EQ(Save(path), 1);
     EXPECT_EQ(TempDir::Read(path),
               "// *** Module autosave ***\n"
