@@ -13,8 +13,12 @@
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
 #include "ny/nyWorld.h"
+#ifndef VEK_TESTS_ENGINE_ONLY
 #include "platform/vekPlatformFaults.h"
+#endif
 
+// Tests that load the plug-in binary define VEK_TESTS_ENGINE_ONLY: they do
+// not link the SDK's platform seam, so there are no faults to clear.
 class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,12 +29,16 @@ protected:
         nyJournal::Clear();
         nyConsole::Capture(true);
         nyConsole::ClearCaptured();
+#ifndef VEK_TESTS_ENGINE_ONLY
         vekPlatformFaults::Reset();
+#endif
     }
 
     void TearDown() override {
         nyConsole::Capture(false);
+#ifndef VEK_TESTS_ENGINE_ONLY
         vekPlatformFaults::Reset();
+#endif
     }
 
     // The functions called since the last Clear, in order.
