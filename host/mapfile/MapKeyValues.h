@@ -1,0 +1,23 @@
+// MapKeyValues.h - the values of the map keys whose syntax the host checks
+// itself before handing an entity on.
+#ifndef VEKHOST_MAPFILE_MAPKEYVALUES_H
+#define VEKHOST_MAPFILE_MAPKEYVALUES_H
+
+#include <cstdint>
+#include <string_view>
+
+namespace vekHost {
+
+// "*N": a brush model by its number, N a non-negative int32 in decimal
+// digits (no sign, no blanks). *model is written only on success.
+bool ParseBrushModel(std::string_view value, int32_t* model);
+
+// "x y z": exactly three finite point-decimal numbers separated by blanks
+// (spaces, tabs); blanks around them are ignored. NaN and infinities are
+// refused: no position can be made of them. out is written only
+// on success.
+bool ParseOrigin(std::string_view value, float out[3]);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_MAPFILE_MAPKEYVALUES_H

@@ -1,0 +1,359 @@
+// The map reader: one forward pass over the bytes, tracking line and column
+// only so that errors can point at the fault.
+#include "mapfile/MapParser.h"
+
+#include <array>
+#include <charconv>
+#include <exception>
+
+#include "common/ReadWholeFile.h"
+
+namespace vekHost {
+
+namespace {
+
+// What a byte means to the scanners. The block skipper treats kBlank like
+// kPlain, so both come first and one comparison skips them together.
+enum ByteClass : uint8_t {
+    kPlain,
+    kBlank,  // space, tab, CR
+    kLineFeed,
+    kQuote,
+    kOpen,
+    kClose,
+    kSlash,
+    kNul,
+};
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+    std::array<uint8_t, 256> classes{};
+    classes[static_cast<unsigned char>(' ')] = kBlank;
+    classes[static_cast<unsigned char>('\t')] = kBlank;
+    classes[static_cast<unsigned char>('\r')] = kBlank;
+    classes[static_cast<unsigned char>('\n')] = kLineFeed;
+    classes[static_cast<unsigned char>('"')] = kQuote;
+    classes[static_cast<unsigned char>('{')] = kOpen;
+    classes[static_cast<unsigned char>('}')] = kClose;
+    classes[static_cast<unsigned char>('/')] = kSlash;
+    classes[0] = kNul;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+// The bytes that end the scan of a text's inside.
+constexpr std::array<bool, 256> MakeTextStops() {
+    std::array<bool, 256> stops{};
+    stops[static_cast<unsigned char>('"')] = true;
+    stops[static_cast<unsigned char>('\n')] = true;
+    stops[0] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kTextStops = MakeTextStops();
+
+constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
+
+class Parser {
+public:
+    Parser(std::string_view text, std::string_view fileName, MapParseResult* result)
+        : text_(text), fileName_(fileName), result_(result) {}
+
+    bool Run() {
+        for (;;) {
+            if (!SkipSpace()) return false;
+            if (pos_ == text_.size()) return true;
+            switch (ClassAt(pos_)) {
+            case kOpen:
+                if (!ReadEntity()) return false;
+                break;
+            case kClose:
+                return FailHere("expected '{' to open an entity, found '}' with no entity open");
+            case kSlash:
+                return FailHere("expected '//' to start a comment");
+            case kNul:
+                return FailHere(kNulMessage);
+            default:
+                return FailHere("expected '{' to open an entity");
+            }
+        }
+    }
+
+private:
+    static constexpr std::string_view kNulMessage = "expected text, found a NUL byte";
+
+    uint8_t ClassAt(std::size_t at) const {
+        return kClasses[static_cast<unsigned char>(text_[at])];
+    }
+    std::size_t ColumnOf(std::size_t at) const { return at - lineStart_ + 1; }
+    bool IsCommentAt(std::size_t at) const {
+        return at + 1 < text_.size() && text_[at] == '/' && text_[at + 1] == '/';
+    }
+
+    // Blanks, line feeds and comments up to the next token or the end.
+    bool SkipSpace() {
+        const std::size_t size = text_.size();
+        while (pos_ < size) {
+            uint8_t c = ClassAt(pos_);
+            if (c == kBlank) {
+                ++pos_;
+            } else if (c == kLineFeed) {
+                ++pos_;
+                NewLine();
+            } else if (c == kSlash && IsCommentAt(pos_)) {
+                if (!SkipComment()) return false;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    // From the first '/' up to, not over, the line feed, so that the callers
+    // count every line feed in one place.
+    bool SkipComment() {
+        const std::size_t size = text_.size();
+        std::size_t i = pos_ + 2;
+        while (i < size && text_[i] != '\n') {
+            if (text_[i] == '\0') {
+                pos_ = i;
+                return FailHere(kNulMessage);
+            }
+            ++i;
+        }
+        pos_ = i;
+        return true;
+    }
+
+    void NewLine() {
+        ++line_;
+        lineStart_ = pos_;
+    }
+
+    // From the opening quote to past the closing one. Texts never span
+    // lines, so line_ and lineStart_ stay valid for the opening quote.
+    bool ReadText(std::string_view* inside) {
+        const std::size_t open = pos_;
+        const std::size_t size = text_.size();
+        std::size_t i = open + 1;
+        while (i < size && !kTextStops[static_cast<unsigned char>(text_[i])]) ++i;
+        if (i == size || text_[i] == '\n') {
+            return Fail(line_, ColumnOf(open), "expected '\"' to close the text opened here");
+        }
+        if (text_[i] == '\0') {
+            pos_ = i;
+            return FailHere(kNulMessage);
+        }
+        *inside = text_.substr(open + 1, i - open - 1);
+        pos_ = i + 1;
+        return true;
+    }
+
+    bool ReadEntity() {
+        MapEntity entity;
+        entityLine_ = line_;
+        entityColumn_ = ColumnOf(pos_);
+        entity.line = static_cast<uint32_t>(entityLine_);
+        entity.column = static_cast<uint32_t>(entityColumn_);
+        ++pos_;
+        pairs_.clear();
+        for (;;) {
+            if (!SkipSpace()) return false;
+            if (pos_ == text_.size()) return FailEntityOpen();
+            switch (ClassAt(pos_)) {
+            case kClose:
+                ++pos_;
+                // The scratch list keeps its capacity across entities, so
+                // each entity's own list is allocated once at its final size.
+                entity.keys.reserve(pairs_.size());
+                for (auto& pair : pairs_) entity.keys.push_back(std::move(pair));
+                result_->entities.push_back(std::move(entity));
+                return true;
+            case kOpen:
+                if (!SkipBlock()) return false;
+                break;
+            case kQuote:
+                if (!ReadPair()) return false;
+                break;
+            case kSlash:
+                return FailHere("expected '//' to start a comment");
+            case kNul:
+                return FailHere(kNulMessage);
+            default:
+                return FailHere("expected a quoted key, '{' or '}'");
+            }
+        }
+    }
+
+    bool FailEntityOpen() {
+        return Fail(entityLine_, entityColumn_, "expected '}' to close the entity opened here");
+    }
+
+    bool ReadPair() {
+        const std::size_t keyColumn = ColumnOf(pos_);
+        std::string_view key;
+        if (!ReadText(&key)) return false;
+        if (key.size() > kMaxMapKeyBytes) {
+            return Fail(line_, keyColumn, LimitMessage("a key", kMaxMapKeyBytes, nullptr));
+        }
+        if (!SkipSpace()) return false;
+        if (pos_ == text_.size()) return FailEntityOpen();
+        uint8_t c = ClassAt(pos_);
+        if (c == kNul) return FailHere(kNulMessage);
+        if (c != kQuote) {
+            std::string message = "expected a value after key \"";
+            message += key;
+            message += '"';
+            return FailHere(message);
+        }
+        const std::size_t valueColumn = ColumnOf(pos_);
+        std::string_view value;
+        if (!ReadText(&value)) return false;
+        if (value.size() > kMaxMapValueBytes) {
+            return Fail(line_, valueColumn, LimitMessage("a value", kMaxMapValueBytes, &key));
+        }
+        pairs_.emplace_back(std::string(key), std::string(value));
+        return true;
+    }
+
+    static std::string LimitMessage(std::string_view what, std::size_t limit,
+                                    const std::string_view* key) {
+        std::string message = "expected ";
+        message += what;
+        message += " of at most ";
+        AppendNumber(&message, limit);
+        message += " bytes";
+        if (key != nullptr) {
+            message += " after key \"";
+            message += *key;
+            message += '"';
+        }
+        return message;
+    }
+
+    bool StartsWithWord(std::string_view word) const {
+        if (text_.compare(pos_, word.size(), word) != 0) return false;
+        std::size_t after = pos_ + word.size();
+        return after == text_.size() || ClassAt(after) != kPlain;
+    }
+
+    // From the '{' to past its matching '}'. Only the outermost block is
+    // counted; the braces inside a patch are its own structure.
+    bool SkipBlock() {
+        const std::size_t openLine = line_;
+        const std::size_t openColumn = ColumnOf(pos_);
+        ++pos_;
+        if (!SkipSpace()) return false;
+        bool patch = false;
+        for (std::string_view word : kPatchWords) patch = patch || StartsWithWord(word);
+
+        const std::size_t size = text_.size();
+        std::size_t depth = 1;
+        const char* const bytes = text_.data();
+        while (pos_ < size) {
+            // Brush lines are almost all plain bytes: run over them with a
+            // local index the compiler keeps in a register.
+            std::size_t i = pos_;
+            while (i < size && kClasses[static_cast<unsigned char>(bytes[i])] <= kBlank) ++i;
+            pos_ = i;
+            if (i == size) break;
+            switch (ClassAt(i)) {
+            case kLineFeed:
+                ++pos_;
+                NewLine();
+                break;
+            case kQuote: {
+                std::string_view ignored;
+                if (!ReadText(&ignored)) return false;
+                break;
+            }
+            case kOpen:
+                ++depth;
+                ++pos_;
+                break;
+            case kClose:
+                ++pos_;
+                if (--depth == 0) {
+                    ++(patch ? result_->patchBlocks : result_->brushBlocks);
+                    return true;
+                }
+                break;
+            case kSlash:
+                if (IsCommentAt(pos_)) {
+                    if (!SkipComment()) return false;
+                } else {
+                    ++pos_;  // texture paths hold single slashes
+                }
+                break;
+            default:  // kNul
+                return FailHere(kNulMessage);
+            }
+        }
+        return Fail(openLine, openColumn, "expected '}' to close the block opened here");
+    }
+
+    bool FailHere(std::string_view message) { return Fail(line_, ColumnOf(pos_), message); }
+
+    bool Fail(std::size_t line, std::size_t column, std::string_view message) {
+        std::string& error = result_->error;
+        error.assign(fileName_.data(), fileName_.size());
+        error += ':';
+        AppendNumber(&error, line);
+        error += ':';
+        AppendNumber(&error, column);
+        error += ": ";
+        error += message;
+        return false;
+    }
+
+    static void AppendNumber(std::string* out, std::size_t number) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        out->append(digits, end);
+    }
+
+    std::string_view text_;
+    std::string_view fileName_;
+    MapParseResult* result_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t lineStart_ = 0;
+    std::size_t entityLine_ = 0;
+    std::size_t entityColumn_ = 0;
+    std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+void Discard(MapParseResult* result) {
+    result->ok = false;
+    std::vector<MapEntity>().swap(result->entities);
+    result->brushBlocks = 0;
+    result->patchBlocks = 0;
+}
+
+}  // namespace
+
+MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept {
+    MapParseResult result;
+    try {
+        Parser parser(text, fileName, &result);
+        result.ok = parser.Run();
+    } catch (const std::exception&) {
+        result.ok = false;
+        result.error.clear();
+        try {
+            result.error.assign(fileName.data(), fileName.size());
+            result.error += ": not enough memory to read the map";
+        } catch (const std::exception&) {
+            result.error.clear();
+        }
+    }
+    if (!result.ok) Discard(&result);
+    return result;
+}
+
+MapParseResult ParseMapFile(const std::string& path) noexcept {
+    std::string contents;
+    MapParseResult result;
+    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    return ParseMap(contents, path);
+}
+
+}  // namespace vekHost

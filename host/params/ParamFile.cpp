@@ -1,0 +1,120 @@
+// The autosave reader: line by line, each line on its own.
+#include "params/ParamFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "common/ReadWholeFile.h"
+
+namespace vekHost {
+
+namespace {
+
+constexpr std::string_view kSeparator = " = ";
+constexpr std::string_view kModuleLine = "module =";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsBlankLine(std::string_view line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\t') return false;
+    }
+    return true;
+}
+
+void AppendNumber(std::string* out, std::size_t number) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out->append(digits, end);
+}
+
+bool Fail(ParamFileResult* result, std::string_view fileName, std::size_t line,
+          std::string_view message, std::size_t otherLine = 0) {
+    std::string& error = result->error;
+    error.assign(fileName.data(), fileName.size());
+    error += ':';
+    AppendNumber(&error, line);
+    error += ": ";
+    error += message;
+    if (otherLine != 0) AppendNumber(&error, otherLine);
+    return false;
+}
+
+bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* result) {
+    std::size_t moduleLine = 0;
+    std::size_t lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        ++lineNumber;
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end == text.size() ? end : end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        if (line.find('\0') != std::string_view::npos) {
+            return Fail(result, fileName, lineNumber, "expected text, found a NUL byte");
+        }
+        if (IsBlankLine(line) || StartsWith(line, "//")) continue;
+
+        if (line == kModuleLine || StartsWith(line, "module = ")) {
+            if (moduleLine != 0) {
+                return Fail(result, fileName, lineNumber,
+                            "expected one module line, the first is on line ", moduleLine);
+            }
+            moduleLine = lineNumber;
+            result->hasModule = true;
+            result->module.assign(line.substr(std::min(line.size(), kModuleLine.size() + 1)));
+            continue;
+        }
+
+        std::size_t separator = line.find(kSeparator);
+        if (separator == std::string_view::npos) {
+            return Fail(result, fileName, lineNumber, "expected NAME = VALUE");
+        }
+        if (separator == 0) {
+            return Fail(result, fileName, lineNumber, "expected a name before \" = \"");
+        }
+        ParamAssignment assignment;
+        assignment.name.assign(line.substr(0, separator));
+        assignment.value.assign(line.substr(separator + kSeparator.size()));
+        assignment.line = static_cast<uint32_t>(lineNumber);
+        result->assignments.push_back(std::move(assignment));
+    }
+    return true;
+}
+
+}  // namespace
+
+ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept {
+    ParamFileResult result;
+    try {
+        result.ok = Parse(text, fileName, &result);
+    } catch (const std::exception&) {
+        result.ok = false;
+        try {
+            result.error.assign(fileName.data(), fileName.size());
+            result.error += ": not enough memory to read the parameters";
+        } catch (const std::exception&) {
+            result.error.clear();
+        }
+    }
+    if (!result.ok) {
+        result.hasModule = false;
+        result.module.clear();
+        result.assignments.clear();
+    }
+    return result;
+}
+
+ParamFileResult ReadParamFile(const std::string& path) noexcept {
+    std::string contents;
+    ParamFileResult result;
+    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    return ParseParamFile(contents, path);
+}
+
+}  // namespace vekHost

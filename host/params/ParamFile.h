@@ -1,0 +1,51 @@
+// ParamFile.h - a module's autosave file, as assignments for the host to
+// apply to the module's parameters.
+//
+//   // *** Module autosave ***
+//   module = lamp1
+//   //shader =
+//   radius = 300.00000
+//   color = 255 255 255 255
+//
+// Lines end in "\n" or "\r\n"; the last needs no line break. Lines that
+// start with "//" and lines of blanks only are skipped; the module writes
+// a parameter with an empty value commented out, so "//shader = " is one.
+// "module = X" or "module =" sets the module text (empty for the second);
+// a second module line is an error. Every other line is NAME = VALUE, split
+// at its first " = ": the name must not be empty, the value is everything
+// after the separator, verbatim, and may be empty ("name = "), while
+// "name =" has no separator and is an error. Nothing is trimmed.
+#ifndef VEKHOST_PARAMS_PARAMFILE_H
+#define VEKHOST_PARAMS_PARAMFILE_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vekHost {
+
+struct ParamAssignment {
+    std::string name;
+    std::string value;
+    uint32_t line = 0;  // from 1, for the host's messages
+};
+
+struct ParamFileResult {
+    bool ok = false;
+    bool hasModule = false;
+    std::string module;
+    std::vector<ParamAssignment> assignments;  // in file order
+    std::string error;                         // "file:line: expected ..." unless ok
+};
+
+// fileName only prefixes the error.
+ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept;
+
+// Reads the whole file at path and parses it under that name. A file that
+// cannot be read fails with "path: cannot ...".
+ParamFileResult ReadParamFile(const std::string& path) noexcept;
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_PARAMS_PARAMFILE_H

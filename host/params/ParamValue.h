@@ -1,0 +1,51 @@
+// ParamValue.h - writing a parameter's value from its text, as found in an
+// autosave file or a --set option.
+#ifndef VEKHOST_PARAMS_PARAMVALUE_H
+#define VEKHOST_PARAMS_PARAMVALUE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vekHost {
+
+// The SDK's PARAM_TYPE codes. The host reads them as plain integers from the
+// plug-in's parameter records, so it links without the SDK.
+constexpr int32_t kParamString = 1;   // char field of kParamTextFieldSize bytes
+constexpr int32_t kParamInt = 2;      // int32_t
+constexpr int32_t kParamFloat = 3;    // float
+constexpr int32_t kParamColor = 4;    // uint32_t: alpha in bits 31-24, then red, green, blue
+constexpr int32_t kParamFloat2 = 5;   // 2 to 5 consecutive floats
+constexpr int32_t kParamFloat3 = 6;
+constexpr int32_t kParamFloat4 = 7;
+constexpr int32_t kParamFloat5 = 8;
+constexpr int32_t kParamInt2 = 9;     // 2 to 5 consecutive int32_t
+constexpr int32_t kParamInt3 = 10;
+constexpr int32_t kParamInt4 = 11;
+constexpr int32_t kParamInt5 = 12;
+constexpr int32_t kParamNoText = 13;
+constexpr int32_t kParamCustom = 14;
+
+constexpr std::size_t kParamTextFieldSize = 64;  // terminator included
+
+// Parses text for a value of the given type and stores it at value, which
+// is the record's value address; the value is written only on success and
+// never beyond its type's size (at most 64 bytes for a text). The texts are
+// those the module writes, and no blanks are trimmed:
+//   text   up to 63 bytes, verbatim                    lamp1
+//   int    decimal int32, optional sign                -12
+//   float  from_chars' syntax, optional '+'            300.00000  1e3  -inf
+//   color  A R G B bytes 0..255, separated by blanks,  255 128 0 64
+//          or 0x / 0X with 1 to 8 hex digits           0xFF800040
+//   lists  2 to 5 floats or ints separated by blanks,  1.00 0.50 -2.00
+//          exactly as many as the type holds           7 -3
+// Codes 13, 14 and unknown ones cannot be written. False with a short
+// reason in *error (when not null), which the caller prefixes with where
+// the text came from.
+bool WriteParamValue(int32_t type, void* value, std::string_view text,
+                     std::string* error) noexcept;
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_PARAMS_PARAMVALUE_H

@@ -1,0 +1,202 @@
+// The map reader on well-formed maps and on each kind of fault, with the
+// exact place and wording the host shows.
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "mapfile/MapParser.h"
+
+namespace {
+
+using vekHost::MapParseResult;
+using vekHost::ParseMap;
+using vekHost::ParseMapFile;
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Every construct the reader must pass over: comments at each level, a
+// brush with a texture path, strings and comments holding braces inside
+// blocks, a patch with nested braces, tokens with no blanks between them.
+const std::string kMap =
+    "// header comment\n"
+    "{\n"
+    "\"classname\" \"worldspawn\" // trailing comment\n"
+    "// comment inside an entity \"not\" { a key }\n"
+    "{\n"
+    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base/wall 0 0 0 1 1\n"
+    "\"}\" // } inside a brush\n"
+    "}\n"
+    "{ patchDef2\n"
+    "{\n"
+    "base/curve\n"
+    "( 3 3 0 0 0 )\n"
+    "( ( ( 0 0 0 0 0 ) ) )\n"
+    "}\n"
+    "}\n"
+    "}\n"
+    "\t{\"classname\"\"omni2\"\"origin\" \"64 -32 128\"\n"
+    "\"axis\" \"x\" \"model\" \"*3\" \"axis\" \"\"\n"
+    "{ patchDef3 { } }\n"
+    "{patchDef2x}\n"
+    "}\n"
+    "{\n"
+    "}";
+
+TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
+    for (const std::string& text : {kMap, Replace(kMap, "\n", "\r\n")}) {
+        SCOPED_TRACE(text.size());
+        MapParseResult result = ParseMap(text, "maps/x.map");
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.entities.size(), 3u);
+        EXPECT_EQ(result.entities[0].keys, (Keys{{"classname", "worldspawn"}}));
+        EXPECT_EQ(result.entities[1].keys, (Keys{{"classname", "omni2"},
+                                                 {"origin", "64 -32 128"},
+                                                 {"axis", "x"},
+                                                 {"model", "*3"},
+                                                 {"axis", ""}}));
+        EXPECT_TRUE(result.entities[2].keys.empty());
+        EXPECT_EQ(result.entities[0].line, 2u);
+        EXPECT_EQ(result.entities[0].column, 1u);
+        EXPECT_EQ(result.entities[1].line, 17u);
+        EXPECT_EQ(result.entities[1].column, 2u);
+        EXPECT_EQ(result.entities[2].line, 22u);
+        // patchDef2x is no patch keyword.
+        EXPECT_EQ(result.brushBlocks, 2u);
+        EXPECT_EQ(result.patchBlocks, 2u);
+    }
+}
+
+TEST(HostMapParser, EmptyAndCommentOnlyMapsHaveNoEntities) {
+    for (const char* text : {"", " \t\r\n", "// only a comment", "// one\n\n// two\n"}) {
+        MapParseResult result = ParseMap(text, "x.map");
+        EXPECT_TRUE(result.ok) << text << ": " << result.error;
+        EXPECT_TRUE(result.entities.empty());
+    }
+}
+
+TEST(HostMapParser, KeysAndValuesUpToTheirLimits) {
+    const std::string key(vekHost::kMaxMapKeyBytes, 'k');
+    const std::string value(vekHost::kMaxMapValueBytes, 'v');
+    MapParseResult result = ParseMap("{ \"" + key + "\" \"" + value + "\" }", "x.map");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.entities[0].keys, (Keys{{key, value}}));
+}
+
+TEST(HostMapParser, FailureLeavesNoPartialEntities) {
+    MapParseResult result = ParseMap("{ \"a\" \"b\" { } }\n{ \"c\"", "x.map");
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.entities.empty());
+    EXPECT_EQ(result.brushBlocks, 0u);
+}
+
+struct MapErrorCase {
+    const char* what;
+    std::string text;
+    std::string error;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MapErrorCase& c, std::ostream* out) { *out << c.what; }
+
+class MapParserErrors : public testing::TestWithParam<MapErrorCase> {};
+
+TEST_P(MapParserErrors, PointsAtTheFault) {
+    MapParseResult result = ParseMap(GetParam().text, "maps/x.map");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, GetParam().error);
+}
+
+const std::string kClose = "expected '\"' to close the text opened here";
+const std::string kEntityOpen = "expected '}' to close the entity opened here";
+const std::string kBlockOpen = "expected '}' to close the block opened here";
+const std::string kNoEntity = "expected '{' to open an entity";
+const std::string kComment = "expected '//' to start a comment";
+const std::string kKey = "expected a quoted key, '{' or '}'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, MapParserErrors,
+    testing::Values(
+        MapErrorCase{"text cut by the end", "{ \"classname\" \"omn", "maps/x.map:1:15: " + kClose},
+        MapErrorCase{"text cut by a line feed", "{\n\"origin\" \"64\n0 0\" }",
+                     "maps/x.map:2:10: " + kClose},
+        MapErrorCase{"text cut by CRLF", "{\r\n\"a\r\n\" \"b\" }", "maps/x.map:2:1: " + kClose},
+        MapErrorCase{"text in a block cut", "{\n{ ( 0 0 0 ) \"tex\n}\n}",
+                     "maps/x.map:2:13: " + kClose},
+        MapErrorCase{"entity open at the end", "// c\n  {\n\"a\" \"b\"\n",
+                     "maps/x.map:2:3: " + kEntityOpen},
+        MapErrorCase{"entity open after a key", "{ \"a\"", "maps/x.map:1:1: " + kEntityOpen},
+        MapErrorCase{"entity open in a comment", "{ \"a\" \"b\" // }",
+                     "maps/x.map:1:1: " + kEntityOpen},
+        MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
+                     "maps/x.map:3:3: " + kBlockOpen},
+        MapErrorCase{"patch with an inner brace open", "{\n{ patchDef2 { ( 1 )\n}",
+                     "maps/x.map:2:1: " + kBlockOpen},
+        MapErrorCase{"key before the closing brace", "{\n\"classname\" \"omni2\"\n\"origin\"\n}",
+                     "maps/x.map:4:1: expected a value after key \"origin\""},
+        MapErrorCase{"key before a block", "{ \"a\" { } }",
+                     "maps/x.map:1:7: expected a value after key \"a\""},
+        MapErrorCase{"bare word as a value", "{ \"a\" b }",
+                     "maps/x.map:1:7: expected a value after key \"a\""},
+        MapErrorCase{"bare word at the top", "\n  classname", "maps/x.map:2:3: " + kNoEntity},
+        MapErrorCase{"pair at the top", "{ }\n\"a\" \"b\"", "maps/x.map:2:1: " + kNoEntity},
+        MapErrorCase{"stray closing brace", "{ }\n}",
+                     "maps/x.map:2:1: " + kNoEntity + ", found '}' with no entity open"},
+        MapErrorCase{"single slash at the top", "/ not a comment", "maps/x.map:1:1: " + kComment},
+        MapErrorCase{"slash at the very end", "{ }/", "maps/x.map:1:4: " + kComment},
+        MapErrorCase{"single slash in an entity", "{ / }", "maps/x.map:1:3: " + kComment},
+        MapErrorCase{"bare word in an entity", "{\n  classname \"omni2\"\n}",
+                     "maps/x.map:2:3: " + kKey},
+        MapErrorCase{"key one byte too long", "{\n \"" + std::string(64, 'k') + "\" \"v\" }",
+                     "maps/x.map:2:2: expected a key of at most 63 bytes"},
+        MapErrorCase{"value one byte too long", "{ \"k\" \"" + std::string(1024, 'v') + "\" }",
+                     "maps/x.map:1:7: expected a value of at most 1023 bytes after key \"k\""},
+        MapErrorCase{"columns count bytes", "{ \"\xC3\xA9\" x }",
+                     "maps/x.map:1:8: expected a value after key \"\xC3\xA9\""},
+        MapErrorCase{"tab is one column", "\t}",
+                     "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
+        MapErrorCase{"lines end at LF only", "{\r\n\"a\"\r\n}",
+                     "maps/x.map:3:1: expected a value after key \"a\""}),
+    [](const testing::TestParamInfo<MapErrorCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            name += (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ? *c : '_';
+        }
+        return name;
+    });
+
+TEST(HostMapParser, ReadsAFileAsBytes) {
+    TempDir dir;
+    const std::string path = dir.Path("crlf.map");
+    TempDir::Write(path, Replace(kMap, "\n", "\r\n"));
+    MapParseResult result = ParseMapFile(path);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.entities.size(), 3u);
+
+    TempDir::Write(path, "{\n\"a\"\n}");
+    EXPECT_EQ(ParseMapFile(path).error, path + ":3:1: expected a value after key \"a\"");
+}
+
+TEST(HostMapParser, UnreadableFilesFailWithThePath) {
+    TempDir dir;
+    const std::string missing = dir.Path("missing.map");
+    MapParseResult result = ParseMapFile(missing);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind(missing + ": cannot open the file (", 0), 0u) << result.error;
+
+    result = ParseMapFile(dir.path());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind(dir.path() + ": cannot ", 0), 0u) << result.error;
+}
+
+}  // namespace
