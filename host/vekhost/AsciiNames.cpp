@@ -1,0 +1,23 @@
+// The host links no SDK code, so it folds names itself.
+#include "AsciiNames.h"
+
+namespace vekHost {
+
+namespace {
+char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool SameAsciiName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldLetter(a[i]) != FoldLetter(b[i])) return false;
+    return true;
+}
+
+std::string FoldAscii(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = FoldLetter(c);
+    return folded;
+}
+
+}  // namespace vekHost

@@ -1,0 +1,16 @@
+// AsciiNames.h - names compared the way the SDK compares them: A-Z folded
+// to a-z, every other byte as it is, in every locale.
+#ifndef VEKHOST_VEKHOST_ASCIINAMES_H
+#define VEKHOST_VEKHOST_ASCIINAMES_H
+
+#include <string>
+#include <string_view>
+
+namespace vekHost {
+
+bool SameAsciiName(std::string_view a, std::string_view b);
+std::string FoldAscii(std::string_view text);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_ASCIINAMES_H

@@ -1,0 +1,46 @@
+// CheckSession.h - one plug-in loaded for a conformance check, with one
+// class object set up as the engine sets it up; both go at the end, the
+// object first.
+#ifndef VEKHOST_VEKHOST_CHECKSESSION_H
+#define VEKHOST_VEKHOST_CHECKSESSION_H
+
+#include <string>
+
+#include "PluginLibrary.h"
+#include "vekQModule.h"
+#include "vekQObjClass.h"
+
+namespace vekHost {
+
+// The class name the checks set their objects up with.
+constexpr const char* kCheckClassName = "vekcheck";
+
+class CheckSession {
+public:
+    CheckSession() = default;
+    ~CheckSession();
+    CheckSession(const CheckSession&) = delete;
+    CheckSession& operator=(const CheckSession&) = delete;
+
+    // Loads the plug-in, makes a class object, requires it to be a custom
+    // class and calls Setup with kCheckClassName, autosavePath and the module
+    // text "validate". False with the reason in *message.
+    bool Open(const std::string& pluginPath, const std::string& autosavePath,
+              std::string* message);
+
+    vekModuleClass* Module() const { return module_; }
+    vekCustomClass* Custom() const { return custom_; }
+    PluginLibrary& Library() { return library_; }
+
+    // Deletes the class object through its virtual destructor (once).
+    void DeleteClass();
+
+private:
+    PluginLibrary library_;
+    vekModuleClass* module_ = nullptr;
+    vekCustomClass* custom_ = nullptr;
+};
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_CHECKSESSION_H

@@ -1,0 +1,149 @@
+// The text report, section by section.
+#include "Report.h"
+
+#include "NumberFormat.h"
+#include "TextTable.h"
+
+namespace vekHost {
+
+std::string BrushModelText(int32_t model) {
+    if (model == kNoBrushModel) return "none";
+    return model >= 0 ? "*" + IntText(model) : IntText(model);
+}
+
+std::string EntityText(long long entity) { return entity == kNoEntity ? "?" : IntText(entity); }
+
+namespace {
+
+const std::string kIndent = "  ";
+
+std::string ShaderText(const std::string& name, const void* handle) {
+    return (name.empty() ? std::string("?") : name) + " (" + AddressText(handle) + ")";
+}
+
+std::string Heading(const char* title, std::size_t count) {
+    return std::string("\n") + title + " (" + UnsignedText(count) + ")\n";
+}
+
+std::string Header(const RunRecord& record) {
+    TextTable table({"map", record.mapPath});
+    table.AddRow({"plug-in", record.pluginPath});
+    table.AddRow({"class", record.className + ": " + UnsignedText(record.classEntities) + " of " +
+                               UnsignedText(record.entities.size()) + " map entities"});
+    table.AddRow({"module", record.moduleText});
+    table.AddRow({"autosave", record.autosavePath});
+    table.AddRow({"frames", IntText(record.frames)});
+    return "vekhost run\n" + table.Render(kIndent);
+}
+
+// The console text line by line; the SDK starts each message with a line
+// break, so an empty first and last line carry nothing.
+std::string Console(const std::string& console) {
+    std::string text = "\nconsole (what the plug-in printed)\n";
+    std::size_t begin = 0;
+    std::size_t end = console.size();
+    if (begin < end && console[begin] == '\n') ++begin;
+    if (end > begin && console[end - 1] == '\n') --end;
+    if (begin >= end) return text + kIndent + "(nothing)\n";
+    while (begin <= end) {
+        std::size_t stop = console.find('\n', begin);
+        if (stop == std::string::npos || stop > end) stop = end;
+        text += kIndent + console.substr(begin, stop - begin) + '\n';
+        begin = stop + 1;
+    }
+    return text;
+}
+
+std::string Entities(const RunRecord& record) {
+    TextTable table({"entity", "line", "position", "brush model", "CreateCustomStatic"});
+    for (const EntityRow& row : record.entities) {
+        if (!row.ofClass) continue;
+        table.AddRow({IntText(static_cast<long long>(row.mapIndex)), IntText(row.line),
+                      VectorText(row.position), BrushModelText(row.brushModel),
+                      Hex32Text(static_cast<uint32_t>(row.createResult))});
+    }
+    return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
+}
+
+std::string Projectors(const RunRecord& record) {
+    TextTable table(
+        {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height"});
+    for (const ProjectorRow& row : record.projectors) {
+        table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
+                      VectorText(row.axis), IntText(row.kind),
+                      ShaderText(row.shaderName, row.shaderHandle), Hex32Text(row.color),
+                      FloatText(row.radius), FloatText(row.height)});
+    }
+    return Heading("projectors", record.projectors.size()) + table.Render(kIndent);
+}
+
+std::string Lights(const RunRecord& record) {
+    TextTable table({"entity", "line", "position", "radius", "diffuse", "ambient", "shader"});
+    for (const LightRow& row : record.lights) {
+        table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
+                      FloatText(row.radius), Hex32Text(row.diffuse), Hex32Text(row.ambient),
+                      ShaderText(row.shaderName, row.shaderHandle)});
+    }
+    return Heading("omni lights", record.lights.size()) + table.Render(kIndent);
+}
+
+std::string Shaders(const RunRecord& record) {
+    std::string text = "\nshaders: " + UnsignedText(record.shadersCreated) + " created, " +
+                       UnsignedText(record.shadersDestroyed) + " destroyed, " +
+                       UnsignedText(record.shadersLive) + " live";
+    if (record.badShaderDestroys > 0)
+        text += ", " + UnsignedText(record.badShaderDestroys) + " bad destroys";
+    text += '\n';
+    TextTable table({"handle", "name", "state"});
+    for (const ShaderRow& row : record.shaders)
+        table.AddRow({AddressText(row.handle), row.name, row.live ? "LIVE" : "destroyed"});
+    return text + table.Render(kIndent);
+}
+
+std::string BrushModels(const RunRecord& record) {
+    std::string text = "\nbrush models drawn: " + UnsignedText(record.brushDraws.size()) + " draws\n";
+    TextTable table({"model", "draws"});
+    for (const BrushRow& row : record.brushModels)
+        table.AddRow({BrushModelText(row.model), UnsignedText(row.draws)});
+    return text + table.Render(kIndent);
+}
+
+std::string Leaks(const RunRecord& record) {
+    std::string text = "\nleak tracker\n";
+    const std::string& report = record.leaks.report;
+    for (std::size_t begin = 0; begin < report.size();) {
+        std::size_t stop = report.find('\n', begin);
+        if (stop == std::string::npos) stop = report.size();
+        text += kIndent + report.substr(begin, stop - begin) + '\n';
+        begin = stop + 1;
+    }
+    return text;
+}
+
+std::string Files(const RunRecord& record) {
+    std::string text;
+    if (record.save.requested)
+        text += std::string("\nsave: ") + record.save.path + (record.save.done ? " written" : " FAILED") + '\n';
+    if (record.backup.requested)
+        text += std::string(record.save.requested ? "" : "\n") + "backup: " + record.backup.path +
+                (record.backup.done ? " backed up" : " FAILED") + '\n';
+    return text;
+}
+
+std::string Result(const RunRecord& record) {
+    if (record.problems.empty()) return "\nresult: clean\n";
+    std::string text = "\nresult: FAILED:";
+    for (std::size_t i = 0; i < record.problems.size(); ++i)
+        text += (i == 0 ? " " : "; ") + record.problems[i];
+    return text + '\n';
+}
+
+}  // namespace
+
+std::string RenderTextReport(const RunRecord& record) {
+    return Header(record) + Console(record.console) + Entities(record) + Projectors(record) +
+           Lights(record) + Shaders(record) + BrushModels(record) + Leaks(record) + Files(record) +
+           Result(record);
+}
+
+}  // namespace vekHost

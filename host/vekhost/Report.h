@@ -1,0 +1,23 @@
+// Report.h - the run's report as text: the plug-in's console text, then
+// tables of what the engine was asked for, then the leak tracker's summary
+// and the result.
+#ifndef VEKHOST_VEKHOST_REPORT_H
+#define VEKHOST_VEKHOST_REPORT_H
+
+#include <string>
+
+#include "RunRecord.h"
+
+namespace vekHost {
+
+std::string RenderTextReport(const RunRecord& record);
+
+// "*3" for a brush model, "none" for kNoBrushModel, the number otherwise.
+std::string BrushModelText(int32_t model);
+
+// "-1" as "?" (no entity of the class), otherwise the map index.
+std::string EntityText(long long entity);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_REPORT_H

@@ -1,0 +1,20 @@
+// ReportSvg.h - a top-down plan of the map as plain SVG 1.1: x to the
+// right, y up. Every entity with a position is a labelled dot (the class's
+// own in color, others grey), an omni light is a circle of its radius, a
+// projector's axis an arrow of its x and y; an axis along z alone is a
+// ring, with a dot for +z (towards the viewer) or a cross for -z. The
+// viewBox fits the content, with a legend below it.
+#ifndef VEKHOST_VEKHOST_REPORTSVG_H
+#define VEKHOST_VEKHOST_REPORTSVG_H
+
+#include <string>
+
+#include "RunRecord.h"
+
+namespace vekHost {
+
+std::string RenderSvgPlan(const RunRecord& record);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_REPORTSVG_H

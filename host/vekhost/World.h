@@ -1,0 +1,68 @@
+// World.h - the static entities of one class, as the engine hands them to
+// a custom class: an entity record and a key source for each.
+//
+// The plug-in keeps pointers to the records (and passes their position
+// fields to the engine), and may keep the key texts it is handed, so both
+// stay at fixed addresses from Build to the World's end.
+#ifndef VEKHOST_VEKHOST_WORLD_H
+#define VEKHOST_VEKHOST_WORLD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mapfile/MapParser.h"
+#include "ny/nyWorld.h"
+#include "vekEngine.h"
+#include "vekQObjClass.h"
+
+namespace vekHost {
+
+// brushModel of an entity without a "model" "*N" key. -1, not 0: "*0" is
+// a real model number (the world's own geometry in map files).
+constexpr int32_t kNoBrushModel = -1;
+
+struct WorldEntity {
+    std::size_t mapIndex = 0;  // place among all the map's entities, from 0
+    uint32_t line = 0;         // where its '{' stands
+    uint32_t column = 0;
+    vekQEntityRef record{};  // position from "origin" (else 0 0 0), brushModel
+    nyWorld::EntityKeys keys;  // every pair of the map entity, in order
+    bool created = false;      // CreateCustomStatic was called
+    long createResult = 0;
+};
+
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Takes the entities whose first "classname" equals className, in any
+    // ASCII letter case. False, with "file:line:column: ..." in *error, for
+    // an "origin" that is not three finite numbers. Builds once only.
+    bool Build(const std::vector<MapEntity>& mapEntities, const std::string& className,
+               const std::string& mapName, std::string* error);
+
+    // CreateCustomStatic for every entity, in map order.
+    void CreateAll(vekCustomClass* custom);
+    // The event for every entity whose record has an event routine.
+    void SendEvent(int32_t event);
+
+    const std::vector<WorldEntity>& Entities() const { return entities_; }
+    // The entity whose record's position field is at address, or null: the
+    // engine is given that address, so it names the entity.
+    const WorldEntity* FindByPosition(const D3DXVECTOR3* address) const;
+
+private:
+    std::vector<WorldEntity> entities_;  // sized once, never grown
+    bool built_ = false;
+};
+
+// The first value of key in a map entity, or null.
+const std::string* FindMapKey(const MapEntity& entity, const char* key);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_WORLD_H

@@ -1,0 +1,47 @@
+// vekhost: the reference host. Runs a plug-in's custom class on a map as the
+// engine does (run), or checks a plug-in against the SDK (validate).
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "RunCommand.h"
+#include "Validate.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int Dispatch(const std::vector<std::string>& arguments) {
+    const vekHost::CommandLineResult parsed = vekHost::ParseCommandLine(arguments);
+    if (!parsed.ok) {
+        if (!arguments.empty()) std::fprintf(stderr, "vekhost: %s\n", parsed.error.c_str());
+        std::fputs(vekHost::UsageText(), stderr);
+        return kExitUsage;
+    }
+    switch (parsed.line.command) {
+    case vekHost::Command::kRun:
+        return vekHost::RunCommand(parsed.line.run);
+    case vekHost::Command::kValidate:
+        return vekHost::ValidateCommand(parsed.line.validate);
+    case vekHost::Command::kHelp:
+        break;
+    }
+    std::fputs(vekHost::UsageText(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Failures are returned as exit statuses; nothing escapes from here.
+    try {
+        return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vekhost: internal error: %s\n", error.what());
+    } catch (...) {
+        std::fputs("vekhost: internal error\n", stderr);
+    }
+    return kExitUsage;
+}
