@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The host's own target, 32-bit x86 Windows, three ways:
+#   m32    everything built with g++ -m32 and the whole suite run natively;
+#   mingw  the DLLs, the host and the suite built for i686 Windows and run
+#          under wine (the prefix lives in build/mingw/wineprefix);
+#   MSVC   clang's Microsoft-ABI layouts of the SDK classes against the
+#          hand-written tables in abi/expected.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc)
+
+step() {
+  local started=$SECONDS
+  echo "-- $1"
+  shift
+  "$@"
+  echo "-- done in $((SECONDS - started)) s"
+}
+
+m32() {
+  cmake --preset m32
+  cmake --build --preset m32 -j"$jobs"
+  ctest --preset m32 -j"$jobs"
+}
+
+mingw() {
+  cmake --preset mingw
+  cmake --build --preset mingw -j"$jobs"
+  ctest --preset mingw -j"$jobs"
+}
+
+step "m32: g++ -m32 build and tests" m32
+step "mingw: i686 Windows build, tests under wine" mingw
+step "MSVC layout check" python3 abi/check_msvc_layout.py
