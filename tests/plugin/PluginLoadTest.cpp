@@ -1,7 +1,8 @@
 // Loads the built plug-in binary as a host does: by path, the factory by
 // its plain name, every call through the virtual tables.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "DynamicLibrary.h"
 
 #include "StandInFixture.h"
 #include "cusOmni2.h"
@@ -12,11 +13,11 @@ class PluginLoadTest : public StandInTest {
 protected:
     void SetUp() override {
         StandInTest::SetUp();
-        library = dlopen(CUS_OMNI2_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
+        library = DynamicLibrary::Open(CUS_OMNI2_PATH);
+        ASSERT_NE(library, nullptr) << DynamicLibrary::LastError();
     }
     void TearDown() override {
-        if (library) dlclose(library);
+        if (library) DynamicLibrary::Close(library);
         StandInTest::TearDown();
     }
     void* library = nullptr;
@@ -24,9 +25,9 @@ protected:
 
 TEST_F(PluginLoadTest, FactoryFoundByPlainNameDrivesTheClassThroughItsTables) {
     using Factory = vekModuleClass* (*)();
-    auto factory = reinterpret_cast<Factory>(dlsym(library, "CreateObjClass"));
-    ASSERT_NE(factory, nullptr) << dlerror();
-    EXPECT_EQ(dlsym(library, "Omni2EntityCallback"), nullptr);  // internal, not exported
+    auto factory = reinterpret_cast<Factory>(DynamicLibrary::Find(library, "CreateObjClass"));
+    ASSERT_NE(factory, nullptr) << DynamicLibrary::LastError();
+    EXPECT_EQ(DynamicLibrary::Find(library, "Omni2EntityCallback"), nullptr);  // internal, not exported
 
     vekModuleClass* module = factory();
     ASSERT_NE(module, nullptr);

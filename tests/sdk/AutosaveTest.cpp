@@ -159,6 +159,11 @@ TEST_F(AutosaveTest, BackupNameOver255CharactersIsRefused) {
     // The suffix has 21 characters: a 234-character path just fits.
     for (std::size_t length : {234u, 235u}) {
         SCOPED_TRACE(length);
+#if defined(_WIN32)
+        // The temporary copy's name, seven characters longer than the
+        // 255-character backup name, passes MAX_PATH: only refusal applies.
+        if (length == 234u) continue;
+#endif
         std::string file = dir.path() + "/";
         file += std::string(length - file.size(), 'p');
         TempDir::Write(file, "x");

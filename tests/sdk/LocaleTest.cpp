@@ -16,7 +16,13 @@ namespace {
 // LOCPATH, which the test set-up fills.
 class UnderLocale : public StandInTest {
 protected:
-    void Use(const char* name) {
+    // windowsName: the same locale under the Windows C runtime's name.
+    void Use(const char* name, const char* windowsName) {
+#if defined(_WIN32)
+        name = windowsName;
+#else
+        (void)windowsName;
+#endif
         if (std::setlocale(LC_ALL, name) == nullptr) {
             if (std::getenv("LOCPATH") != nullptr) FAIL() << "locale " << name << " is missing";
             GTEST_SKIP() << "locale " << name << " is not installed";
@@ -29,7 +35,7 @@ protected:
 };
 
 TEST_F(UnderLocale, NumbersKeepThePointUnderACommaLocale) {
-    Use("de_DE.UTF-8");
+    Use("de_DE.UTF-8", "German_Germany.1252");
     if (HasFatalFailure() || IsSkipped()) return;
     char check[32];
     std::snprintf(check, sizeof check, "%.1f", 1.5);
@@ -52,10 +58,14 @@ TEST_F(UnderLocale, NumbersKeepThePointUnderACommaLocale) {
 }
 
 TEST_F(UnderLocale, NamesFoldOnlyAsciiLetters) {
-    Use("tr_TR.ISO-8859-9");
+    Use("tr_TR.ISO-8859-9", "Turkish_Turkey.1254");
     if (HasFatalFailure() || IsSkipped()) return;
-    // Here tolower('I') is the dotless i, so a locale fold would miss.
-    ASSERT_NE(std::tolower('I'), 'i') << "the locale folds I to i; the test proves nothing";
+    // Here tolower('I') is the dotless i, so a locale fold would miss; the
+    // Windows C runtime folds I to i in every locale, but folds \xC4 to \xE4
+    // (asked at run time: g++ folds tolower of a constant as in the C locale).
+    volatile int capitalOutsideAscii = 0xC4;
+    ASSERT_TRUE(std::tolower('I') != 'i' || std::tolower(capitalOutsideAscii) == 0xE4)
+        << "the locale folds only A-Z; the test proves nothing";
 
     vekModuleClass* module = VEK_NEW vekModuleClass();
     int32_t value = 0;

@@ -32,8 +32,10 @@ public:
     std::string Path(const std::string& name) const { return path_ + "/" + name; }
     const std::string& path() const { return path_; }
 
+    // Text mode, as the SDK writes its autosave files: on Windows their CRLF
+    // line ends read back as \n.
     static std::string Read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(file);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
