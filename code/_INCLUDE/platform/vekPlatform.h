@@ -23,7 +23,9 @@ void HeapFree(void* block);
 
 // True when a file or folder of that name exists (GetFileAttributesA).
 bool PathExists(const char* path);
-// True when path names nothing, or names a file this process may overwrite.
+// True when path names nothing, or names a file this process may overwrite
+// that is not read-only (POSIX: no write permission bit at all), whoever
+// runs the process.
 bool CanReplace(const char* path);
 
 struct LocalTime {

@@ -36,7 +36,11 @@ bool CanReplace(const char* path) {
     if (path == nullptr || path[0] == '\0') return false;
     struct stat info;
     if (::stat(path, &info) != 0) return errno == ENOENT;
-    return S_ISREG(info.st_mode) && ::access(path, W_OK) == 0;
+    // A file with no write permission bit is read-only for everyone, as a
+    // file with the Win32 read-only attribute is: access() alone would let
+    // root replace it.
+    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return S_ISREG(info.st_mode) && !readOnly && ::access(path, W_OK) == 0;
 }
 
 LocalTime Now() {
