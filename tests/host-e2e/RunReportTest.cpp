@@ -1,0 +1,109 @@
+// vekhost run on the showroom example: the report in its three forms, and
+// the exit status that tells a clean plug-in from a leaking one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "TempDir.h"
+#include "VekhostProcess.h"
+#include "XmlWellFormed.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+VekhostResult RunShowroom(std::vector<std::string> options) {
+    std::vector<std::string> arguments = {"run", ExamplePath("showroom.map"), "--params",
+                                          ExamplePath("showroom.params")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunVekhost(arguments);
+}
+
+TEST(RunReport, TextShowsConsoleProjectorsLightsBrushModelsAndTheTracker) {
+    const VekhostResult run = RunShowroom({});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(" 8: style = 2\n"));  // PrintParams, captured
+    EXPECT_THAT(run.out, HasSubstr("class     omni2: 5 of 7 map entities"));
+    EXPECT_THAT(run.out, HasSubstr("projectors (5)"));
+    // Entity 1 projects along x, kind 3 for style 2, with the file's shader and color.
+    EXPECT_THAT(run.out, ContainsRegex("\n  1 +19 +-256 128 96 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
+                                       "+0xFFFFDCAA +256 +192\n"));
+    EXPECT_THAT(run.out, HasSubstr("omni lights (5)"));
+    EXPECT_THAT(run.out, ContainsRegex("\n  4 +46 +-128 -320 64 +256 +0xFFFFBE78 +0xFF181420 "));
+    EXPECT_THAT(run.out, ContainsRegex("\n  \\*1 +1\n"));
+    EXPECT_THAT(run.out, ContainsRegex("\n  \\*2 +1\n"));
+    EXPECT_THAT(run.out, HasSubstr("shaders: 1 created, 1 destroyed, 0 live"));
+    EXPECT_THAT(run.out, HasSubstr("0 live, 0 bad frees"));
+    EXPECT_THAT(run.out, HasSubstr("result: clean\n"));
+}
+
+TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
+    const VekhostResult run = RunShowroom({"--json", "--frames", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+
+    EXPECT_EQ(report["module"], "showroom");
+    ASSERT_EQ(report["entities"].size(), 5u);
+    for (const auto& entity : report["entities"]) EXPECT_NE(entity["index"], 5);  // the "light"
+    EXPECT_EQ(report["entities"][2]["classname"], "OMNI2");
+
+    const auto& projectors = report["projectors"];
+    ASSERT_EQ(projectors.size(), 5u);
+    EXPECT_EQ(projectors[0]["entity"], 1);
+    EXPECT_EQ(projectors[0]["axis"], nlohmann::json::parse("[1.0, 0.0, 0.0]"));
+    EXPECT_EQ(projectors[1]["axis"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));  // "y"
+    EXPECT_EQ(projectors[2]["axis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));  // "Z"
+    EXPECT_EQ(projectors[3]["axis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));  // no key
+    EXPECT_EQ(projectors[0]["shader"]["name"], "lamp_glow");
+    EXPECT_EQ(projectors[0]["color"], "0xFFFFDCAA");
+    EXPECT_EQ(projectors[0]["position"], nlohmann::json::parse("[-256.0, 128.0, 96.0]"));
+
+    ASSERT_EQ(report["lights"].size(), 5u);
+    EXPECT_EQ(report["lights"][4]["entity"], 6);
+    EXPECT_EQ(report["lights"][4]["diffuse"], "0xFFFFBE78");
+
+    // 3 frames of 5 entities; 3 of them have no brush model.
+    EXPECT_EQ(report["brushModels"]["draws"].size(), 15u);
+    EXPECT_EQ(report["brushModels"]["byModel"],
+              nlohmann::json::parse(R"([{"model":1,"draws":3},{"model":-1,"draws":9},{"model":2,"draws":3}])"));
+    EXPECT_EQ(report["shaders"]["live"], 0);
+    EXPECT_EQ(report["leakTracker"]["clean"], true);
+    EXPECT_EQ(report["clean"], true);
+    EXPECT_EQ(report["problems"].size(), 0u);
+}
+
+TEST(RunReport, SvgPlanIsWellFormedWithEveryEntityAndEscapedTexts) {
+    TempDir dir;
+    const std::string plan = dir.Path("plan.svg");
+    VekhostResult run = RunShowroom({"--svg", plan});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string svg = TempDir::Read(plan);
+    EXPECT_EQ(XmlFault(svg), "");
+    EXPECT_THAT(svg, HasSubstr("viewBox=\""));
+    EXPECT_THAT(svg, HasSubstr(">#5 light</text>"));
+    EXPECT_THAT(svg, HasSubstr(">#3 OMNI2</text>"));
+
+    // Map texts are the author's: markup characters, control and non-UTF-8
+    // bytes in a class name must not break the document.
+    const std::string map = dir.Path("odd.map");
+    TempDir::Write(map, "{\n\"classname\" \"a<b>&c'\x01\xff\"\n\"origin\" \"1 2 3\"\n}\n"
+                        "{\n\"classname\" \"omni2\"\n\"origin\" \"-5 5 0\"\n}\n");
+    run = RunVekhost({"run", map, "--svg", plan});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    svg = TempDir::Read(plan);
+    EXPECT_EQ(XmlFault(svg), "");
+    EXPECT_THAT(svg, HasSubstr("a&lt;b&gt;&amp;"));
+}
+
+TEST(RunReport, LeakingPluginFailsTheRunAndNamesTheBlocks) {
+    const VekhostResult run = RunShowroom({"--plugin", LEAKY_PLUGIN_PATH});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("result: FAILED: 5 tracked blocks never freed"));
+    EXPECT_THAT(run.out, ContainsRegex("live 0x[0-9a-fA-F]+ [^\n]*LeakyPlugin\\.cpp:[0-9]+"));
+    EXPECT_THAT(run.out, Not(HasSubstr("result: clean")));
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// VekhostProcess.h - runs the built vekhost and collects what it printed.
+#ifndef VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+#define VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+
+#include <string>
+#include <vector>
+
+struct VekhostResult {
+    int exitCode = -1;  // 128 + the signal when it was killed
+    std::string out;
+    std::string err;
+};
+
+// vekhost with these arguments, waited for.
+VekhostResult RunVekhost(const std::vector<std::string>& arguments);
+
+// The example files, by name.
+std::string ExamplePath(const std::string& name);
+
+#endif  // VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
