@@ -1,0 +1,62 @@
+// The map reader over arbitrary bytes: it must never read past the text,
+// and what it answers must keep the promises of MapParser.h.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <cmath>
+
+#include "FuzzCheck.h"
+#include "mapfile/MapKeyValues.h"
+#include "mapfile/MapParser.h"
+
+namespace {
+
+constexpr std::string_view kFileName = "fuzz.map";
+
+bool HoldsNone(std::string_view text, std::string_view bytes) {
+    return text.find_first_of(bytes) == std::string_view::npos;
+}
+
+// The value readers the host applies to "model" and "origin" keys.
+void CheckValueReaders(std::string_view value) {
+    int32_t model = -1;
+    if (vekHost::ParseBrushModel(value, &model)) FUZZ_CHECK(model >= 0 && value[0] == '*');
+    float origin[3] = {1.5f, 1.5f, 1.5f};
+    if (vekHost::ParseOrigin(value, origin)) {
+        for (float coordinate : origin) FUZZ_CHECK(std::isfinite(coordinate));
+    } else {
+        for (float coordinate : origin) FUZZ_CHECK(coordinate == 1.5f);  // untouched
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    // libFuzzer hands the input in a block of exactly its size, so a read
+    // past the end is caught.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const vekHost::MapParseResult result = vekHost::ParseMap(text, kFileName);
+    CheckValueReaders(text);
+
+    if (!result.ok) {
+        FUZZ_CHECK(result.entities.empty());
+        FUZZ_CHECK(result.brushBlocks == 0 && result.patchBlocks == 0);
+        FUZZ_CHECK_DETAIL(result.error.compare(0, kFileName.size() + 1, "fuzz.map:") == 0,
+                          result.error);
+        return 0;
+    }
+    FUZZ_CHECK_DETAIL(result.error.empty(), result.error);
+    for (const vekHost::MapEntity& entity : result.entities) {
+        FUZZ_CHECK(entity.line >= 1 && entity.column >= 1);
+        for (const auto& [key, value] : entity.keys) {
+            FUZZ_CHECK(key.size() <= vekHost::kMaxMapKeyBytes);
+            FUZZ_CHECK(value.size() <= vekHost::kMaxMapValueBytes);
+            // Texts are one line, unescaped, and never hold a NUL.
+            const std::string_view stops("\"\n\0", 3);
+            FUZZ_CHECK(HoldsNone(key, stops) && HoldsNone(value, stops));
+            CheckValueReaders(value);
+        }
+    }
+    return 0;
+}
