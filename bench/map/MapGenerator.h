@@ -1,0 +1,24 @@
+// MapGenerator.h - deterministic map text of any size, shaped like what a
+// map editor writes for a world of lights: a worldspawn with its brushes,
+// then omni2 lights (origin, axis, some a brush model "*N" with its block,
+// some a target name) and now and then an entity of a class the host has
+// no plug-in for.
+#ifndef VEK_BENCH_MAP_GENERATOR_H
+#define VEK_BENCH_MAP_GENERATOR_H
+
+#include <cstdint>
+#include <cstdio>
+
+namespace vekBench {
+
+// The class name the generated lights carry.
+constexpr char kLightClassName[] = "omni2";
+
+// Writes a map of `entities` entities, the worldspawn included, to out.
+// The same count gives the same bytes on every machine. False when a write
+// fails.
+bool WriteMap(std::FILE* out, uint64_t entities);
+
+}  // namespace vekBench
+
+#endif  // VEK_BENCH_MAP_GENERATOR_H

@@ -1,0 +1,367 @@
+// From map text to a built world over generated maps of growing size:
+// parse throughput, world-build time per entity (step by step), and the
+// peak memory of a whole process that builds the world. Per-entity figures
+// that stay flat across sizes show linear growth.
+//
+//   benchMap --maps=DIR --sizes=1000,10000 --driver=PATH --launcher=PATH
+//            [--host=PATH] [--plugin=PATH] [benchmark options]
+//
+// DIR holds world-N.map for every size and world-1.map, whose lone
+// worldspawn gives the fixed cost of a process the per-entity memory
+// figures leave out.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "PluginLibrary.h"
+#include "SummaryReporter.h"
+#include "TextTable.h"
+#include "WorldBuild.h"
+#include "common/ReadWholeFile.h"
+#include "map/MapGenerator.h"
+#include "mapfile/MapParser.h"
+#include "ny/nyJournal.h"
+#include "ny/nyMemLeak.h"
+#include "ny/nyShader.h"
+#include "ny/nyWorld.h"
+
+namespace {
+
+using nyJournal::Mode;
+
+struct Options {
+    std::string maps;
+    std::vector<uint64_t> sizes;
+    std::string driver;
+    std::string host;
+    std::string launcher;
+    std::string plugin = vekBench::BuiltPluginPath();
+};
+
+Options gOptions;
+const vekBench::PluginLibrary* gPlugin = nullptr;
+
+const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
+const char* JournalOption(Mode mode) {
+    return mode == Mode::Full ? "--journal=full" : "--journal=counters";
+}
+
+std::string SizeText(uint64_t size) { return std::to_string(size); }
+std::string MapPath(uint64_t size) { return gOptions.maps + "/world-" + SizeText(size) + ".map"; }
+
+// One map's text at a time: the largest is a few hundred megabytes.
+class LoadedMap {
+public:
+    const std::string* Get(uint64_t size, std::string* error) {
+        if (size != size_ || text_ == nullptr) {
+            text_.reset();
+            auto text = std::make_unique<std::string>();
+            if (!vekHost::ReadWholeFile(MapPath(size), text.get(), error)) return nullptr;
+            text_ = std::move(text);
+            size_ = size;
+        }
+        return text_.get();
+    }
+
+private:
+    uint64_t size_ = 0;
+    std::unique_ptr<std::string> text_;
+};
+
+LoadedMap gMap;
+std::map<uint64_t, double> gMapBytes;
+
+void BM_Parse(benchmark::State& state, uint64_t size) {
+    std::string error;
+    const std::string* text = gMap.Get(size, &error);
+    if (text == nullptr) return state.SkipWithError(error.c_str());
+    gMapBytes[size] = static_cast<double>(text->size());
+    for (auto _ : state) {
+        auto result = std::make_unique<vekHost::MapParseResult>(vekHost::ParseMap(*text, "map"));
+        if (!result->ok) return state.SkipWithError(result->error.c_str());
+        benchmark::DoNotOptimize(result.get());
+        // Freeing the entities is no part of reading them.
+        state.PauseTiming();
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+}
+
+void ResetStandIns(Mode mode) {
+    nyJournal::SetMode(mode);
+    nyMemLeak::Reset();
+    nyShader::Reset();
+    nyWorld::Reset();
+    nyJournal::Clear();
+}
+
+const char* const kSteps[] = {"parse", "keys", "create", "draw", "release", "delete"};
+
+void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
+    std::string error;
+    const std::string* text = gMap.Get(size, &error);
+    if (text == nullptr) return state.SkipWithError(error.c_str());
+    ResetStandIns(mode);
+    vekCustomClass* light = gPlugin->NewClass(vekBench::kLightClassName);
+    if (light == nullptr) return state.SkipWithError("the factory made no class");
+    vekBench::WorldBuildTimes sum;
+    std::size_t entities = 0;
+    for (auto _ : state) {
+        vekBench::WorldBuildResult result =
+            vekBench::BuildWorld(*text, light, vekBench::kLightClassName);
+        if (!result.ok) {
+            state.SkipWithError(result.error.c_str());
+            break;
+        }
+        entities = result.mapEntities;
+        sum.parse += result.times.parse;
+        sum.keys += result.times.keys;
+        sum.create += result.times.create;
+        sum.draw += result.times.draw;
+        sum.release += result.times.release;
+        sum.remove += result.times.remove;
+        // What the stand-ins kept of this world goes before the next.
+        state.PauseTiming();
+        nyWorld::Reset();
+        nyJournal::Clear();
+        state.ResumeTiming();
+    }
+    delete light;
+    ResetStandIns(Mode::Full);
+    if (entities == 0) return;
+    const double perEntity =
+        1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(entities));
+    const double steps[] = {sum.parse, sum.keys, sum.create, sum.draw, sum.release, sum.remove};
+    for (std::size_t i = 0; i < 6; ++i)
+        state.counters[std::string(kSteps[i]) + "_ns"] = steps[i] * perEntity;
+    state.counters["entity_ns"] = sum.Total() * perEntity;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(entities));
+}
+
+// A child's peak, and the fixed part of it: the same child over the map of
+// a lone worldspawn.
+struct Peak {
+    bool ok = false;
+    double kibibytes = 0.0;
+    double seconds = 0.0;
+};
+
+// The number after label in the launcher's line; false when it is missing.
+bool FieldOf(const std::string& line, const char* label, double* value) {
+    const std::size_t at = line.find(label);
+    if (at == std::string::npos) return false;
+    const char* begin = line.data() + at + std::strlen(label);
+    return std::from_chars(begin, line.data() + line.size(), *value).ec == std::errc();
+}
+
+Peak RunPeak(const std::vector<std::string>& arguments, benchmark::State& state) {
+    std::vector<std::string> launched = {gOptions.launcher};
+    launched.insert(launched.end(), arguments.begin(), arguments.end());
+    std::string line;
+    const vekBench::ChildResult launcher = vekBench::RunChild(launched, &line);
+    Peak peak;
+    double status = -1.0;
+    if (!launcher.started) {
+        state.SkipWithError(launcher.error.c_str());
+    } else if (launcher.exitStatus != 0 || !FieldOf(line, "exit ", &status)) {
+        state.SkipWithError((gOptions.launcher + " could not run " + arguments[0]).c_str());
+    } else if (status != 0.0) {
+        state.SkipWithError(
+            (arguments[0] + " failed on " + arguments[arguments.size() > 2 ? 2 : 1]).c_str());
+    } else if (FieldOf(line, "peak_kib ", &peak.kibibytes) &&
+               FieldOf(line, "seconds ", &peak.seconds)) {
+        peak.ok = true;
+    } else {
+        state.SkipWithError(("unexpected launcher output: " + line).c_str());
+    }
+    return peak;
+}
+
+std::vector<std::string> DriverArguments(const std::string& map, Mode mode) {
+    return {gOptions.driver, map, JournalOption(mode), "--plugin=" + gOptions.plugin};
+}
+
+std::vector<std::string> HostArguments(const std::string& map) {
+    return {gOptions.host, "run", map, "--plugin", gOptions.plugin};
+}
+
+void BM_Peak(benchmark::State& state, uint64_t size,
+             std::vector<std::string> (*arguments)(const std::string&, Mode), Mode mode) {
+    for (auto _ : state) {
+        const Peak fixed = RunPeak(arguments(MapPath(1), mode), state);
+        if (!fixed.ok) return;
+        const Peak whole = RunPeak(arguments(MapPath(size), mode), state);
+        if (!whole.ok) return;
+        state.SetIterationTime(whole.seconds);
+        state.counters["peak_MiB"] = whole.kibibytes / 1024.0;
+        state.counters["bytes_per_entity"] =
+            (whole.kibibytes - fixed.kibibytes) * 1024.0 / static_cast<double>(size - 1);
+    }
+}
+
+std::vector<std::string> HostArgumentsInMode(const std::string& map, Mode) {
+    return HostArguments(map);
+}
+
+std::string Name(const char* what, uint64_t size, const char* mode = nullptr) {
+    std::string name = std::string(what) + '/' + SizeText(size);
+    if (mode != nullptr) name += std::string("/") + mode;
+    return name;
+}
+
+void PrintSummary(const vekBench::SummaryReporter& reporter) {
+    std::printf("From map text to a built world, per map entity\n\n");
+    std::vector<std::string> header = {"entities",
+                                       "map MiB",
+                                       "parse MB/s",
+                                       "parse ns",
+                                       "build ns (CountersOnly)",
+                                       "build ns (Full)",
+                                       "peak B (CountersOnly)",
+                                       "peak B (Full)"};
+    if (!gOptions.host.empty()) {
+        header.push_back("vekhost run ns");
+        header.push_back("peak B (vekhost run)");
+    }
+    vekBench::TextTable table(header);
+    for (uint64_t size : gOptions.sizes) {
+        const double bytes = gMapBytes.count(size) != 0 ? gMapBytes[size] : std::nan("");
+        const double parseNs = reporter.RealNanoseconds(Name("Parse", size));
+        std::vector<std::string> row = {
+            SizeText(size),
+            vekBench::Fixed(bytes / (1024.0 * 1024.0), 1),
+            vekBench::Fixed(bytes / parseNs * 1e3, 1),
+            vekBench::Fixed(parseNs / static_cast<double>(size), 1),
+            vekBench::Fixed(reporter.Counter(Name("WorldBuild", size, "CountersOnly"), "entity_ns"),
+                            1),
+            vekBench::Fixed(reporter.Counter(Name("WorldBuild", size, "Full"), "entity_ns"), 1),
+            vekBench::Fixed(
+                reporter.Counter(Name("PeakMemory", size, "CountersOnly"), "bytes_per_entity"), 0),
+            vekBench::Fixed(reporter.Counter(Name("PeakMemory", size, "Full"), "bytes_per_entity"),
+                            0)};
+        if (!gOptions.host.empty()) {
+            const std::string host = Name("HostPeakMemory", size);
+            row.push_back(
+                vekBench::Fixed(reporter.RealNanoseconds(host) / static_cast<double>(size), 1));
+            row.push_back(vekBench::Fixed(reporter.Counter(host, "bytes_per_entity"), 0));
+        }
+        table.AddRow(row);
+    }
+    table.Print(stdout);
+
+    for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+        std::printf("\nWorld-build steps, ns per map entity, journal %s\n\n", ModeName(mode));
+        std::vector<std::string> stepHeader = {"entities"};
+        for (const char* step : kSteps) stepHeader.push_back(step);
+        stepHeader.push_back("total");
+        vekBench::TextTable steps(stepHeader);
+        for (uint64_t size : gOptions.sizes) {
+            const std::string name = Name("WorldBuild", size, ModeName(mode));
+            std::vector<std::string> row = {SizeText(size)};
+            for (const char* step : kSteps)
+                row.push_back(
+                    vekBench::Fixed(reporter.Counter(name, std::string(step) + "_ns"), 1));
+            row.push_back(vekBench::Fixed(reporter.Counter(name, "entity_ns"), 1));
+            steps.AddRow(row);
+        }
+        steps.Print(stdout);
+    }
+    std::printf("\n");
+}
+
+bool ParseSizes(const std::string& text, std::vector<uint64_t>* sizes) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        uint64_t size = 0;
+        auto parsed = std::from_chars(at, end, size);
+        if (parsed.ec != std::errc() || size < 2) return false;
+        sizes->push_back(size);
+        at = parsed.ptr;
+        if (at < end && *at++ != ',') return false;
+    }
+    return !sizes->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* prefix) -> const char* {
+            const std::size_t length = std::strlen(prefix);
+            return arg.compare(0, length, prefix) == 0 ? argv[i] + length : nullptr;
+        };
+        if (const char* maps = value("--maps=")) {
+            gOptions.maps = maps;
+        } else if (const char* sizes = value("--sizes=")) {
+            if (!ParseSizes(sizes, &gOptions.sizes)) {
+                std::fprintf(stderr, "--sizes: expected a list of counts of 2 or more\n");
+                return 2;
+            }
+        } else if (const char* driver = value("--driver=")) {
+            gOptions.driver = driver;
+        } else if (const char* launcher = value("--launcher=")) {
+            gOptions.launcher = launcher;
+        } else if (const char* host = value("--host=")) {
+            gOptions.host = host;
+        } else if (const char* plugin = value("--plugin=")) {
+            gOptions.plugin = plugin;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (gOptions.maps.empty() || gOptions.sizes.empty() || gOptions.driver.empty() ||
+        gOptions.launcher.empty()) {
+        std::fprintf(stderr,
+                     "usage: benchMap --maps=DIR --sizes=N,... --driver=PATH "
+                     "--launcher=PATH [--host=PATH] [--plugin=PATH]\n");
+        return 2;
+    }
+    vekBench::PluginLibrary plugin;
+    std::string error;
+    if (!plugin.Open(gOptions.plugin, &error)) {
+        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
+        return 1;
+    }
+    gPlugin = &plugin;
+
+    for (uint64_t size : gOptions.sizes) {
+        benchmark::RegisterBenchmark(Name("Parse", size).c_str(), BM_Parse, size)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+            benchmark::RegisterBenchmark(Name("WorldBuild", size, ModeName(mode)).c_str(),
+                                         BM_WorldBuild, size, mode)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+            benchmark::RegisterBenchmark(Name("PeakMemory", size, ModeName(mode)).c_str(), BM_Peak,
+                                         size, DriverArguments, mode)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (!gOptions.host.empty()) {
+            benchmark::RegisterBenchmark(Name("HostPeakMemory", size).c_str(), BM_Peak, size,
+                                         HostArgumentsInMode, Mode::Full)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    vekBench::SummaryReporter reporter;
+    return vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
+}
