@@ -9,10 +9,51 @@
 
 namespace vekHost {
 
+namespace {
+
+constexpr char kPassLine[] = "PASS\n";
+constexpr char kFailLine[] = "FAIL\n";
+constexpr int kPassStatus = 0;
+constexpr int kFailStatus = 1;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+std::string WithoutTrailingBreaks(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// The message of a child that exited, or false when it sent no report that
+// matches its status.
+bool ReadReport(const vekHostPlatform::ChildOutcome& outcome, bool* passed, std::string* message) {
+    const std::string& output = outcome.output;
+    const std::size_t header = sizeof kPassLine - 1;
+    if (outcome.exitCode == kPassStatus && StartsWith(output, kPassLine)) {
+        *passed = true;
+    } else if (outcome.exitCode == kFailStatus && StartsWith(output, kFailLine)) {
+        *passed = false;
+    } else {
+        return false;
+    }
+    *message = WithoutTrailingBreaks(output.substr(header));
+    return true;
+}
+
+}  // namespace
+
+std::string ChildReport(bool passed, const std::string& message) {
+    return (passed ? kPassLine : kFailLine) + message;
+}
+
 bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, int timeoutMs,
                      std::string* message) {
-    const vekHostPlatform::ChildBody body = [&check, &context](std::string* childMessage) {
-        return RunCheckHere(check, context, childMessage) ? 0 : 1;
+    const vekHostPlatform::ChildBody body = [&check, &context](std::string* report) {
+        std::string text;
+        const bool passed = RunCheckHere(check, context, &text);
+        *report = ChildReport(passed, text);
+        return passed ? kPassStatus : kFailStatus;
     };
     const std::vector<std::string> selfArguments = {
         "validate",         context.pluginPath,          "--run-check", check.name,
@@ -20,19 +61,20 @@ bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, 
     const vekHostPlatform::ChildOutcome outcome =
         vekHostPlatform::RunChild(body, selfArguments, timeoutMs);
 
-    std::string output = outcome.output;
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     using End = vekHostPlatform::ChildOutcome::End;
     switch (outcome.end) {
-    case End::kExited:
-        if (outcome.exitCode == 0) return true;
-        if (outcome.exitCode == 1) {
-            *message = output.empty() ? "failed without a message" : output;
-        } else {
-            *message = "the child exited with status " + IntText(outcome.exitCode);
-            if (!output.empty()) *message += ": " + output;
+    case End::kExited: {
+        bool passed = false;
+        if (ReadReport(outcome, &passed, message)) {
+            if (!passed && message->empty()) *message = "failed without a message";
+            return passed;
         }
+        *message = "the child exited with status " + IntText(outcome.exitCode) +
+                   " before it reported a result";
+        const std::string output = WithoutTrailingBreaks(outcome.output);
+        if (!output.empty()) *message += ": " + output;
         return false;
+    }
     case End::kKilled:
     case End::kTimedOut:
         *message = outcome.how;

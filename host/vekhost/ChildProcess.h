@@ -16,6 +16,11 @@ namespace vekHost {
 bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, int timeoutMs,
                      std::string* message);
 
+// What a child sends back: a line "PASS" or "FAIL", then the message. A
+// child that ends without it (a plug-in calling exit, a sanitizer's own
+// exit) is told apart from one whose check failed.
+std::string ChildReport(bool passed, const std::string& message);
+
 }  // namespace vekHost
 
 #endif  // VEKHOST_VEKHOST_CHILDPROCESS_H

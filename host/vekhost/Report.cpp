@@ -60,7 +60,8 @@ std::string Entities(const RunRecord& record) {
         if (!row.ofClass) continue;
         table.AddRow({IntText(static_cast<long long>(row.mapIndex)), IntText(row.line),
                       VectorText(row.position), BrushModelText(row.brushModel),
-                      Hex32Text(static_cast<uint32_t>(row.createResult))});
+                      row.createResult == 0 ? std::string("0")
+                                            : Hex32Text(static_cast<uint32_t>(row.createResult))});
     }
     return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
 }

@@ -100,7 +100,7 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// The hidden child mode: one check here, its message on standard output.
+// The hidden child mode: one check here, its report on standard output.
 int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     const CheckDefinition* check = FindCheck(options.runCheck);
     if (check == nullptr) {
@@ -115,7 +115,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     }
     std::string message;
     const bool passed = RunCheckHere(*check, context, &message);
-    Print(message);
+    Print(ChildReport(passed, message) + "\n");
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
     return passed ? 0 : 1;

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Read at run time, so the compiler cannot see the store below is to null
-// and turn it into something other than a crash.
-int* volatile nowhere = nullptr;
+// An address in the unmapped first page, read at run time: the compiler
+// cannot turn the store below into anything but a real access fault, and
+// a sanitizer's null check does not catch it before the fault does.
+int* volatile nowhere = reinterpret_cast<int*>(16);
 
 class BrokenOmni2Class : public vekOmni2Class {
 public:
