@@ -25,10 +25,19 @@ std::string WithoutTrailingBreaks(std::string text) {
     return text;
 }
 
+// A Windows child writes its standard output in text mode.
+std::string WithLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
 // The message of a child that exited, or false when it sent no report that
 // matches its status.
 bool ReadReport(const vekHostPlatform::ChildOutcome& outcome, bool* passed, std::string* message) {
-    const std::string& output = outcome.output;
+    const std::string output = WithLineFeeds(outcome.output);
     const std::size_t header = sizeof kPassLine - 1;
     if (outcome.exitCode == kPassStatus && StartsWith(output, kPassLine)) {
         *passed = true;
