@@ -60,7 +60,7 @@ extern "C" long vekConsole_Print(const char* format, ...) {
     static const char kFunction[] = "vekConsole_Print";
     if (format == nullptr) {
         nyRecord::Call(kFunction, [] {
-            return std::vector<std::string>{nyJournal::ArgText(nullptr), std::string()};
+            return nyRecord::Args(nyJournal::Value::Text(nullptr), nyJournal::Value::Bytes("", 0));
         });
         return 0;
     }
@@ -80,7 +80,9 @@ extern "C" long vekConsole_Print(const char* format, ...) {
         return -1;
     }
     nyRecord::Call(kFunction, [&] {
-        return std::vector<std::string>{nyJournal::ArgText(format), text};
+        return nyRecord::Args(
+            nyJournal::Value::Text(format),
+            nyJournal::Value::Bytes(text.data(), static_cast<uint32_t>(text.size())));
     });
     if (length < 0) return -1;
 

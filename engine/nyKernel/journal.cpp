@@ -11,21 +11,45 @@
 #include <vector>
 
 namespace nyJournal {
+
+// What CounterOf hands out: a counter's own node, name and count.
+struct Counter {
+    std::string name;
+    std::size_t count = 0;
+};
+
 namespace {
 
-using CounterMap = std::unordered_map<std::string, std::size_t>;
+// Counters by name: the same function reaches here through string literals
+// of different libraries, so the text is the key. Nodes of an unordered_map
+// keep their address and Clear only zeroes counters, so a node can be handed
+// out for good.
+using CounterMap = std::unordered_map<std::string, Counter>;
+
+// A call noted but not yet rendered into an Entry.
+struct Pending {
+    const Counter* counter;
+    std::size_t firstArg;  // in State::args
+    std::size_t argCount;
+};
 
 struct State {
     Mode mode = Mode::Full;
     std::vector<Entry> entries;
-    // Counters by name: the same function reaches here through string
-    // literals of different libraries, so the text is the key.
+    // Full mode's calls as values, rendered into entries when they are read:
+    // a run that never reads them pays no formatting and little memory.
+    std::vector<Pending> pending;
+    std::size_t rendered = 0;  // pending calls already in entries
+    // Every argument as passed, except that a text's pointer is left behind:
+    // its bytes follow the texts before it in texts, and its length is kept.
+    std::vector<Value> args;
+    std::string texts;
+    std::size_t textsRendered = 0;  // bytes of texts already rendered
     CounterMap counters;
     // Callers pass literals, so the pointer usually identifies the counter
-    // without hashing the text; the slot's key is compared before use in
-    // case a pointer was reused for other text. Nodes of an unordered_map
-    // keep their address, and Clear only zeroes counters, so slots stay valid.
-    std::unordered_map<const char*, CounterMap::value_type*> byPointer;
+    // without hashing the text; the slot's name is compared before use in
+    // case a pointer was reused for other text.
+    std::unordered_map<const char*, Counter*> byPointer;
 };
 
 // Built in static storage and never destroyed: a plug-in's static
@@ -38,20 +62,100 @@ State& state() {
     return *s;
 }
 
-void bump(const char* function) {
+// Null when there is no room for a new counter.
+Counter* counterOf(const char* function) {
     if (function == nullptr) function = "(null)";
     State& s = state();
     auto hit = s.byPointer.find(function);
-    if (hit != s.byPointer.end() && std::strcmp(hit->second->first.c_str(), function) == 0) {
-        ++hit->second->second;
-        return;
+    if (hit != s.byPointer.end() && std::strcmp(hit->second->name.c_str(), function) == 0) {
+        return hit->second;
     }
     try {
-        auto& slot = *s.counters.try_emplace(function, 0).first;
-        ++slot.second;
-        s.byPointer[function] = &slot;
+        // Made whole before it is inserted, so no counter is ever nameless.
+        auto slot = s.counters.try_emplace(function, Counter{function, 0}).first;
+        s.byPointer[function] = &slot->second;
+        return &slot->second;
     } catch (const std::bad_alloc&) {
-        // The call goes uncounted; the engine function itself still works.
+        return nullptr;
+    }
+}
+
+void bump(const char* function) {
+    // Without room the call goes uncounted; the engine function still works.
+    if (Counter* counter = counterOf(function)) ++counter->count;
+}
+
+std::string render(const Value& arg, State& s) {
+    switch (arg.kind) {
+    case Value::Kind::Int:
+        return ArgInt(arg.data.integer);
+    case Value::Kind::Hex:
+        return ArgHex(arg.data.hex);
+    case Value::Kind::Float:
+        return ArgFloat(arg.data.real);
+    case Value::Kind::Pointer:
+        return ArgPointer(arg.data.pointer);
+    default: {  // Text and Bytes, copied in call order
+        std::string text = s.texts.substr(s.textsRendered, arg.length);
+        s.textsRendered += arg.length;
+        return text;
+    }
+    }
+}
+
+// Renders what was noted since the last read. Without room it stops before
+// the call it could not render, and the rest waits for the next read.
+void renderPending(State& s) {
+    if (s.rendered == s.pending.size()) return;
+    try {
+        s.entries.reserve(s.entries.size() + (s.pending.size() - s.rendered));
+        for (; s.rendered < s.pending.size(); ++s.rendered) {
+            const Pending& call = s.pending[s.rendered];
+            const std::size_t textsBefore = s.textsRendered;
+            try {
+                Entry entry;
+                entry.function = call.counter->name;
+                entry.args.reserve(call.argCount);
+                for (std::size_t i = 0; i < call.argCount; ++i)
+                    entry.args.push_back(render(s.args[call.firstArg + i], s));
+                s.entries.push_back(std::move(entry));
+            } catch (const std::bad_alloc&) {
+                s.textsRendered = textsBefore;
+                throw;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    s.pending.clear();
+    s.args.clear();
+    s.texts.clear();
+    s.rendered = 0;
+    s.textsRendered = 0;
+}
+
+void keep(State& s, const Counter* counter, const Value* args, std::size_t count) {
+    const std::size_t argsBefore = s.args.size();
+    const std::size_t textsBefore = s.texts.size();
+    try {
+        s.args.insert(s.args.end(), args, args + count);
+        for (std::size_t i = argsBefore; i < argsBefore + count; ++i) {
+            Value& value = s.args[i];
+            if (value.kind == Value::Kind::Text) {
+                const char* text = value.data.text == nullptr ? "(null)" : value.data.text;
+                value.length = static_cast<uint32_t>(std::strlen(text));
+                s.texts.append(text, value.length);
+                value.data.text = nullptr;
+            } else if (value.kind == Value::Kind::Bytes) {
+                s.texts.append(value.data.text, value.length);
+                value.data.text = nullptr;
+            }
+        }
+        s.pending.push_back(Pending{counter, argsBefore, count});
+    } catch (const std::bad_alloc&) {
+        // The counter stands; only the entry is lost.
+        s.args.resize(argsBefore);
+        s.texts.resize(textsBefore);
     }
 }
 
@@ -63,35 +167,58 @@ Mode GetMode() { return state().mode; }
 
 bool KeepsEntries() { return state().mode == Mode::Full; }
 
+Counter* CounterOf(const char* function) { return counterOf(function); }
+
+void Note(Counter* counter, const char* function, const Value* args, std::size_t count) {
+    if (counter == nullptr) counter = counterOf(function);
+    // Without a counter there is no name to keep the entry under either.
+    if (counter == nullptr) return;
+    ++counter->count;
+    State& s = state();
+    if (s.mode == Mode::Full) keep(s, counter, args, count);
+}
+
 void Record(const char* function, std::vector<std::string> args) {
-    bump(function);
-    if (!KeepsEntries()) return;
+    std::vector<Value> values;
     try {
-        state().entries.push_back(Entry{ArgText(function), std::move(args)});
+        values.reserve(args.size());
     } catch (const std::bad_alloc&) {
-        // The counter above stands; only the entry is lost.
+        bump(function);
+        return;
     }
+    for (const std::string& arg : args)
+        values.push_back(Value::Bytes(arg.data(), static_cast<uint32_t>(arg.size())));
+    Note(nullptr, function, values.data(), values.size());
 }
 
 void Count(const char* function) { bump(function); }
 
-const std::vector<Entry>& Entries() { return state().entries; }
+const std::vector<Entry>& Entries() {
+    State& s = state();
+    renderPending(s);
+    return s.entries;
+}
 
 std::size_t CallCount(const char* function) {
     if (function == nullptr) function = "(null)";
     const State& s = state();
     auto hit = s.byPointer.find(function);
-    if (hit != s.byPointer.end() && std::strcmp(hit->second->first.c_str(), function) == 0) {
-        return hit->second->second;
+    if (hit != s.byPointer.end() && std::strcmp(hit->second->name.c_str(), function) == 0) {
+        return hit->second->count;
     }
     auto named = s.counters.find(function);
-    return named == s.counters.end() ? 0 : named->second;
+    return named == s.counters.end() ? 0 : named->second.count;
 }
 
 void Clear() {
     State& s = state();
     s.entries.clear();
-    for (auto& counter : s.counters) counter.second = 0;
+    s.pending.clear();
+    s.args.clear();
+    s.texts.clear();
+    s.rendered = 0;
+    s.textsRendered = 0;
+    for (auto& counter : s.counters) counter.second.count = 0;
 }
 
 std::string Describe(const Entry& entry) {

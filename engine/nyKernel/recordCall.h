@@ -3,25 +3,27 @@
 #ifndef NY_RECORD_CALL_H
 #define NY_RECORD_CALL_H
 
-#include <new>
+#include <array>
 
 #include "ny/nyJournal.h"
 
 namespace nyRecord {
 
-// makeArgs runs only when the journal keeps entries, so CountersOnly mode
-// never pays for the argument texts. Out of memory degrades to a count:
-// an engine function must not throw into the plug-in.
+// The call's arguments as journal values.
+template <typename... Values>
+inline std::array<nyJournal::Value, sizeof...(Values)> Args(Values... values) {
+    return {values...};
+}
+
+// Counts the call and, in Full mode, journals makeArgs's values, which are
+// rendered into texts only if the entries are read. Each call site is its
+// own instantiation (its lambda's type is unique) and passes one literal,
+// so the counter is looked up once per site. Never throws into the plug-in.
 template <typename MakeArgs>
 inline void Call(const char* function, MakeArgs&& makeArgs) {
-    if (nyJournal::KeepsEntries()) {
-        try {
-            nyJournal::Record(function, makeArgs());
-            return;
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    nyJournal::Count(function);
+    static nyJournal::Counter* const counter = nyJournal::CounterOf(function);
+    const auto args = makeArgs();
+    nyJournal::Note(counter, function, args.data(), args.size());
 }
 
 }  // namespace nyRecord

@@ -135,9 +135,9 @@ void Reset() {
 
 extern "C" int vekMemLeak_Alloc(void* block, const char* sourceFile, int sourceLine) {
     nyRecord::Call("vekMemLeak_Alloc", [&] {
-        return std::vector<std::string>{nyJournal::ArgPointer(block),
-                                        nyJournal::ArgText(sourceFile),
-                                        nyJournal::ArgInt(sourceLine)};
+        using nyJournal::Value;
+        return nyRecord::Args(Value::Pointer(block), Value::Text(sourceFile),
+                              Value::Int(sourceLine));
     });
     // A failed allocation is reported through vekMemLeak_AllocFailed; null
     // here has nothing to track and is left to the journal.
@@ -160,8 +160,8 @@ extern "C" int vekMemLeak_Alloc(void* block, const char* sourceFile, int sourceL
 
 extern "C" int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int sourceLine) {
     nyRecord::Call("vekMemLeak_AllocFailed", [&] {
-        return std::vector<std::string>{nyJournal::ArgInt(size), nyJournal::ArgText(sourceFile),
-                                        nyJournal::ArgInt(sourceLine)};
+        using nyJournal::Value;
+        return nyRecord::Args(Value::Int(size), Value::Text(sourceFile), Value::Int(sourceLine));
     });
     try {
         nyMemLeak::state().failures.push_back(nyMemLeak::Failure{size, sourceFile, sourceLine});
@@ -173,7 +173,7 @@ extern "C" int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int
 
 extern "C" int vekMemLeak_Free(void* block) {
     nyRecord::Call("vekMemLeak_Free",
-                   [&] { return std::vector<std::string>{nyJournal::ArgPointer(block)}; });
+                   [&] { return nyRecord::Args(nyJournal::Value::Pointer(block)); });
     nyMemLeak::State& s = nyMemLeak::state();
     // Null counts as a bad free too: the plug-in must never pass null here.
     if (block != nullptr && s.live.erase(block) == 1) {

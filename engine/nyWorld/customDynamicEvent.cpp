@@ -14,8 +14,7 @@
 
 NY_EXPORT_MEMBER long vekCustomClass::CreateCustomDynamicEvent(float* const values) {
     nyRecord::Call("vekCustomClass::CreateCustomDynamicEvent", [&] {
-        return std::vector<std::string>{nyJournal::ArgPointer(this),
-                                        nyJournal::ArgPointer(values)};
+        return nyRecord::Args(nyJournal::Value::Pointer(this), nyJournal::Value::Pointer(values));
     });
     return 0;
 }

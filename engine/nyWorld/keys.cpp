@@ -67,7 +67,7 @@ bool parseCoords(const char* text, float (&values)[3]) {
 
 extern "C" char* vekQWorld_GetStringValue(void* keySource, const char* key) {
     nyRecord::Call("vekQWorld_GetStringValue", [&] {
-        return std::vector<std::string>{nyJournal::ArgPointer(keySource), nyJournal::ArgText(key)};
+        return nyRecord::Args(nyJournal::Value::Pointer(keySource), nyJournal::Value::Text(key));
     });
     if (keySource == nullptr) return nullptr;
     return static_cast<nyWorld::EntityKeys*>(keySource)->MutableValue(key);
@@ -75,8 +75,8 @@ extern "C" char* vekQWorld_GetStringValue(void* keySource, const char* key) {
 
 extern "C" int vekQWorld_GetCoordsValue(void* keySource, const char* key, float* out) {
     nyRecord::Call("vekQWorld_GetCoordsValue", [&] {
-        return std::vector<std::string>{nyJournal::ArgPointer(keySource), nyJournal::ArgText(key),
-                                        nyJournal::ArgPointer(out)};
+        using nyJournal::Value;
+        return nyRecord::Args(Value::Pointer(keySource), Value::Text(key), Value::Pointer(out));
     });
     if (keySource == nullptr || out == nullptr) return 0;
     const char* text = static_cast<const nyWorld::EntityKeys*>(keySource)->Value(key);

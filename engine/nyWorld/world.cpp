@@ -77,10 +77,10 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
                                                  uint16_t arg11, int32_t arg12) {
     using namespace nyJournal;
     nyRecord::Call("vekQWorld_AllocateProj", [&] {
-        return std::vector<std::string>{
-            ArgInt(kind),   ArgPointer(shader), ArgPointer(position), ArgPointer(direction),
-            ArgFloat(angle), ArgHex(color),     ArgFloat(radius),     ArgFloat(height),
-            ArgInt(arg9),   ArgInt(arg10),      ArgInt(arg11),        ArgInt(arg12)};
+        return nyRecord::Args(Value::Int(kind), Value::Pointer(shader), Value::Pointer(position),
+                              Value::Pointer(direction), Value::Float(angle), Value::Hex(color),
+                              Value::Float(radius), Value::Float(height), Value::Int(arg9),
+                              Value::Int(arg10), Value::Int(arg11), Value::Int(arg12));
     });
     nyWorld::State& s = nyWorld::state();
     ++s.projectorCount;
@@ -115,8 +115,8 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
                                           uint32_t ambient, vekShaderHandle shader, float arg6) {
     using namespace nyJournal;
     nyRecord::Call("vekQWorld_CreateOmniLight", [&] {
-        return std::vector<std::string>{ArgPointer(position), ArgFloat(radius), ArgHex(diffuse),
-                                        ArgHex(ambient),      ArgPointer(shader), ArgFloat(arg6)};
+        return nyRecord::Args(Value::Pointer(position), Value::Float(radius), Value::Hex(diffuse),
+                              Value::Hex(ambient), Value::Pointer(shader), Value::Float(arg6));
     });
     nyWorld::State& s = nyWorld::state();
     ++s.lightCount;
@@ -132,7 +132,7 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
 
 extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
     nyRecord::Call("vekQWorld_RenderBrushModel",
-                   [&] { return std::vector<std::string>{nyJournal::ArgInt(brushModel)}; });
+                   [&] { return nyRecord::Args(nyJournal::Value::Int(brushModel)); });
     nyWorld::State& s = nyWorld::state();
     ++s.brushDrawCount;
     if (nyJournal::KeepsEntries()) {

@@ -86,9 +86,9 @@ void Reset() {
 extern "C" long vekQShader_CreateShader(const char* name, int32_t reserved, DEFAULT_TYPE type,
                                         vekShaderHandle* handle, int32_t flags) {
     nyRecord::Call("vekQShader_CreateShader", [&] {
-        return std::vector<std::string>{nyJournal::ArgText(name), nyJournal::ArgInt(reserved),
-                                        nyJournal::ArgInt(type), nyJournal::ArgPointer(handle),
-                                        nyJournal::ArgInt(flags)};
+        using nyJournal::Value;
+        return nyRecord::Args(Value::Text(name), Value::Int(reserved), Value::Int(type),
+                              Value::Pointer(handle), Value::Int(flags));
     });
     nyShader::State& s = nyShader::state();
     // Without a name there is nothing to load, so that fails like a refusal.
@@ -111,7 +111,7 @@ extern "C" long vekQShader_CreateShader(const char* name, int32_t reserved, DEFA
 
 extern "C" long vekQShader_DestroyShader(vekShaderHandle* handle) {
     nyRecord::Call("vekQShader_DestroyShader",
-                   [&] { return std::vector<std::string>{nyJournal::ArgPointer(handle)}; });
+                   [&] { return nyRecord::Args(nyJournal::Value::Pointer(handle)); });
     nyShader::State& s = nyShader::state();
     if (handle != nullptr) {
         auto it = s.known.find(*handle);

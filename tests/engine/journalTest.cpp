@@ -88,6 +88,29 @@ TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
     EXPECT_EQ(describedEntries(), expected);
 }
 
+// Entries are rendered only when read, yet must show each call as it was
+// made: a text changed after the call, bytes past a NUL, and calls on both
+// sides of a read, in order.
+TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
+    char name[16] = "glow";
+    vekShaderHandle shader = nullptr;
+    vekQShader_CreateShader(name, 0, DEFAULT_TYPE_0, &shader, 0);
+    std::snprintf(name, sizeof name, "dark");
+    ASSERT_EQ(nyJournal::Entries().size(), 1u);
+
+    vekConsole_Print("a%cb", 0);
+    nyJournal::Record("direct", {std::string("x\0y", 3), "z"});
+    vekMemLeak_Alloc(nullptr, nullptr, 7);
+
+    const std::vector<std::string> expected = {
+        "vekQShader_CreateShader(glow, 0, 0, " + nyJournal::ArgPointer(&shader) + ", 0)",
+        std::string("vekConsole_Print(a%cb, a\0b)", 27),
+        std::string("direct(x\0y, z)", 14),
+        "vekMemLeak_Alloc(null, (null), 7)",
+    };
+    EXPECT_EQ(describedEntries(), expected);
+}
+
 TEST_F(Journal, CallCountGoesByNameNotByPointer) {
     vekQWorld_RenderBrushModel(1);
     vekQWorld_RenderBrushModel(2);

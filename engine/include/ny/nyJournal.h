@@ -3,7 +3,11 @@
 //
 // Every engine function appends one entry, in call order, across all four
 // libraries: the function's name and its arguments as text. Tests and the
-// reference host read it; nothing in a plug-in does.
+// reference host read it; nothing in a plug-in does. The stand-ins keep
+// their calls' arguments as values and make the texts when Entries() is
+// read, so a run of many calls that never reads them (a host building a
+// large world) pays for little more than the counters. For timing the
+// plug-in, CountersOnly still leaves the least of the stand-ins' own cost.
 #ifndef NY_JOURNAL_H
 #define NY_JOURNAL_H
 
@@ -36,6 +40,70 @@ VEK_ENGINE_API void Count(const char* function);
 // True when Record would keep the entry, so callers can skip formatting.
 VEK_ENGINE_API bool KeepsEntries();
 
+// One argument as a value, turned into its text (with the Arg helper of its
+// kind) only when the entries are read. Texts are copied when noted.
+struct Value {
+    enum class Kind : uint8_t { Int, Hex, Float, Pointer, Text, Bytes };
+    Kind kind;
+    uint32_t length;  // Bytes: how many
+    union {
+        int64_t integer;
+        uint32_t hex;
+        float real;
+        const void* pointer;
+        const char* text;  // Text: terminated, or null; Bytes: any bytes
+    } data;
+
+    static Value Int(int64_t value) {
+        Value v = Of(Kind::Int);
+        v.data.integer = value;
+        return v;
+    }
+    static Value Hex(uint32_t value) {
+        Value v = Of(Kind::Hex);
+        v.data.hex = value;
+        return v;
+    }
+    static Value Float(float value) {
+        Value v = Of(Kind::Float);
+        v.data.real = value;
+        return v;
+    }
+    static Value Pointer(const void* value) {
+        Value v = Of(Kind::Pointer);
+        v.data.pointer = value;
+        return v;
+    }
+    static Value Text(const char* value) {
+        Value v = Of(Kind::Text);
+        v.data.text = value;
+        return v;
+    }
+    static Value Bytes(const char* bytes, uint32_t count) {
+        Value v = Of(Kind::Bytes);
+        v.data.text = bytes;
+        v.length = count;
+        return v;
+    }
+
+private:
+    static Value Of(Kind kind) { return Value{kind, 0, {0}}; }
+};
+
+// The counter of one function name: it lives as long as the process (Clear
+// zeroes it), so a caller that always passes the same literal looks it up
+// once. Null when there is no room for it.
+struct Counter;
+VEK_ENGINE_API Counter* CounterOf(const char* function);
+
+// The stand-ins' own way to journal a call, cheaper than Record: counts it
+// on counter (looked up by name when null) and, in Full mode, keeps the
+// entry with its arguments as values. function's text is the counter's.
+VEK_ENGINE_API void Note(Counter* counter, const char* function, const Value* args,
+                         std::size_t count);
+
+// Entries appear in call order whichever way they were made; reading them
+// renders what was noted since the last read.
 VEK_ENGINE_API const std::vector<Entry>& Entries();
 // Calls of one function since the last Clear, in either mode.
 VEK_ENGINE_API std::size_t CallCount(const char* function);
