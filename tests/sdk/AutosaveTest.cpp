@@ -1,9 +1,6 @@
 // The module autosave file and its timestamped backups.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -114,11 +111,13 @@ TEST_F(AutosaveTest, FailuresAnswerZeroAndKeepThePreviousFile) {
 
     const std::string locked = dir.Path("locked.txt");
     TempDir::Write(locked, "previous");
-    ::chmod(locked.c_str(), 0444);
-    if (::access(locked.c_str(), W_OK) != 0) {  // root may write anything
-        EXPECT_EQ(Save(locked), 0);
-        EXPECT_EQ(TempDir::Read(locked), "previous");
-    }
+    // Read-only for every user, root included: Save refuses it rather than
+    // renaming over it.
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    EXPECT_EQ(Save(locked), 0);
+    EXPECT_EQ(TempDir::Read(locked), "previous");
 }
 
 TEST_F(AutosaveTest, BackupNameCarriesTheLocalDateAndTime) {
