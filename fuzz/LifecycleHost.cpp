@@ -401,7 +401,7 @@ void LifecycleHost::Save(FuzzInput& in) {
     const bool ownFile = in.Byte() % 2 == 0;
     std::string path = ownFile ? std::string() : PathFor(in, slot->light, &mustFail);
     const std::string target = ownFile ? std::string(slot->light->file) : path;
-    const std::string temp = target + ".vektmp";
+    const std::string temp = target + VEK_SAVE_TEMP_SUFFIX;
     const bool tempExisted = Exists(temp);
     ScratchFolder::Get().MarkDirty();
     const int saved = slot->light->Save(ownFile ? nullptr : &path[0]);

@@ -119,6 +119,11 @@ VEK_SDK_API vekParam* NewColorParam(const char* name, uint32_t* value, intptr_t 
 
 // ---- [module] ---------------------------------------------------------------
 
+// Save and backup_file write beside their target under the target's name
+// plus this suffix, and rename the file over the target once it is whole.
+// Short, so that a 255-character name with it stays inside Windows' MAX_PATH.
+#define VEK_SAVE_TEMP_SUFFIX ".~"
+
 // The base of every class a plug-in hands to the host: a named module with a
 // number, a place in the host's module list, a holders' count and a table of
 // parameters. Lives in tracked memory (create it with VEK_NEW); the host

@@ -301,7 +301,7 @@ bool FindBackup(const std::filesystem::path& folder, const std::string& savedNam
     for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = item.path().filename().string();
         if (name.size() > savedName.size() + 1 && name.compare(0, savedName.size() + 1, savedName + ".") == 0 &&
-            name.find(".vektmp") == std::string::npos) {
+            name.find(VEK_SAVE_TEMP_SUFFIX) == std::string::npos) {
             *backup = item.path();
             return true;
         }

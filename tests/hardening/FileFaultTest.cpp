@@ -97,7 +97,7 @@ protected:
         std::vector<std::string> found;
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(dir.path(), ignored))
-            if (entry.is_regular_file() && entry.path().extension() == ".vektmp")
+            if (entry.is_regular_file() && entry.path().extension() == VEK_SAVE_TEMP_SUFFIX)
                 found.push_back(entry.path().string());
         return found;
     }
@@ -132,7 +132,7 @@ TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {
          }},
         {"temporary name taken by a folder", [&] {
              const std::string path = Previous("taken.txt");
-             fs::create_directory(path + ".vektmp");
+             fs::create_directory(path + VEK_SAVE_TEMP_SUFFIX);
              return path;
          }},
         // Not a regular file, so never replaced, and nothing written beside it.
@@ -148,7 +148,7 @@ TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {
         }
         EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
     }
-    EXPECT_FALSE(fs::exists("/dev/full.vektmp"));
+    EXPECT_FALSE(fs::exists("/dev/full" VEK_SAVE_TEMP_SUFFIX));
 }
 
 TEST_F(FileFaultTest, SaveOnAFullDiskAnswersZeroAndKeepsThePreviousFile) {

@@ -59,7 +59,7 @@ TEST_F(AutosaveTest, WritesTheHeadingModuleLineAndOneLinePerParameter) {
               "axis = 1.00 0.50 -2.00\n"
               "//hidden = ");
     EXPECT_TRUE(nyJournal::Entries().empty());  // no console, no tracker
-    EXPECT_FALSE(TempDir::Exists(path + ".vektmp"));
+    EXPECT_FALSE(TempDir::Exists(path + VEK_SAVE_TEMP_SUFFIX));
 }
 
 TEST_F(AutosaveTest, ModuleWithoutParametersAndEmptyModuleText) {
@@ -135,7 +135,7 @@ TEST_F(AutosaveTest, BackupNameCarriesTheLocalDateAndTime) {
     TempDir::Write(file, "new");
     EXPECT_NE(module->backup_file(Text(file)), 0);
     EXPECT_EQ(TempDir::Read(backup), "new");
-    EXPECT_FALSE(TempDir::Exists(backup + ".vektmp"));
+    EXPECT_FALSE(TempDir::Exists(backup + VEK_SAVE_TEMP_SUFFIX));
 }
 
 TEST_F(AutosaveTest, FiveDigitYearIsWrittenWhole) {
@@ -158,11 +158,6 @@ TEST_F(AutosaveTest, BackupNameOver255CharactersIsRefused) {
     // The suffix has 21 characters: a 234-character path just fits.
     for (std::size_t length : {234u, 235u}) {
         SCOPED_TRACE(length);
-#if defined(_WIN32)
-        // The temporary copy's name, seven characters longer than the
-        // 255-character backup name, passes MAX_PATH: only refusal applies.
-        if (length == 234u) continue;
-#endif
         std::string file = dir.path() + "/";
         file += std::string(length - file.size(), 'p');
         TempDir::Write(file, "x");

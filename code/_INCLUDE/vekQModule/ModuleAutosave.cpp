@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kTempSuffix[] = ".vektmp";
+constexpr char kTempSuffix[] = VEK_SAVE_TEMP_SUFFIX;
 // Room for a target path and the temporary suffix. Paths longer than that
 // are refused.
 constexpr std::size_t kTempNameSize = 1024;
