@@ -4,7 +4,7 @@
 // that stay flat across sizes show linear growth.
 //
 //   benchMap --maps=DIR --sizes=1000,10000 --driver=PATH --launcher=PATH
-//            [--host=PATH] [--plugin=PATH] [benchmark options]
+//            [--host=PATH] [--plugin=PATH] [--peak-runs=N] [benchmark options]
 //
 // DIR holds world-N.map for every size and world-1.map, whose lone
 // worldspawn gives the fixed cost of a process the per-entity memory
@@ -43,6 +43,7 @@ struct Options {
     std::string driver;
     std::string host;
     std::string launcher;
+    int peakRuns = 3;
     std::string plugin = vekBench::BuiltPluginPath();
 };
 
@@ -113,6 +114,15 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
     ResetStandIns(mode);
     vekCustomClass* light = gPlugin->NewClass(vekBench::kLightClassName);
     if (light == nullptr) return state.SkipWithError("the factory made no class");
+    // One untimed build first: the stand-ins keep the room their records
+    // took, so the timed builds show a host's steady state over repeated
+    // map loads. The first build in a fresh process is BM_Peak's.
+    if (!vekBench::BuildWorld(*text, light, vekBench::kLightClassName).ok) {
+        delete light;
+        return state.SkipWithError("the map does not build");
+    }
+    nyWorld::Reset();
+    nyJournal::Clear();
     vekBench::WorldBuildTimes sum;
     std::size_t entities = 0;
     for (auto _ : state) {
@@ -194,17 +204,33 @@ std::vector<std::string> HostArguments(const std::string& map) {
     return {gOptions.host, "run", map, "--plugin", gOptions.plugin};
 }
 
+// The least of gOptions.peakRuns runs: a process's start and exit vary
+// with the machine's load, and that only ever adds.
+Peak LeastPeak(const std::vector<std::string>& arguments, benchmark::State& state) {
+    Peak least;
+    for (int run = 0; run < gOptions.peakRuns; ++run) {
+        const Peak peak = RunPeak(arguments, state);
+        if (!peak.ok) return peak;
+        if (!least.ok || peak.seconds < least.seconds) least.seconds = peak.seconds;
+        if (!least.ok || peak.kibibytes < least.kibibytes) least.kibibytes = peak.kibibytes;
+        least.ok = true;
+    }
+    return least;
+}
+
 void BM_Peak(benchmark::State& state, uint64_t size,
              std::vector<std::string> (*arguments)(const std::string&, Mode), Mode mode) {
     for (auto _ : state) {
-        const Peak fixed = RunPeak(arguments(MapPath(1), mode), state);
+        const Peak fixed = LeastPeak(arguments(MapPath(1), mode), state);
         if (!fixed.ok) return;
-        const Peak whole = RunPeak(arguments(MapPath(size), mode), state);
+        const Peak whole = LeastPeak(arguments(MapPath(size), mode), state);
         if (!whole.ok) return;
         state.SetIterationTime(whole.seconds);
+        const double entities = static_cast<double>(size - 1);
         state.counters["peak_MiB"] = whole.kibibytes / 1024.0;
         state.counters["bytes_per_entity"] =
-            (whole.kibibytes - fixed.kibibytes) * 1024.0 / static_cast<double>(size - 1);
+            (whole.kibibytes - fixed.kibibytes) * 1024.0 / entities;
+        state.counters["ns_per_entity"] = (whole.seconds - fixed.seconds) * 1e9 / entities;
     }
 }
 
@@ -219,47 +245,53 @@ std::string Name(const char* what, uint64_t size, const char* mode = nullptr) {
 }
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
-    std::printf("From map text to a built world, per map entity\n\n");
-    std::vector<std::string> header = {"entities",
-                                       "map MiB",
-                                       "parse MB/s",
-                                       "parse ns",
-                                       "build ns (CountersOnly)",
-                                       "build ns (Full)",
-                                       "peak B (CountersOnly)",
-                                       "peak B (Full)"};
-    if (!gOptions.host.empty()) {
-        header.push_back("vekhost run ns");
-        header.push_back("peak B (vekhost run)");
-    }
-    vekBench::TextTable table(header);
+    using vekBench::Fixed;
+    std::printf(
+        "Per map entity, in this process: parse, and the whole world build after one\n"
+        "untimed build (a host's steady state over repeated map loads)\n\n");
+    vekBench::TextTable warm({"entities", "map MiB", "parse MB/s", "parse ns",
+                              "build ns (CountersOnly)", "build ns (Full)"});
     for (uint64_t size : gOptions.sizes) {
         const double bytes = gMapBytes.count(size) != 0 ? gMapBytes[size] : std::nan("");
         const double parseNs = reporter.RealNanoseconds(Name("Parse", size));
-        std::vector<std::string> row = {
-            SizeText(size),
-            vekBench::Fixed(bytes / (1024.0 * 1024.0), 1),
-            vekBench::Fixed(bytes / parseNs * 1e3, 1),
-            vekBench::Fixed(parseNs / static_cast<double>(size), 1),
-            vekBench::Fixed(reporter.Counter(Name("WorldBuild", size, "CountersOnly"), "entity_ns"),
-                            1),
-            vekBench::Fixed(reporter.Counter(Name("WorldBuild", size, "Full"), "entity_ns"), 1),
-            vekBench::Fixed(
-                reporter.Counter(Name("PeakMemory", size, "CountersOnly"), "bytes_per_entity"), 0),
-            vekBench::Fixed(reporter.Counter(Name("PeakMemory", size, "Full"), "bytes_per_entity"),
-                            0)};
+        warm.AddRow(
+            {SizeText(size), Fixed(bytes / (1024.0 * 1024.0), 1), Fixed(bytes / parseNs * 1e3, 1),
+             Fixed(parseNs / static_cast<double>(size), 1),
+             Fixed(reporter.Counter(Name("WorldBuild", size, "CountersOnly"), "entity_ns"), 1),
+             Fixed(reporter.Counter(Name("WorldBuild", size, "Full"), "entity_ns"), 1)});
+    }
+    warm.Print(stdout);
+
+    std::printf(
+        "\nPer map entity, one fresh process per map (read, load, build once, exit),\n"
+        "less the same process over a lone worldspawn\n\n");
+    std::vector<std::string> header = {"entities", "driver ns (CountersOnly)", "driver ns (Full)",
+                                       "peak B (CountersOnly)", "peak B (Full)"};
+    if (!gOptions.host.empty()) {
+        header.push_back("vekhost run ns");
+        header.push_back("vekhost run peak B");
+    }
+    vekBench::TextTable cold(header);
+    for (uint64_t size : gOptions.sizes) {
+        const std::string counters = Name("PeakMemory", size, "CountersOnly");
+        const std::string full = Name("PeakMemory", size, "Full");
+        std::vector<std::string> row = {SizeText(size),
+                                        Fixed(reporter.Counter(counters, "ns_per_entity"), 1),
+                                        Fixed(reporter.Counter(full, "ns_per_entity"), 1),
+                                        Fixed(reporter.Counter(counters, "bytes_per_entity"), 0),
+                                        Fixed(reporter.Counter(full, "bytes_per_entity"), 0)};
         if (!gOptions.host.empty()) {
             const std::string host = Name("HostPeakMemory", size);
-            row.push_back(
-                vekBench::Fixed(reporter.RealNanoseconds(host) / static_cast<double>(size), 1));
-            row.push_back(vekBench::Fixed(reporter.Counter(host, "bytes_per_entity"), 0));
+            row.push_back(Fixed(reporter.Counter(host, "ns_per_entity"), 1));
+            row.push_back(Fixed(reporter.Counter(host, "bytes_per_entity"), 0));
         }
-        table.AddRow(row);
+        cold.AddRow(row);
     }
-    table.Print(stdout);
+    cold.Print(stdout);
 
     for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
-        std::printf("\nWorld-build steps, ns per map entity, journal %s\n\n", ModeName(mode));
+        std::printf("\nWorld-build steps in this process, ns per map entity, journal %s\n\n",
+                    ModeName(mode));
         std::vector<std::string> stepHeader = {"entities"};
         for (const char* step : kSteps) stepHeader.push_back(step);
         stepHeader.push_back("total");
@@ -268,9 +300,8 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
             const std::string name = Name("WorldBuild", size, ModeName(mode));
             std::vector<std::string> row = {SizeText(size)};
             for (const char* step : kSteps)
-                row.push_back(
-                    vekBench::Fixed(reporter.Counter(name, std::string(step) + "_ns"), 1));
-            row.push_back(vekBench::Fixed(reporter.Counter(name, "entity_ns"), 1));
+                row.push_back(Fixed(reporter.Counter(name, std::string(step) + "_ns"), 1));
+            row.push_back(Fixed(reporter.Counter(name, "entity_ns"), 1));
             steps.AddRow(row);
         }
         steps.Print(stdout);
@@ -311,6 +342,13 @@ int main(int argc, char** argv) {
             }
         } else if (const char* driver = value("--driver=")) {
             gOptions.driver = driver;
+        } else if (const char* runs = value("--peak-runs=")) {
+            const char* end = runs + std::strlen(runs);
+            auto parsed = std::from_chars(runs, end, gOptions.peakRuns);
+            if (parsed.ec != std::errc() || parsed.ptr != end || gOptions.peakRuns < 1) {
+                std::fprintf(stderr, "--peak-runs: expected a count of 1 or more\n");
+                return 2;
+            }
         } else if (const char* launcher = value("--launcher=")) {
             gOptions.launcher = launcher;
         } else if (const char* host = value("--host=")) {
