@@ -8,6 +8,7 @@
 #include "LifecycleHost.h"
 #include "ScratchFolder.h"
 #include "ny/nyConsole.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
@@ -15,13 +16,8 @@
 #include "platform/vekPlatformFaults.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    nyJournal::SetMode(nyJournal::Mode::Full);
-    nyMemLeak::Reset();
-    nyShader::Reset();
-    nyWorld::Reset();
-    nyJournal::Clear();
+    nyStandIns::Reset();
     nyConsole::Capture(true);
-    nyConsole::ClearCaptured();
     vekPlatformFaults::Reset();
     ScratchFolder::Get().Refresh();
 

@@ -18,6 +18,7 @@
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 namespace {
@@ -44,11 +45,7 @@ std::string Name(Colors colors, Mode mode) {
 }
 
 void StartClean(Mode mode) {
-    nyJournal::SetMode(mode);
-    nyMemLeak::Reset();
-    nyShader::Reset();
-    nyWorld::Reset();
-    nyJournal::Clear();
+    nyStandIns::Reset(mode);
 }
 
 // The world keeps every projector record it hands out and, in Full mode,

@@ -19,6 +19,7 @@
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 namespace {
@@ -33,13 +34,8 @@ std::string gSaveFolder;
 const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
 
 void StartClean(Mode mode) {
-    nyJournal::SetMode(mode);
-    nyMemLeak::Reset();
-    nyShader::Reset();
-    nyWorld::Reset();
-    nyJournal::Clear();
+    nyStandIns::Reset(mode);
     nyConsole::Capture(true);
-    nyConsole::ClearCaptured();
 }
 
 // The light class as the host leaves it after loading: set up and created,

@@ -31,6 +31,7 @@
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 namespace {
@@ -98,11 +99,7 @@ void BM_Parse(benchmark::State& state, uint64_t size) {
 }
 
 void ResetStandIns(Mode mode) {
-    nyJournal::SetMode(mode);
-    nyMemLeak::Reset();
-    nyShader::Reset();
-    nyWorld::Reset();
-    nyJournal::Clear();
+    nyStandIns::Reset(mode);
 }
 
 const char* const kSteps[] = {"parse", "keys", "create", "draw", "release", "delete"};

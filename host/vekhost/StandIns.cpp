@@ -1,21 +1,12 @@
 // Resetting every stand-in library.
 #include "StandIns.h"
 
-#include "ny/nyConsole.h"
-#include "ny/nyJournal.h"
-#include "ny/nyMemLeak.h"
-#include "ny/nyShader.h"
-#include "ny/nyWorld.h"
+#include "ny/nyStandIns.h"
 
 namespace vekHost {
 
 void ResetStandIns() {
-    nyJournal::SetMode(nyJournal::Mode::Full);
-    nyJournal::Clear();
-    nyMemLeak::Reset();
-    nyShader::Reset();
-    nyWorld::Reset();
-    nyConsole::ClearCaptured();
+    nyStandIns::Reset(nyJournal::Mode::Full);
 }
 
 }  // namespace vekHost

@@ -8,18 +8,14 @@
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        nyJournal::SetMode(nyJournal::Mode::Full);
-        nyJournal::Clear();
+        nyStandIns::Reset();
         nyConsole::Capture(true);
-        nyConsole::ClearCaptured();
-        nyMemLeak::Reset();
-        nyShader::Reset();
-        nyWorld::Reset();
     }
     void TearDown() override {
         nyJournal::SetMode(nyJournal::Mode::Full);

@@ -135,10 +135,7 @@ protected:
     }
 
     void Restart() {
-        nyMemLeak::Reset();
-        nyShader::Reset();
-        nyWorld::Reset();
-        nyJournal::Clear();
+        nyStandIns::Reset();
         vekPlatformFaults::Reset();
     }
 

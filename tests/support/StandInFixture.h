@@ -12,6 +12,7 @@
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
+#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 #ifndef VEK_TESTS_ENGINE_ONLY
 #include "platform/vekPlatformFaults.h"
@@ -22,13 +23,8 @@
 class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        nyJournal::SetMode(nyJournal::Mode::Full);
-        nyMemLeak::Reset();
-        nyShader::Reset();
-        nyWorld::Reset();
-        nyJournal::Clear();
+        nyStandIns::Reset();
         nyConsole::Capture(true);
-        nyConsole::ClearCaptured();
 #ifndef VEK_TESTS_ENGINE_ONLY
         vekPlatformFaults::Reset();
 #endif
