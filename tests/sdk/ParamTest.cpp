@@ -81,8 +81,11 @@ TEST_F(ParamTest, VectorsSeparateElementsBySingleBlanks) {
     } rows[] = {
         {PARAM_FLOAT2, floats, "1.00 0.50"},
         {PARAM_FLOAT3, floats, "1.00 0.50 -2.00"},
+        {PARAM_FLOAT4, floats, "1.00 0.50 -2.00 4.00"},
         {PARAM_FLOAT5, floats, "1.00 0.50 -2.00 4.00 5.25"},
         {PARAM_INT2, ints, "7 -3"},
+        {PARAM_INT3, ints, "7 -3 3"},
+        {PARAM_INT4, ints, "7 -3 3 4"},
         {PARAM_INT5, ints, "7 -3 3 4 5"},
     };
     for (auto& row : rows) {
