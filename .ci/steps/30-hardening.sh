@@ -67,6 +67,7 @@ if [ -x "$host" ] && [ -f "$map" ]; then
   echo "-- memcheck: vekhost validate --in-process"
   (cd "$scratch" && "${memcheck[@]}" "$host" validate --in-process)
 else
-  echo "-- memcheck skipped: build/default/bin/vekhost or examples/showroom.map is not there"
+  echo "-- memcheck: build/default/bin/vekhost or examples/showroom.map is missing" >&2
+  exit 1
 fi
 echo "hardening: fuzzers and memcheck clean"
