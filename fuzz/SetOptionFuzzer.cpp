@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         vekFuzz::CheckWrite(type, target, written, writeError);
     }
     // No value at all is refused, never dereferenced.
-    FUZZ_CHECK(!vekHost::WriteParamValue(vekHost::kParamInt, nullptr, value, nullptr));
+    FUZZ_CHECK(!vekHost::WriteParamValue(PARAM_INT, nullptr, value, nullptr));
     return 0;
 }

@@ -20,12 +20,12 @@ constexpr int32_t kTypeCodes[] = {1,  2,  3,  4, 5,  6,  7,  8,         9,
 
 inline std::size_t ValueSize(int32_t type) {
     using namespace vekHost;
-    if (type == kParamString) return kParamTextFieldSize;
-    if (type >= kParamInt && type <= kParamColor) return 4;
-    if (type >= kParamFloat2 && type <= kParamFloat5)
-        return 4 * static_cast<std::size_t>(type - kParamFloat2 + 2);
-    if (type >= kParamInt2 && type <= kParamInt5)
-        return 4 * static_cast<std::size_t>(type - kParamInt2 + 2);
+    if (type == PARAM_STRING) return kParamTextFieldSize;
+    if (type >= PARAM_INT && type <= PARAM_COLOR) return 4;
+    if (type >= PARAM_FLOAT2 && type <= PARAM_FLOAT5)
+        return 4 * static_cast<std::size_t>(type - PARAM_FLOAT2 + 2);
+    if (type >= PARAM_INT2 && type <= PARAM_INT5)
+        return 4 * static_cast<std::size_t>(type - PARAM_INT2 + 2);
     return 0;  // nothing the host may write
 }
 
@@ -44,8 +44,8 @@ inline void CheckWrite(int32_t type, const GuardedValue& value, bool written,
         FUZZ_CHECK(!error.empty());
         return;
     }
-    FUZZ_CHECK(type >= vekHost::kParamString && type <= vekHost::kParamInt5);
-    if (type == vekHost::kParamString) FUZZ_CHECK(value.TerminatedWithinValue());
+    FUZZ_CHECK(type >= PARAM_STRING && type <= PARAM_INT5);
+    if (type == PARAM_STRING) FUZZ_CHECK(value.TerminatedWithinValue());
 }
 
 }  // namespace vekFuzz

@@ -122,7 +122,7 @@ void Store(void* value, const T* elements, int count) {
 }
 
 bool Write(int32_t type, void* value, std::string_view text, std::string* message) {
-    if (type < kParamString || type > kParamInt5) {
+    if (type < PARAM_STRING || type > PARAM_INT5) {
         *message = "the host cannot write a value of type ";
         AppendNumber(message, type);
         return false;
@@ -132,7 +132,7 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
         return false;
     }
     switch (type) {
-    case kParamString:
+    case PARAM_STRING:
         if (text.size() > kParamTextFieldSize - 1) {
             *message = "text longer than 63 characters";
             return false;
@@ -144,36 +144,36 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
         std::memcpy(value, text.data(), text.size());
         static_cast<char*>(value)[text.size()] = '\0';
         return true;
-    case kParamInt: {
+    case PARAM_INT: {
         int32_t number = 0;
         if (!ReadInt(text, &number, message)) return false;
         Store(value, &number, 1);
         return true;
     }
-    case kParamFloat: {
+    case PARAM_FLOAT: {
         float number = 0.0f;
         if (!ReadFloat(text, &number, message)) return false;
         Store(value, &number, 1);
         return true;
     }
-    case kParamColor: {
+    case PARAM_COLOR: {
         uint32_t color = 0;
         if (!ReadColor(text, &color, message)) return false;
         Store(value, &color, 1);
         return true;
     }
-    case kParamFloat2:
-    case kParamFloat3:
-    case kParamFloat4:
-    case kParamFloat5: {
-        const int count = type - kParamFloat2 + 2;
+    case PARAM_FLOAT2:
+    case PARAM_FLOAT3:
+    case PARAM_FLOAT4:
+    case PARAM_FLOAT5: {
+        const int count = type - PARAM_FLOAT2 + 2;
         float numbers[kMaxListCount];
         if (!ReadList<float>(text, count, numbers, message, ReadFloat)) return false;
         Store(value, numbers, count);
         return true;
     }
-    default: {  // kParamInt2 to kParamInt5
-        const int count = type - kParamInt2 + 2;
+    default: {  // PARAM_INT2 to PARAM_INT5
+        const int count = type - PARAM_INT2 + 2;
         int32_t numbers[kMaxListCount];
         if (!ReadList<int32_t>(text, count, numbers, message, ReadInt)) return false;
         Store(value, numbers, count);

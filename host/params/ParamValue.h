@@ -8,26 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "vekQModule.h"  // PARAM_TYPE, the codes the host reads from records
+
 namespace vekHost {
 
-// The SDK's PARAM_TYPE codes. The host reads them as plain integers from the
-// plug-in's parameter records, so it links without the SDK.
-constexpr int32_t kParamString = 1;   // char field of kParamTextFieldSize bytes
-constexpr int32_t kParamInt = 2;      // int32_t
-constexpr int32_t kParamFloat = 3;    // float
-constexpr int32_t kParamColor = 4;    // uint32_t: alpha in bits 31-24, then red, green, blue
-constexpr int32_t kParamFloat2 = 5;   // 2 to 5 consecutive floats
-constexpr int32_t kParamFloat3 = 6;
-constexpr int32_t kParamFloat4 = 7;
-constexpr int32_t kParamFloat5 = 8;
-constexpr int32_t kParamInt2 = 9;     // 2 to 5 consecutive int32_t
-constexpr int32_t kParamInt3 = 10;
-constexpr int32_t kParamInt4 = 11;
-constexpr int32_t kParamInt5 = 12;
-constexpr int32_t kParamNoText = 13;
-constexpr int32_t kParamCustom = 14;
-
-constexpr std::size_t kParamTextFieldSize = 64;  // terminator included
+// The text field a PARAM_STRING record points at, terminator included.
+constexpr std::size_t kParamTextFieldSize = 64;
 
 // Parses text for a value of the given type and stores it at value, which
 // is the record's value address; the value is written only on success and

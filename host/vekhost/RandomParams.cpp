@@ -55,18 +55,18 @@ void WriteRandomValues(vekModuleClass* module, SeededRandom* random, RandomTexts
         vekParam* param = module->GetParam(static_cast<int>(i));
         if (param == nullptr || param->value == nullptr) continue;
         const int32_t type = param->type;
-        if (type == kParamString) {
+        if (type == PARAM_STRING) {
             RandomText(random, texts, static_cast<char*>(param->value));
-        } else if (type == kParamInt) {
+        } else if (type == PARAM_INT) {
             Put(param->value, 0, RandomInt(random));
-        } else if (type == kParamFloat) {
+        } else if (type == PARAM_FLOAT) {
             Put(param->value, 0, RandomFloat(random));
-        } else if (type == kParamColor) {
+        } else if (type == PARAM_COLOR) {
             Put(param->value, 0, static_cast<uint32_t>(random->Next()));
-        } else if (type >= kParamFloat2 && type <= kParamFloat5) {
-            for (int k = 0; k < type - kParamFloat2 + 2; ++k) Put(param->value, k, RandomFloat(random));
-        } else if (type >= kParamInt2 && type <= kParamInt5) {
-            for (int k = 0; k < type - kParamInt2 + 2; ++k) Put(param->value, k, RandomInt(random));
+        } else if (type >= PARAM_FLOAT2 && type <= PARAM_FLOAT5) {
+            for (int k = 0; k < type - PARAM_FLOAT2 + 2; ++k) Put(param->value, k, RandomFloat(random));
+        } else if (type >= PARAM_INT2 && type <= PARAM_INT5) {
+            for (int k = 0; k < type - PARAM_INT2 + 2; ++k) Put(param->value, k, RandomInt(random));
         }
     }
 }

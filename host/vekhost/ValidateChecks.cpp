@@ -118,7 +118,7 @@ std::string TableProblem(vekModuleClass* module) {
         if (name.empty()) return "the name at " + at + " is empty";
         if (param->type < 1 || param->type > 14)
             return Quoted(name) + " has type code " + IntText(param->type) + ", not 1 to 14";
-        if (param->type <= kParamInt5 && param->value == nullptr)
+        if (param->type <= PARAM_INT5 && param->value == nullptr)
             return Quoted(name) + " (type " + IntText(param->type) + ") has no value address";
         const auto [seen, added] = folded.emplace(FoldAscii(name), i);
         if (!added)
@@ -283,7 +283,7 @@ std::map<std::string, std::string> WritableValues(const ParamFileResult& file,
     std::map<std::string, std::string> values;
     for (const ParamAssignment& assignment : file.assignments) {
         vekParam* param = Lookup(module, assignment.name);
-        if (param != nullptr && param->type >= kParamString && param->type <= kParamInt5)
+        if (param != nullptr && param->type >= PARAM_STRING && param->type <= PARAM_INT5)
             values[assignment.name] = assignment.value;
     }
     return values;
