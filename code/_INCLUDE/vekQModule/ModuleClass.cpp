@@ -1,6 +1,6 @@
 // vekModuleClass: the parameter table, naming, linking and counting.
-#include <algorithm>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "vekQModule.h"
 
@@ -8,6 +8,14 @@ namespace {
 
 // Room the table has for count entries: count rounded up to ten.
 uint32_t TableRoom(int32_t count) { return static_cast<uint32_t>((count + 9) / 10 * 10); }
+
+// qsort's order of two table entries: by name, null entries last.
+int CompareEntriesByName(const void* left, const void* right) {
+    const vekParam* a = *static_cast<vekParam* const*>(left);
+    const vekParam* b = *static_cast<vekParam* const*>(right);
+    if (a == nullptr || b == nullptr) return (a == nullptr) - (b == nullptr);
+    return vekCompareNames(a->name, b->name);
+}
 
 }  // namespace
 
@@ -23,9 +31,9 @@ vekModuleClass::vekModuleClass(const vekModuleClass& source)
       paramCount(0),
       flags(source.flags),
       refCount(source.refCount) {
-    std::memcpy(name, source.name, sizeof name);
-    std::memcpy(module, source.module, sizeof module);
-    std::memcpy(file, source.file, sizeof file);
+    memcpy(name, source.name, sizeof name);
+    memcpy(module, source.module, sizeof module);
+    memcpy(file, source.file, sizeof file);
     CloneParamsFrom(source);
 }
 
@@ -33,9 +41,9 @@ vekModuleClass& vekModuleClass::operator=(const vekModuleClass& source) {
     if (this == &source) return *this;
     DeleteParams();
     classID = source.classID;
-    std::memcpy(name, source.name, sizeof name);
-    std::memcpy(module, source.module, sizeof module);
-    std::memcpy(file, source.file, sizeof file);
+    memcpy(name, source.name, sizeof name);
+    memcpy(module, source.module, sizeof module);
+    memcpy(file, source.file, sizeof file);
     next = source.next;
     flags = source.flags;
     refCount = source.refCount;
@@ -64,7 +72,7 @@ void vekModuleClass::CloneParamsFrom(const vekModuleClass& source) {
     RebindParams(&source, sizeof(vekModuleClass));
 }
 
-void vekModuleClass::RebindParams(const void* source, std::size_t size) {
+void vekModuleClass::RebindParams(const void* source, size_t size) {
     const auto begin = reinterpret_cast<uintptr_t>(source);
     for (int32_t i = 0; i < paramCount; ++i) {
         vekParam* param = params[i];
@@ -93,7 +101,7 @@ void vekModuleClass::AddParam(vekParam* param) {
             delete param;
             return;
         }
-        if (params != nullptr) std::memcpy(grown, params, paramCount * sizeof(vekParam*));
+        if (params != nullptr) memcpy(grown, params, paramCount * sizeof(vekParam*));
         TrackedFree(params);
         params = grown;
     }
@@ -102,11 +110,7 @@ void vekModuleClass::AddParam(vekParam* param) {
 
 void vekModuleClass::SortParams() {
     if (params == nullptr || paramCount <= 1) return;
-    std::sort(params, params + paramCount, [](const vekParam* a, const vekParam* b) {
-        if (a == nullptr) return false;  // null entries go last
-        if (b == nullptr) return true;
-        return vekCompareNames(a->name, b->name) < 0;
-    });
+    qsort(params, static_cast<size_t>(paramCount), sizeof *params, CompareEntriesByName);
 }
 
 void vekModuleClass::SetModule(char* text) { vekCopyText(module, sizeof module, text); }
