@@ -177,10 +177,6 @@ protected:
     // to the same offset inside this object. Copies of derived classes call
     // it with their own size after the module part was copied.
     void RebindParams(const void* source, size_t size);
-
-private:
-    void CloneParamsFrom(const vekModuleClass& source);
-    void DeleteParams();
 };
 VEK_LAYOUT_CHECKS_BEGIN
 VEK_CHECK_OFFSET32(vekModuleClass, classID, 4);

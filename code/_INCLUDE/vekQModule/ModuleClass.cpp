@@ -17,6 +17,34 @@ int CompareEntriesByName(const void* left, const void* right) {
     return vekCompareNames(a->name, b->name);
 }
 
+// Deletes every record of the module's table and releases the table.
+void DeleteTable(vekModuleClass& module) {
+    for (int32_t i = 0; i < module.paramCount; ++i) delete module.params[i];
+    TrackedFree(module.params);
+    module.params = nullptr;
+    module.paramCount = 0;
+}
+
+// Gives target a table of its own holding clones of source's records, their
+// values still those of source.
+void CloneTable(vekModuleClass& target, const vekModuleClass& source) {
+    target.params = nullptr;
+    target.paramCount = 0;
+    if (source.params == nullptr || source.paramCount <= 0) return;
+    auto table = static_cast<vekParam**>(
+        TrackedAlloc(TableRoom(source.paramCount) * static_cast<uint32_t>(sizeof(vekParam*)),
+                     __FILE__, __LINE__));
+    if (table == nullptr) return;  // reported; the copy starts with an empty table
+    for (int32_t i = 0; i < source.paramCount; ++i) {
+        const vekParam* original = source.params[i];
+        // A record the heap cannot clone stays a null entry, which every
+        // table operation skips.
+        table[i] = original ? new vekParam(*original) : nullptr;
+    }
+    target.params = table;
+    target.paramCount = source.paramCount;
+}
+
 }  // namespace
 
 vekModuleClass::vekModuleClass()
@@ -34,12 +62,13 @@ vekModuleClass::vekModuleClass(const vekModuleClass& source)
     memcpy(name, source.name, sizeof name);
     memcpy(module, source.module, sizeof module);
     memcpy(file, source.file, sizeof file);
-    CloneParamsFrom(source);
+    CloneTable(*this, source);
+    RebindParams(&source, sizeof(vekModuleClass));
 }
 
 vekModuleClass& vekModuleClass::operator=(const vekModuleClass& source) {
     if (this == &source) return *this;
-    DeleteParams();
+    DeleteTable(*this);
     classID = source.classID;
     memcpy(name, source.name, sizeof name);
     memcpy(module, source.module, sizeof module);
@@ -47,30 +76,12 @@ vekModuleClass& vekModuleClass::operator=(const vekModuleClass& source) {
     next = source.next;
     flags = source.flags;
     refCount = source.refCount;
-    CloneParamsFrom(source);
+    CloneTable(*this, source);
+    RebindParams(&source, sizeof(vekModuleClass));
     return *this;
 }
 
-vekModuleClass::~vekModuleClass() { DeleteParams(); }
-
-void vekModuleClass::CloneParamsFrom(const vekModuleClass& source) {
-    params = nullptr;
-    paramCount = 0;
-    if (source.params == nullptr || source.paramCount <= 0) return;
-    auto table = static_cast<vekParam**>(
-        TrackedAlloc(TableRoom(source.paramCount) * static_cast<uint32_t>(sizeof(vekParam*)),
-                     __FILE__, __LINE__));
-    if (table == nullptr) return;  // reported; the copy starts with an empty table
-    for (int32_t i = 0; i < source.paramCount; ++i) {
-        const vekParam* original = source.params[i];
-        // A record the heap cannot clone stays a null entry, which every
-        // table operation skips.
-        table[i] = original ? new vekParam(*original) : nullptr;
-    }
-    params = table;
-    paramCount = source.paramCount;
-    RebindParams(&source, sizeof(vekModuleClass));
-}
+vekModuleClass::~vekModuleClass() { DeleteTable(*this); }
 
 void vekModuleClass::RebindParams(const void* source, size_t size) {
     const auto begin = reinterpret_cast<uintptr_t>(source);
@@ -81,13 +92,6 @@ void vekModuleClass::RebindParams(const void* source, size_t size) {
         if (address >= begin && address - begin < size)
             param->value = reinterpret_cast<char*>(this) + (address - begin);
     }
-}
-
-void vekModuleClass::DeleteParams() {
-    for (int32_t i = 0; i < paramCount; ++i) delete params[i];
-    TrackedFree(params);
-    params = nullptr;
-    paramCount = 0;
 }
 
 void vekModuleClass::AddParam(vekParam* param) {
