@@ -20,6 +20,10 @@ of ALLOWED (case-insensitive, * as a wildcard), and what it imports from an
 engine DLL must be in that DLL's export list, DIR/<name>.def; each
 difference names the DLL and the function.
 
+--objects OBJ...: no object linked into the DLL has a static initializer
+(.CRT$XC*, .CRT$XI*) or thread-local data (.tls): the DLL's entry point is
+its own DllMain, and no C runtime start-up runs them.
+
 Prints the table it read either way, and exits 1 on any difference.
 """
 
@@ -209,6 +213,18 @@ def check_vtables(args):
     return problems
 
 
+# ---- start-up work ----------------------------------------------------------
+
+def check_objects(args):
+    problems = []
+    for path in args.objects:
+        sections = re.findall(r"^\s*Name: (\S+)", run([args.readobj, "--sections", path]), re.M)
+        problems += ["%s: section %s, which nothing runs in this DLL" % (os.path.basename(path), name)
+                     for name in sections if re.match(r"\.CRT\$X[CI]|\.tls", name)]
+    print("%d objects" % len(args.objects))
+    return problems
+
+
 def imported(readobj, dll):
     """[(dll, function)] in the order of the import table."""
     entries = []
@@ -272,9 +288,10 @@ def main():
     parser.add_argument("--vtables")
     parser.add_argument("--imports")
     parser.add_argument("--engine-exports")
+    parser.add_argument("--objects", nargs="+")
     args = parser.parse_args()
-    if not (args.exports or args.vtables or args.imports):
-        parser.error("give --exports, --vtables or --imports")
+    if not (args.exports or args.vtables or args.imports or args.objects):
+        parser.error("give --exports, --vtables, --imports or --objects")
     if args.imports and not args.engine_exports:
         parser.error("--imports needs --engine-exports")
 
@@ -285,6 +302,8 @@ def main():
         problems += check_vtables(args)
     if args.imports:
         problems += check_imports(args)
+    if args.objects:
+        problems += check_objects(args)
     for problem in problems:
         print(problem)
     if problems:
