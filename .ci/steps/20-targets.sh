@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The host's own target, 32-bit x86 Windows, three ways:
+# The host's own target, 32-bit x86 Windows, four ways:
 #   m32    everything built with g++ -m32 and the whole suite run natively;
 #   mingw  the DLLs, the host and the suite built for i686 Windows and run
 #          under wine (the prefix lives in build/mingw/wineprefix);
+#   msvc   cusOmni2.dll in Microsoft's C++ ABI, the one the engine loads,
+#          with the checks of its export and import tables;
 #   MSVC   clang's Microsoft-ABI layouts of the SDK classes against the
 #          hand-written tables in abi/expected.
 set -euo pipefail
@@ -29,6 +31,13 @@ mingw() {
   ctest --preset mingw -j"$jobs"
 }
 
+msvc() {
+  cmake --preset msvc
+  cmake --build --preset msvc -j"$jobs"
+  ctest --preset msvc -j"$jobs"
+}
+
 step "m32: g++ -m32 build and tests" m32
 step "mingw: i686 Windows build, tests under wine" mingw
+step "msvc: cusOmni2.dll in Microsoft's C++ ABI, its export and import tables" msvc
 step "MSVC layout check" python3 abi/check_msvc_layout.py
