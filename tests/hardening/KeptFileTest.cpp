@@ -125,7 +125,7 @@ protected:
         for (const std::string& name : before) EXPECT_EQ(after.count(name), 1u) << "gone: " << name;
         for (const std::string& name : after)
             if (before.count(name) == 0) {
-                EXPECT_EQ(name, written) << "left behind: " << name;
+                EXPECT_TRUE(fs::path(name) == fs::path(written)) << "left behind: " << name;
             }
     }
 

@@ -85,6 +85,15 @@ vekPlatform::File OpenForOverwrite(const char* path, uint32_t /*createMode*/, bo
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return vekPlatform::kNoFile;
     *created = GetLastError() != ERROR_ALREADY_EXISTS;
+    // Asked again of the open file: a process with the rights to write any
+    // file (wine run as root among them) gets past the attribute.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) == FILE_TYPE_DISK &&
+        (!GetFileInformationByHandle(handle, &information) ||
+         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)) {
+        CloseHandle(handle);
+        return vekPlatform::kNoFile;
+    }
     return FileOf(handle);
 }
 
