@@ -119,9 +119,10 @@ VEK_SDK_API vekParam* NewColorParam(const char* name, uint32_t* value, intptr_t 
 
 // ---- [module] ---------------------------------------------------------------
 
-// Save and backup_file write beside their target under the target's name
-// plus this suffix, and rename the file over the target once it is whole.
-// Short, so that a 255-character name with it stays inside Windows' MAX_PATH.
+// Save and backup_file write their target in place and keep its previous
+// text meanwhile in a guard file beside it, named the target's name, this
+// suffix and two characters that make the name one nobody has. Short, so
+// that a 255-character name with it stays inside Windows' MAX_PATH.
 #define VEK_SAVE_TEMP_SUFFIX ".~"
 
 // The base of every class a plug-in hands to the host: a named module with a

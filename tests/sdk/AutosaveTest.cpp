@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "StandInFixture.h"
@@ -59,7 +60,7 @@ TEST_F(AutosaveTest, WritesTheHeadingModuleLineAndOneLinePerParameter) {
               "axis = 1.00 0.50 -2.00\n"
               "//hidden = ");
     EXPECT_TRUE(nyJournal::Entries().empty());  // no console, no tracker
-    EXPECT_FALSE(TempDir::Exists(path + VEK_SAVE_TEMP_SUFFIX));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no guard left
 }
 
 TEST_F(AutosaveTest, ModuleWithoutParametersAndEmptyModuleText) {
@@ -111,8 +112,8 @@ TEST_F(AutosaveTest, FailuresAnswerZeroAndKeepThePreviousFile) {
 
     const std::string locked = dir.Path("locked.txt");
     TempDir::Write(locked, "previous");
-    // Read-only for every user, root included: Save refuses it rather than
-    // renaming over it.
+    // Read-only for every user, root included, as the attribute is on
+    // Windows: Save refuses it.
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
@@ -135,7 +136,7 @@ TEST_F(AutosaveTest, BackupNameCarriesTheLocalDateAndTime) {
     TempDir::Write(file, "new");
     EXPECT_NE(module->backup_file(Text(file)), 0);
     EXPECT_EQ(TempDir::Read(backup), "new");
-    EXPECT_FALSE(TempDir::Exists(backup + VEK_SAVE_TEMP_SUFFIX));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no guard left
 }
 
 TEST_F(AutosaveTest, FiveDigitYearIsWrittenWhole) {
@@ -151,6 +152,19 @@ TEST_F(AutosaveTest, BackupOfNothingOrAFolderAnswersZeroAndCreatesNothing) {
     EXPECT_EQ(module->backup_file(Text(dir.path())), 0);
     EXPECT_EQ(module->Backup(), 0);  // file is empty
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(AutosaveTest, BackupOfAPathNamingNothingReadsNoClockAndOpensNoFile) {
+    EXPECT_EQ(module->backup_file(Text(dir.Path("missing.txt"))), 0);
+    EXPECT_EQ(vekPlatformFaults::ClockReadCount(), 0u);
+    EXPECT_EQ(vekPlatformFaults::FileOpenCount(), 0u);
+
+    // The counters see a backup that goes ahead.
+    const std::string file = dir.Path("present.txt");
+    TempDir::Write(file, "x");
+    EXPECT_NE(module->backup_file(Text(file)), 0);
+    EXPECT_EQ(vekPlatformFaults::ClockReadCount(), 1u);
+    EXPECT_GE(vekPlatformFaults::FileOpenCount(), 2u);  // the file, and its backup
 }
 
 TEST_F(AutosaveTest, BackupNameOver255CharactersIsRefused) {

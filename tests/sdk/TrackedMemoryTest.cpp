@@ -79,6 +79,43 @@ TEST_F(TrackedMemoryTest, RefusalBySizeHitsOnlyThatSize) {
     EXPECT_EQ(nyMemLeak::Failures().size(), 1u);
 }
 
+// What the tracker had heard of each block when the platform took it back.
+struct FreeWatch {
+    std::vector<void*> blocks;
+    std::vector<bool> trackerToldFirst;
+
+    static void Watch(void* block, void* context) {
+        auto* watch = static_cast<FreeWatch*>(context);
+        const auto& entries = nyJournal::Entries();
+        const bool told = !entries.empty() && entries.back().function == "vekMemLeak_Free" &&
+                          entries.back().args == std::vector<std::string>{nyJournal::ArgPointer(block)};
+        bool live = false;
+        for (const nyMemLeak::Block& b : nyMemLeak::LiveBlocks()) live = live || b.address == block;
+        watch->blocks.push_back(block);
+        watch->trackerToldFirst.push_back(told && !live);
+    }
+};
+
+TEST_F(TrackedMemoryTest, TrackerHearsOfEachReleaseWhileTheBlockIsStillThePluginsOwn) {
+    FreeWatch watch;
+    vekPlatformFaults::WatchBlockFrees(&FreeWatch::Watch, &watch);
+    void* block = TrackedAlloc(16, kTag, 1);
+    TrackedFree(block);
+    // A module: its parameter array, then the module itself.
+    vekModuleClass* module = VEK_NEW vekModuleClass();
+    ASSERT_NE(module, nullptr);
+    int32_t value = 0;
+    module->AddParam(NewIntParam("p", &value, -1));
+    delete module;
+    vekPlatformFaults::WatchBlockFrees(nullptr, nullptr);
+
+    ASSERT_EQ(watch.blocks.size(), 3u);
+    EXPECT_EQ(watch.blocks[0], block);
+    EXPECT_EQ(watch.blocks[2], static_cast<void*>(module));
+    EXPECT_EQ(watch.trackerToldFirst, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
+}
+
 TEST_F(TrackedMemoryTest, FreeOfNullCallsNothing) {
     TrackedFree(nullptr);
     TrackedFree(nullptr, kTag, 1);

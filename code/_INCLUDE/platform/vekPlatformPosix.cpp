@@ -1,54 +1,31 @@
 // The POSIX side of the platform seam.
+//
+// The calls a test build may watch are defined in vekPlatformOs and named
+// vekPlatform by a front (vekPlatformOs.h); the rest are defined here
+// directly.
+#include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-
 #include "vekPlatform.h"
-#include "vekPlatformFaults.h"
+#include "vekPlatformOs.h"
 
-namespace vekPlatform {
+namespace vekPlatformOs {
 
-void* AllocBlock(uint32_t size) {
-    if (vekPlatformFaults::ShouldRefuseBlock(size)) return nullptr;
-    return std::calloc(1, size);
-}
+void* AllocBlock(uint32_t size) { return calloc(1, size); }
 
-void FreeBlock(void* block) { std::free(block); }
+void FreeBlock(void* block) { free(block); }
 
-void* HeapAlloc(std::size_t size) {
-    if (vekPlatformFaults::ShouldRefuseHeap()) return nullptr;
-    return std::malloc(size);
-}
+void* HeapAlloc(size_t size) { return malloc(size); }
 
-void HeapFree(void* block) { std::free(block); }
-
-bool PathExists(const char* path) {
-    struct stat info;
-    return path != nullptr && ::stat(path, &info) == 0;
-}
-
-bool CanReplace(const char* path) {
-    if (path == nullptr || path[0] == '\0') return false;
-    struct stat info;
-    if (::stat(path, &info) != 0) return errno == ENOENT;
-    // A file with no write permission bit is read-only for everyone, as a
-    // file with the Win32 read-only attribute is: access() alone would let
-    // root replace it.
-    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    return S_ISREG(info.st_mode) && !readOnly && ::access(path, W_OK) == 0;
-}
-
-LocalTime Now() {
-    LocalTime now{};
-    if (vekPlatformFaults::FixedClock(&now)) return now;
-    std::time_t seconds = std::time(nullptr);
+vekPlatform::LocalTime Now() {
+    vekPlatform::LocalTime now{};
+    const time_t seconds = time(nullptr);
     struct tm parts {};
-    ::localtime_r(&seconds, &parts);
+    localtime_r(&seconds, &parts);
     now.year = parts.tm_year + 1900;
     now.month = parts.tm_mon + 1;
     now.day = parts.tm_mday;
@@ -58,47 +35,116 @@ LocalTime Now() {
     return now;
 }
 
-bool CopyReplacing(const char* from, const char* to) {
-    int in = ::open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+vekPlatform::File OpenForReading(const char* path) {
+    const int file = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return vekPlatform::kNoFile;
     struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return false;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(file);
+        return vekPlatform::kNoFile;
     }
-    int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[16384];
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    return ok;
+    return file;
 }
 
-bool RenameReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+vekPlatform::File OpenForOverwrite(const char* path, uint32_t createMode, bool* created) {
+    *created = false;
+    if (path == nullptr || path[0] == '\0') return vekPlatform::kNoFile;
+    // Whether a name is there at all, link or not: a dangling link is
+    // followed and the file it names is made, but never counted as made
+    // here, so a failure does not take the link away.
+    struct stat named;
+    const bool nameFree = lstat(path, &named) != 0 && errno == ENOENT;
+    int file = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (file < 0 && errno == ENOENT) {
+        // Without O_EXCL, which a dangling link would refuse: fopen follows it.
+        file = open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC,
+                    static_cast<mode_t>(createMode & 0777));
+        *created = file >= 0 && nameFree;
+    }
+    if (file < 0) return vekPlatform::kNoFile;
+    struct stat info;
+    // A regular file with no write permission bit is read-only for
+    // everyone, as a file with the Win32 read-only attribute is: open()
+    // alone would let root write it.
+    const bool refused = fstat(file, &info) != 0 ||
+                         (S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+    if (refused) {
+        close(file);
+        return vekPlatform::kNoFile;
+    }
+    return file;
+}
 
-void RemoveFile(const char* path) { ::unlink(path); }
+}  // namespace vekPlatformOs
+
+namespace vekPlatform {
+
+void HeapFree(void* block) { free(block); }
+
+bool PathExists(const char* path) {
+    struct stat info;
+    return path != nullptr && stat(path, &info) == 0;
+}
+
+File CreateExclusive(const char* path, CreateResult* result) {
+    const int file = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        *result = CreateResult::kCreated;
+        return file;
+    }
+    switch (errno) {
+        case EEXIST: *result = CreateResult::kNameTaken; break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENAMETOOLONG: *result = CreateResult::kNotAllowed; break;
+        default: *result = CreateResult::kFailed; break;
+    }
+    return kNoFile;
+}
+
+int64_t RegularFileSize(File file) {
+    struct stat info;
+    if (fstat(static_cast<int>(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+uint32_t PermissionBits(File file) {
+    struct stat info;
+    if (fstat(static_cast<int>(file), &info) != 0) return 0;
+    return static_cast<uint32_t>(info.st_mode & 0777);
+}
+
+int32_t Read(File file, void* buffer, uint32_t size) {
+    for (;;) {
+        const ssize_t got = read(static_cast<int>(file), buffer, size);
+        if (got >= 0) return static_cast<int32_t>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool WriteAll(File file, const void* bytes, uint32_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t put = write(static_cast<int>(file), next, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        next += put;
+        size -= static_cast<uint32_t>(put);
+    }
+    return true;
+}
+
+bool Empty(File file) { return ftruncate(static_cast<int>(file), 0) == 0 && Rewind(file); }
+
+bool Rewind(File file) { return lseek(static_cast<int>(file), 0, SEEK_SET) == 0; }
+
+bool Close(File file) { return file == kNoFile || close(static_cast<int>(file)) == 0; }
+
+void RemoveFile(const char* path) { unlink(path); }
+
+const char* TextLineBreak() { return "\n"; }
 
 }  // namespace vekPlatform

@@ -1,42 +1,28 @@
 // The module autosave file and its timestamped backups.
 //
-// Both write beside their target and rename over it only once the whole
-// file is on disk, so a failure never costs the previous file.
+// Both write their target in place, so it stays the file it was (owner,
+// permissions, links), with its previous text guarded until the new one is
+// whole (KeptOverwrite.h).
 #include <stdio.h>
-#include <string.h>
 
+#include "KeptOverwrite.h"
 #include "platform/vekPlatform.h"
 #include "vekQModule.h"
 
 namespace {
 
-constexpr char kTempSuffix[] = VEK_SAVE_TEMP_SUFFIX;
-// Room for a target path and the temporary suffix. Paths longer than that
-// are refused.
-constexpr size_t kTempNameSize = 1024;
-
-bool TempNameFor(const char* target, char (&temp)[kTempNameSize]) {
-    int length = snprintf(temp, sizeof temp, "%s%s", target, kTempSuffix);
-    return length > 0 && static_cast<size_t>(length) < sizeof temp;
-}
-
-void WriteField(FILE* stream, const char* field, size_t size) {
-    fwrite(field, 1, vekTextLength(field, size), stream);
-}
+// A new autosave file gets the permissions fopen would give it.
+constexpr uint32_t kNewFileMode = 0666;
 
 }  // namespace
 
 int vekModuleClass::Save(char* path) {
     const char* target = path != nullptr ? path : file;
-    if (target[0] == '\0' || !vekPlatform::CanReplace(target)) return 0;
-    char temp[kTempNameSize];
-    if (!TempNameFor(target, temp)) return 0;
-
-    FILE* stream = fopen(temp, "wt");
-    if (stream == nullptr) return 0;
-    fputs("// *** Module autosave ***", stream);
-    fputs("\nmodule = ", stream);
-    WriteField(stream, module, sizeof module);
+    KeptOverwrite out;
+    if (!out.Begin(target, kNewFileMode)) return 0;
+    out.WriteText("// *** Module autosave ***");
+    out.WriteText("\nmodule = ");
+    out.WriteText(module, sizeof module);
     char value[VEK_VALUE_TEXT_SIZE];
     // paramCount is read again at every step, as a renderer may change it.
     for (int32_t i = 0; i < paramCount; ++i) {
@@ -44,36 +30,36 @@ int vekModuleClass::Save(char* path) {
         if (param == nullptr) continue;
         value[0] = '\0';
         param->FormatValue(value);
-        fputs(value[0] != '\0' ? "\n" : "\n//", stream);
-        WriteField(stream, param->name, sizeof param->name);
-        fputs(" = ", stream);
-        fputs(value, stream);
+        out.WriteText(value[0] != '\0' ? "\n" : "\n//");
+        out.WriteText(param->name, sizeof param->name);
+        out.WriteText(" = ");
+        out.WriteText(value, sizeof value);
     }
-    bool written = ferror(stream) == 0;
-    written = fflush(stream) == 0 && written;
-    written = fclose(stream) == 0 && written;
-    if (!written || !vekPlatform::RenameReplacing(temp, target)) {
-        vekPlatform::RemoveFile(temp);
-        return 0;
-    }
-    return 1;
+    return out.Finish() ? 1 : 0;
 }
 
 int vekModuleClass::Backup() { return backup_file(file); }
 
 int vekModuleClass::backup_file(char* path) {
+    // A path that names nothing answers before the clock is read or any
+    // file is opened.
     if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
     const vekPlatform::LocalTime now = vekPlatform::Now();
     char backup[256];
-    int length = snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
-                               now.year, now.month, now.day, now.hour, now.minute, now.second);
+    const int length = snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
+                                now.year, now.month, now.day, now.hour, now.minute, now.second);
     if (length < 0 || static_cast<size_t>(length) >= sizeof backup) return 0;
-    if (!vekPlatform::CanReplace(backup)) return 0;
-    char temp[kTempNameSize];
-    if (!TempNameFor(backup, temp)) return 0;
-    if (!vekPlatform::CopyReplacing(path, temp) || !vekPlatform::RenameReplacing(temp, backup)) {
-        vekPlatform::RemoveFile(temp);
-        return 0;
+    const vekPlatform::File source = vekPlatform::OpenForReading(path);
+    if (source == vekPlatform::kNoFile) return 0;
+    bool made = false;
+    {
+        KeptOverwrite out;
+        // A new backup is as private as the file it copies.
+        if (out.Begin(backup, vekPlatform::PermissionBits(source))) {
+            out.WriteFileContents(source);
+            made = out.Finish();
+        }
     }
-    return 1;
+    vekPlatform::Close(source);
+    return made ? 1 : 0;
 }
