@@ -8,11 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "EngineVerdict.h"
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "vekEngine.h"
 
 namespace vekHost {
+
+using vekDriver::FindMapKey;
+using vekDriver::kNoBrushModel;
+using vekDriver::World;
+using vekDriver::WorldEntity;
 
 // An entity that is not the class's gets no index here.
 constexpr long long kNoEntity = -1;
@@ -64,16 +70,7 @@ struct BrushRow {
     std::size_t draws = 0;
 };
 
-struct LeakSummary {
-    bool clean = true;
-    std::size_t allocated = 0;
-    std::size_t freed = 0;
-    std::size_t live = 0;
-    std::size_t badFrees = 0;
-    std::size_t duplicateAllocs = 0;
-    std::size_t failures = 0;
-    std::string report;  // nyMemLeak::Report()
-};
+using vekDriver::LeakSummary;
 
 struct FileStep {
     bool requested = false;
