@@ -18,7 +18,13 @@ inline uintptr_t SlotEntry(const void* object, int32_t slot) {
     return table[slot];
 }
 
-// `this` first, then the member's own arguments.
+// `this` first, then the member's own arguments. g++ applies thiscall to
+// a plain function type as asked and only remarks, under -Wpedantic, that
+// the type is no class member's.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wattributes"
+#endif
 template <typename Result, typename... Args>
 Result CallSlot(void* object, int32_t slot, Args... args) {
     using Entry = Result(VEK_MEMBER_CALL*)(void*, Args...);
@@ -27,6 +33,9 @@ Result CallSlot(void* object, int32_t slot, Args... args) {
     std::memcpy(&entry, &address, sizeof entry);
     return entry(object, args...);
 }
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
 
 }  // namespace vekDriver
 
