@@ -15,8 +15,8 @@
 #ifndef VEK_ABI_H
 #define VEK_ABI_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // ---- [export] ---------------------------------------------------------------
 // VEK_SDK_API marks the SDK classes, which the plug-in binary exports.

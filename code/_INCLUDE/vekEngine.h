@@ -18,7 +18,7 @@
 #ifndef VEK_ENGINE_H
 #define VEK_ENGINE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vekAbi.h"
 

@@ -4,7 +4,7 @@
 //   [memory]  TrackedAlloc, TrackedFree, VEK_TRACKED_OPERATORS, VEK_NEW
 //   [param]   PARAM_TYPE, vekParam, NewIntParam, NewColorParam
 //   [module]  vekModuleClass: fields, the twenty virtual slots
-//   [text]    vekCopyText, vekCompareNames
+//   [text]    vekCopyText, vekTextLength, vekCompareNames
 //
 // The host reads vekParam and the module's fields at fixed byte offsets and
 // calls the module through its virtual table by slot, so field order, field
@@ -13,9 +13,9 @@
 #ifndef VEK_QMODULE_H
 #define VEK_QMODULE_H
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
 #include "vekAbi.h"
 #include "vekEngine.h"
@@ -37,7 +37,7 @@ VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine
 // throw, so `VEK_NEW T(...)` yields null without running the constructor
 // when no block comes back.
 #define VEK_TRACKED_OPERATORS                                                          \
-    static void* operator new(std::size_t size, const char* sourceFile,              \
+    static void* operator new(size_t size, const char* sourceFile,              \
                               int sourceLine) noexcept {                             \
         return TrackedAlloc(static_cast<uint32_t>(size), sourceFile, sourceLine);    \
     }                                                                                \
@@ -69,7 +69,7 @@ enum PARAM_TYPE : int32_t {
 
 // The size of a value text, terminator included. FormatValue's callers pass
 // a buffer of this size.
-enum : std::size_t { VEK_VALUE_TEXT_SIZE = 256 };
+enum : size_t { VEK_VALUE_TEXT_SIZE = 256 };
 
 // A PARAM_CUSTOM record's renderer, whose address is in extra: the text
 // buffer, the value address, and 2. Its result is ignored.
@@ -95,7 +95,7 @@ public:
     void FormatValue(char* text);
 
     // The ordinary heap, through the platform seam; null when it has no room.
-    static void* operator new(std::size_t size) noexcept;
+    static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
 
     char name[64];     // offset 4: at most 63 characters, always terminated
@@ -176,11 +176,7 @@ protected:
     // Re-points every record whose value lies inside [source, source + size)
     // to the same offset inside this object. Copies of derived classes call
     // it with their own size after the module part was copied.
-    void RebindParams(const void* source, std::size_t size);
-
-private:
-    void CloneParamsFrom(const vekModuleClass& source);
-    void DeleteParams();
+    void RebindParams(const void* source, size_t size);
 };
 VEK_LAYOUT_CHECKS_BEGIN
 VEK_CHECK_OFFSET32(vekModuleClass, classID, 4);
@@ -200,7 +196,10 @@ VEK_LAYOUT_CHECKS_END
 
 // Copies source into a field of size bytes, cutting it to size - 1
 // characters; the field always ends terminated. A null source gives "".
-VEK_SDK_API void vekCopyText(char* field, std::size_t size, const char* source);
+VEK_SDK_API void vekCopyText(char* field, size_t size, const char* source);
+// The length of text, counting at most size bytes: the length of a field
+// that may lack its terminator.
+VEK_SDK_API size_t vekTextLength(const char* text, size_t size);
 // Compares byte by byte as unsigned values after folding A-Z to a-z, in
 // every locale: <0, 0 or >0.
 VEK_SDK_API int vekCompareNames(const char* a, const char* b);

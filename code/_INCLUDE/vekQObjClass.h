@@ -11,7 +11,7 @@
 #ifndef VEK_QOBJCLASS_H
 #define VEK_QOBJCLASS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vekAbi.h"
 #include "vekEngine.h"

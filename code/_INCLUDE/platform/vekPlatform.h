@@ -6,8 +6,8 @@
 #ifndef VEK_PLATFORM_H
 #define VEK_PLATFORM_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace vekPlatform {
 
@@ -18,7 +18,7 @@ void* AllocBlock(uint32_t size);
 void FreeBlock(void* block);
 
 // Ordinary heap, for parameter records; null when refused.
-void* HeapAlloc(std::size_t size);
+void* HeapAlloc(size_t size);
 void HeapFree(void* block);
 
 // True when a file or folder of that name exists (GetFileAttributesA).

@@ -3,8 +3,8 @@
 #ifndef VEK_PLATFORM_FAULTS_H
 #define VEK_PLATFORM_FAULTS_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "vekPlatform.h"
 

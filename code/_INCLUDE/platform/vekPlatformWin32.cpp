@@ -8,7 +8,7 @@
 #endif
 #include <windows.h>
 
-#include <cstdlib>
+#include <stdlib.h>
 
 #include "vekPlatform.h"
 #include "vekPlatformFaults.h"
@@ -32,12 +32,12 @@ void FreeBlock(void* block) {
     ::GlobalFree(handle);
 }
 
-void* HeapAlloc(std::size_t size) {
+void* HeapAlloc(size_t size) {
     if (vekPlatformFaults::ShouldRefuseHeap()) return nullptr;
-    return std::malloc(size);
+    return malloc(size);
 }
 
-void HeapFree(void* block) { std::free(block); }
+void HeapFree(void* block) { free(block); }
 
 bool PathExists(const char* path) {
     return path != nullptr && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;

@@ -2,8 +2,8 @@
 //
 // Both write beside their target and rename over it only once the whole
 // file is on disk, so a failure never costs the previous file.
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "platform/vekPlatform.h"
 #include "vekQModule.h"
@@ -13,15 +13,15 @@ namespace {
 constexpr char kTempSuffix[] = VEK_SAVE_TEMP_SUFFIX;
 // Room for a target path and the temporary suffix. Paths longer than that
 // are refused.
-constexpr std::size_t kTempNameSize = 1024;
+constexpr size_t kTempNameSize = 1024;
 
 bool TempNameFor(const char* target, char (&temp)[kTempNameSize]) {
-    int length = std::snprintf(temp, sizeof temp, "%s%s", target, kTempSuffix);
-    return length > 0 && static_cast<std::size_t>(length) < sizeof temp;
+    int length = snprintf(temp, sizeof temp, "%s%s", target, kTempSuffix);
+    return length > 0 && static_cast<size_t>(length) < sizeof temp;
 }
 
-void WriteField(FILE* stream, const char* field, std::size_t size) {
-    std::fwrite(field, 1, strnlen(field, size), stream);
+void WriteField(FILE* stream, const char* field, size_t size) {
+    fwrite(field, 1, vekTextLength(field, size), stream);
 }
 
 }  // namespace
@@ -32,10 +32,10 @@ int vekModuleClass::Save(char* path) {
     char temp[kTempNameSize];
     if (!TempNameFor(target, temp)) return 0;
 
-    FILE* stream = std::fopen(temp, "wt");
+    FILE* stream = fopen(temp, "wt");
     if (stream == nullptr) return 0;
-    std::fputs("// *** Module autosave ***", stream);
-    std::fputs("\nmodule = ", stream);
+    fputs("// *** Module autosave ***", stream);
+    fputs("\nmodule = ", stream);
     WriteField(stream, module, sizeof module);
     char value[VEK_VALUE_TEXT_SIZE];
     // paramCount is read again at every step, as a renderer may change it.
@@ -44,14 +44,14 @@ int vekModuleClass::Save(char* path) {
         if (param == nullptr) continue;
         value[0] = '\0';
         param->FormatValue(value);
-        std::fputs(value[0] != '\0' ? "\n" : "\n//", stream);
+        fputs(value[0] != '\0' ? "\n" : "\n//", stream);
         WriteField(stream, param->name, sizeof param->name);
-        std::fputs(" = ", stream);
-        std::fputs(value, stream);
+        fputs(" = ", stream);
+        fputs(value, stream);
     }
-    bool written = std::ferror(stream) == 0;
-    written = std::fflush(stream) == 0 && written;
-    written = std::fclose(stream) == 0 && written;
+    bool written = ferror(stream) == 0;
+    written = fflush(stream) == 0 && written;
+    written = fclose(stream) == 0 && written;
     if (!written || !vekPlatform::RenameReplacing(temp, target)) {
         vekPlatform::RemoveFile(temp);
         return 0;
@@ -65,9 +65,9 @@ int vekModuleClass::backup_file(char* path) {
     if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
     const vekPlatform::LocalTime now = vekPlatform::Now();
     char backup[256];
-    int length = std::snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
+    int length = snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
                                now.year, now.month, now.day, now.hour, now.minute, now.second);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof backup) return 0;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof backup) return 0;
     if (!vekPlatform::CanReplace(backup)) return 0;
     char temp[kTempNameSize];
     if (!TempNameFor(backup, temp)) return 0;

@@ -1,6 +1,6 @@
 // vekModuleClass: the parameter table, naming, linking and counting.
-#include <algorithm>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "vekQModule.h"
 
@@ -8,6 +8,42 @@ namespace {
 
 // Room the table has for count entries: count rounded up to ten.
 uint32_t TableRoom(int32_t count) { return static_cast<uint32_t>((count + 9) / 10 * 10); }
+
+// qsort's order of two table entries: by name, null entries last.
+int CompareEntriesByName(const void* left, const void* right) {
+    const vekParam* a = *static_cast<vekParam* const*>(left);
+    const vekParam* b = *static_cast<vekParam* const*>(right);
+    if (a == nullptr || b == nullptr) return (a == nullptr) - (b == nullptr);
+    return vekCompareNames(a->name, b->name);
+}
+
+// Deletes every record of the module's table and releases the table.
+void DeleteTable(vekModuleClass& module) {
+    for (int32_t i = 0; i < module.paramCount; ++i) delete module.params[i];
+    TrackedFree(module.params);
+    module.params = nullptr;
+    module.paramCount = 0;
+}
+
+// Gives target a table of its own holding clones of source's records, their
+// values still those of source.
+void CloneTable(vekModuleClass& target, const vekModuleClass& source) {
+    target.params = nullptr;
+    target.paramCount = 0;
+    if (source.params == nullptr || source.paramCount <= 0) return;
+    auto table = static_cast<vekParam**>(
+        TrackedAlloc(TableRoom(source.paramCount) * static_cast<uint32_t>(sizeof(vekParam*)),
+                     __FILE__, __LINE__));
+    if (table == nullptr) return;  // reported; the copy starts with an empty table
+    for (int32_t i = 0; i < source.paramCount; ++i) {
+        const vekParam* original = source.params[i];
+        // A record the heap cannot clone stays a null entry, which every
+        // table operation skips.
+        table[i] = original ? new vekParam(*original) : nullptr;
+    }
+    target.params = table;
+    target.paramCount = source.paramCount;
+}
 
 }  // namespace
 
@@ -23,48 +59,31 @@ vekModuleClass::vekModuleClass(const vekModuleClass& source)
       paramCount(0),
       flags(source.flags),
       refCount(source.refCount) {
-    std::memcpy(name, source.name, sizeof name);
-    std::memcpy(module, source.module, sizeof module);
-    std::memcpy(file, source.file, sizeof file);
-    CloneParamsFrom(source);
+    memcpy(name, source.name, sizeof name);
+    memcpy(module, source.module, sizeof module);
+    memcpy(file, source.file, sizeof file);
+    CloneTable(*this, source);
+    RebindParams(&source, sizeof(vekModuleClass));
 }
 
 vekModuleClass& vekModuleClass::operator=(const vekModuleClass& source) {
     if (this == &source) return *this;
-    DeleteParams();
+    DeleteTable(*this);
     classID = source.classID;
-    std::memcpy(name, source.name, sizeof name);
-    std::memcpy(module, source.module, sizeof module);
-    std::memcpy(file, source.file, sizeof file);
+    memcpy(name, source.name, sizeof name);
+    memcpy(module, source.module, sizeof module);
+    memcpy(file, source.file, sizeof file);
     next = source.next;
     flags = source.flags;
     refCount = source.refCount;
-    CloneParamsFrom(source);
+    CloneTable(*this, source);
+    RebindParams(&source, sizeof(vekModuleClass));
     return *this;
 }
 
-vekModuleClass::~vekModuleClass() { DeleteParams(); }
+vekModuleClass::~vekModuleClass() { DeleteTable(*this); }
 
-void vekModuleClass::CloneParamsFrom(const vekModuleClass& source) {
-    params = nullptr;
-    paramCount = 0;
-    if (source.params == nullptr || source.paramCount <= 0) return;
-    auto table = static_cast<vekParam**>(
-        TrackedAlloc(TableRoom(source.paramCount) * static_cast<uint32_t>(sizeof(vekParam*)),
-                     __FILE__, __LINE__));
-    if (table == nullptr) return;  // reported; the copy starts with an empty table
-    for (int32_t i = 0; i < source.paramCount; ++i) {
-        const vekParam* original = source.params[i];
-        // A record the heap cannot clone stays a null entry, which every
-        // table operation skips.
-        table[i] = original ? new vekParam(*original) : nullptr;
-    }
-    params = table;
-    paramCount = source.paramCount;
-    RebindParams(&source, sizeof(vekModuleClass));
-}
-
-void vekModuleClass::RebindParams(const void* source, std::size_t size) {
+void vekModuleClass::RebindParams(const void* source, size_t size) {
     const auto begin = reinterpret_cast<uintptr_t>(source);
     for (int32_t i = 0; i < paramCount; ++i) {
         vekParam* param = params[i];
@@ -73,13 +92,6 @@ void vekModuleClass::RebindParams(const void* source, std::size_t size) {
         if (address >= begin && address - begin < size)
             param->value = reinterpret_cast<char*>(this) + (address - begin);
     }
-}
-
-void vekModuleClass::DeleteParams() {
-    for (int32_t i = 0; i < paramCount; ++i) delete params[i];
-    TrackedFree(params);
-    params = nullptr;
-    paramCount = 0;
 }
 
 void vekModuleClass::AddParam(vekParam* param) {
@@ -93,7 +105,7 @@ void vekModuleClass::AddParam(vekParam* param) {
             delete param;
             return;
         }
-        if (params != nullptr) std::memcpy(grown, params, paramCount * sizeof(vekParam*));
+        if (params != nullptr) memcpy(grown, params, paramCount * sizeof(vekParam*));
         TrackedFree(params);
         params = grown;
     }
@@ -102,11 +114,7 @@ void vekModuleClass::AddParam(vekParam* param) {
 
 void vekModuleClass::SortParams() {
     if (params == nullptr || paramCount <= 1) return;
-    std::sort(params, params + paramCount, [](const vekParam* a, const vekParam* b) {
-        if (a == nullptr) return false;  // null entries go last
-        if (b == nullptr) return true;
-        return vekCompareNames(a->name, b->name) < 0;
-    });
+    qsort(params, static_cast<size_t>(paramCount), sizeof *params, CompareEntriesByName);
 }
 
 void vekModuleClass::SetModule(char* text) { vekCopyText(module, sizeof module, text); }

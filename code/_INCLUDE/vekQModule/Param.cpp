@@ -1,6 +1,7 @@
 // vekParam: construction and the one-line value text.
-#include <charconv>
-#include <cstring>
+#include <locale.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "platform/vekPlatform.h"
 #include "vekQModule.h"
@@ -22,7 +23,7 @@ vekParam::vekParam(const char* name, int32_t type, void* value, intptr_t extra)
 
 vekParam::~vekParam() = default;
 
-void* vekParam::operator new(std::size_t size) noexcept { return vekPlatform::HeapAlloc(size); }
+void* vekParam::operator new(size_t size) noexcept { return vekPlatform::HeapAlloc(size); }
 void vekParam::operator delete(void* block) { vekPlatform::HeapFree(block); }
 
 vekParam* NewIntParam(const char* name, int32_t* value, intptr_t extra) {
@@ -38,13 +39,13 @@ namespace {
 // Appends to a bounded text and keeps it terminated; what does not fit is cut.
 class TextOut {
 public:
-    TextOut(char* text, std::size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
+    TextOut(char* text, size_t size) : text_(text), size_(size) { text_[0] = '\0'; }
 
     void Append(const char* begin, const char* end) {
-        std::size_t room = size_ - 1 - used_;
-        std::size_t length = static_cast<std::size_t>(end - begin);
+        size_t room = size_ - 1 - used_;
+        size_t length = static_cast<size_t>(end - begin);
         if (length > room) length = room;
-        std::memcpy(text_ + used_, begin, length);
+        memcpy(text_ + used_, begin, length);
         used_ += length;
         text_[used_] = '\0';
     }
@@ -55,28 +56,51 @@ public:
 
     void Int(int32_t number) {
         char scratch[16];
-        auto result = std::to_chars(scratch, scratch + sizeof scratch, number);
-        Append(scratch, result.ptr);
+        AppendPrinted(scratch, snprintf(scratch, sizeof scratch, "%d", static_cast<int>(number)));
     }
-    // A float widened to double, in fixed notation; the widest float takes
-    // 39 digits before the point, so every value fits the scratch whole.
+    // A float widened to double, in fixed notation with printf's rounding;
+    // the widest float takes 39 digits before the point, so every value fits
+    // the scratch whole.
     void Fixed(float number, int decimals) {
         char scratch[64];
-        auto result = std::to_chars(scratch, scratch + sizeof scratch, static_cast<double>(number),
-                                    std::chars_format::fixed, decimals);
-        Append(scratch, result.ptr);
+        int length = snprintf(scratch, sizeof scratch, "%.*f", decimals, static_cast<double>(number));
+        if (length > 0) length = PointForDecimalSeparator(scratch, length);
+        AppendPrinted(scratch, length);
     }
 
 private:
+    void AppendPrinted(const char* scratch, int length) {
+        if (length > 0) Append(scratch, scratch + length);
+    }
+
+    // printf writes the locale's decimal separator, which may be longer
+    // than one byte; the host reads a point whatever the locale. Returns
+    // the new length.
+    static int PointForDecimalSeparator(char* number, int length) {
+        const char* separator = localeconv()->decimal_point;
+        if (separator == nullptr || separator[0] == '\0' || strcmp(separator, ".") == 0)
+            return length;
+        const size_t separatorLength = strlen(separator);
+        const size_t numberLength = static_cast<size_t>(length);
+        for (size_t i = 0; i + separatorLength <= numberLength; ++i) {
+            if (strncmp(number + i, separator, separatorLength) != 0) continue;
+            number[i] = '.';
+            // The rest moves up behind the point, terminator included.
+            memmove(number + i + 1, number + i + separatorLength, numberLength - i - separatorLength + 1);
+            return static_cast<int>(numberLength - separatorLength + 1);
+        }
+        return length;
+    }
+
     char* text_;
-    std::size_t size_;
-    std::size_t used_ = 0;
+    size_t size_;
+    size_t used_ = 0;
 };
 
 template <typename T>
 T Element(const void* values, int index) {
     T element;
-    std::memcpy(&element, static_cast<const char*>(values) + index * sizeof(T), sizeof(T));
+    memcpy(&element, static_cast<const char*>(values) + index * sizeof(T), sizeof(T));
     return element;
 }
 
@@ -91,7 +115,7 @@ void vekParam::FormatValue(char* text) {
     switch (type) {
     case PARAM_STRING: {
         const char* source = static_cast<const char*>(value);
-        std::size_t length = source ? strnlen(source, VEK_VALUE_TEXT_SIZE - 1) : 0;
+        size_t length = source ? vekTextLength(source, VEK_VALUE_TEXT_SIZE - 1) : 0;
         if (source) out.Append(source, source + length);
         break;
     }
@@ -131,13 +155,14 @@ void vekParam::FormatValue(char* text) {
         break;
     case PARAM_CUSTOM: {
         // The routine is given no size; let it write into a roomy scratch
-        // and keep what fits the caller's buffer.
+        // and keep what fits the caller's buffer. The scratch stays below a
+        // page, so that the frame needs no stack probe.
         if (extra == 0 || extra == -1) break;
-        char scratch[4096];
+        char scratch[2048];
         scratch[0] = '\0';
         reinterpret_cast<vekParamRenderRoutine>(extra)(scratch, value, 2);
         scratch[sizeof scratch - 1] = '\0';
-        out.Append(scratch, scratch + std::strlen(scratch));
+        out.Append(scratch, scratch + strlen(scratch));
         break;
     }
     default:  // PARAM_NOTEXT and unknown codes have no text

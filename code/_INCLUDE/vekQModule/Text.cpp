@@ -1,19 +1,24 @@
 // Bounded text copies and the locale-free name comparison.
-#include <cstring>
+#include <string.h>
 
 #include "vekQModule.h"
 
-void vekCopyText(char* field, std::size_t size, const char* source) {
+void vekCopyText(char* field, size_t size, const char* source) {
     if (field == nullptr || size == 0) return;
     if (source == nullptr) {
         field[0] = '\0';
         return;
     }
-    std::size_t length = 0;
-    while (length + 1 < size && source[length] != '\0') ++length;
+    const size_t length = vekTextLength(source, size - 1);
     // memmove: the host may hand a module its own field back.
-    std::memmove(field, source, length);
+    memmove(field, source, length);
     field[length] = '\0';
+}
+
+size_t vekTextLength(const char* text, size_t size) {
+    size_t length = 0;
+    while (length < size && text[length] != '\0') ++length;
+    return length;
 }
 
 namespace {

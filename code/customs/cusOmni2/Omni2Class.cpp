@@ -1,5 +1,5 @@
 // vekOmni2Class: parameters, defaults and the shader's reference count.
-#include <cstring>
+#include <string.h>
 
 #include "cusOmni2.h"
 
@@ -34,14 +34,14 @@ vekOmni2Class::vekOmni2Class(const vekOmni2Class& source)
       render(source.render),
       style(source.style),
       shaderHandle(source.shaderHandle) {
-    std::memcpy(shaderName, source.shaderName, sizeof shaderName);
+    memcpy(shaderName, source.shaderName, sizeof shaderName);
     RebindParams(&source, sizeof(vekOmni2Class));
 }
 
 vekOmni2Class& vekOmni2Class::operator=(const vekOmni2Class& source) {
     if (this == &source) return *this;
     vekCustomClass::operator=(source);
-    std::memcpy(shaderName, source.shaderName, sizeof shaderName);
+    memcpy(shaderName, source.shaderName, sizeof shaderName);
     radius = source.radius;
     height = source.height;
     diffuse = source.diffuse;

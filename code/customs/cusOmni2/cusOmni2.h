@@ -7,7 +7,7 @@
 #ifndef CUS_OMNI2_H
 #define CUS_OMNI2_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vekAbi.h"
 #include "vekEngine.h"

@@ -1,4 +1,4 @@
-// <cstdint> as the 32-bit x86 Microsoft C runtime declares it, for the
+// <stdint.h> as the 32-bit x86 Microsoft C runtime declares it, for the
 // layout check only: the widths the host's compiler gives these types.
 #pragma once
 typedef signed char int8_t;
@@ -12,15 +12,3 @@ typedef unsigned long long uint64_t;
 typedef int intptr_t;
 typedef unsigned int uintptr_t;
 #define UINTPTR_MAX 0xffffffffu
-namespace std {
-using ::int8_t;
-using ::int16_t;
-using ::int32_t;
-using ::int64_t;
-using ::uint8_t;
-using ::uint16_t;
-using ::uint32_t;
-using ::uint64_t;
-using ::intptr_t;
-using ::uintptr_t;
-}  // namespace std
