@@ -61,6 +61,11 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.color = request.color;
         row.radius = request.radius;
         row.height = request.height;
+        row.angle = request.angle;
+        row.arg9 = request.arg9;
+        row.arg10 = request.arg10;
+        row.arg11 = request.arg11;
+        row.arg12 = request.arg12;
         row.granted = request.projector != nullptr;
         record->projectors.push_back(row);
     }

@@ -45,6 +45,11 @@ struct ProjectorRow {
     uint32_t color = 0;
     float radius = 0.0f;
     float height = 0.0f;
+    float angle = 0.0f;
+    int32_t arg9 = 0;  // the four constants behind height, passed as the plug-in gives them
+    int32_t arg10 = 0;
+    uint16_t arg11 = 0;
+    int32_t arg12 = 0;
     bool granted = false;  // the world handed a record back
 };
 
