@@ -61,8 +61,13 @@ compare_runs() {
     [ "$form" = json ] && extra=(--json)
     mkdir -p "$scratch/$form/native" "$scratch/$form/wine"
     (cd "$scratch/$form/native" && "$native_host" "${run_args[@]}" "${extra[@]}" >report)
+    local status=0
     (cd "$scratch/$form/wine" && "$root/${wine_host[0]}" "${wine_host[@]:1}" "${run_args[@]}" \
-       --plugin "$dll" "${extra[@]}" >report)
+       --plugin "$dll" "${extra[@]}" >report) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "vekhost.exe run of $dll exited with status $status; the native run with 0" >&2
+      return 1
+    fi
     if ! diff -u <(normalised "$scratch/$form/native/report") <(normalised "$scratch/$form/wine/report"); then
       echo "the $form report of $dll under wine differs from the native run's" >&2
       return 1
