@@ -126,7 +126,7 @@ using vekObjClassFactory = vekFactoryOf<vekModuleClass>;
 // Compiles only for a function of the factory's type and convention:
 // static_assert(vekIsFactoryOf<vekOmni2Class>(&CreateObjClass), "...").
 template <typename Class>
-constexpr bool vekIsFactoryOf(vekFactoryOf<Class> factory) { return factory != nullptr; }
+constexpr bool vekIsFactoryOf(vekFactoryOf<Class>) { return true; }
 #define VEK_FACTORY_EXPORT_NAME "CreateObjClass"
 
 #endif  // VEK_ABI_H
