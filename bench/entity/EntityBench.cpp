@@ -62,25 +62,26 @@ void ForgetRecords() {
 class HeldLight {
 public:
     explicit HeldLight(Colors colors) : light_(gPlugin->NewClass("omni2")) {
-        if (light_ == nullptr) return;
+        if (light_.IsNull()) return;
         if (colors == Colors::Lit) {
             char diffuse[] = "diffuse";
-            *static_cast<uint32_t*>(light_->GetParam(diffuse)->value) = 0xFF808080u;
+            *static_cast<uint32_t*>(light_.GetParam(diffuse)->value) = 0xFF808080u;
         }
-        light_->AddRef();
+        light_.AddRef();
     }
     ~HeldLight() {
-        if (light_ == nullptr) return;
-        light_->Release();
-        delete light_;
+        if (light_.IsNull()) return;
+        light_.Release();
+        light_.Delete();
     }
     HeldLight(const HeldLight&) = delete;
     HeldLight& operator=(const HeldLight&) = delete;
 
-    vekCustomClass* get() const { return light_; }
+    vekDriver::ClassObject get() const { return light_; }
 
+    // The light's fields, read at their offsets.
     BaselineLight Values() const {
-        const auto* omni = static_cast<const vekOmni2Class*>(light_);
+        const auto* omni = static_cast<const vekOmni2Class*>(light_.Address());
         return BaselineLight{
             omni->shaderHandle, omni->style == 2 ? PROJECTION_TYPE_3 : PROJECTION_TYPE_2,
             omni->color,        omni->radius,
@@ -89,7 +90,7 @@ public:
     }
 
 private:
-    vekCustomClass* light_;
+    vekDriver::ClassObject light_;
 };
 
 struct Entity {
@@ -104,8 +105,8 @@ struct Entity {
     vekQEntityRef record{};
 };
 
-void PluginEntity(vekCustomClass* light, Entity& entity) {
-    light->CreateCustomStatic(&entity.record, &entity.keys);
+void PluginEntity(vekDriver::ClassObject light, Entity& entity) {
+    light.CreateCustomStatic(&entity.record, &entity.keys);
     entity.record.eventRoutine(&entity.record, 0, OMNI2_EVENT_DRAW, 0, 0);
     entity.record.eventRoutine(&entity.record, 0, OMNI2_EVENT_RELEASE, 0, 0);
 }
@@ -124,7 +125,7 @@ double ThreadSeconds() {
 void BM_PerEntity(benchmark::State& state, Colors colors, Mode mode) {
     StartClean(mode);
     HeldLight light(colors);
-    if (light.get() == nullptr) {
+    if (light.get().IsNull()) {
         state.SkipWithError("the factory made no class");
         return;
     }
@@ -168,7 +169,7 @@ std::vector<std::string> CallNames() {
 bool BaselineMatchesPlugin(Colors colors) {
     StartClean(Mode::Full);
     HeldLight light(colors);
-    if (light.get() == nullptr) return false;
+    if (light.get().IsNull()) return false;
     Entity pluginEntity;
     Entity baselineEntity;
     nyJournal::Clear();

@@ -109,13 +109,13 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
     const std::string* text = gMap.Get(size, &error);
     if (text == nullptr) return state.SkipWithError(error.c_str());
     ResetStandIns(mode);
-    vekCustomClass* light = gPlugin->NewClass(vekBench::kLightClassName);
-    if (light == nullptr) return state.SkipWithError("the factory made no class");
+    vekDriver::ClassObject light = gPlugin->NewClass(vekBench::kLightClassName);
+    if (light.IsNull()) return state.SkipWithError("the factory made no class");
     // One untimed build first: the stand-ins keep the room their records
     // took, so the timed builds show a host's steady state over repeated
     // map loads. The first build in a fresh process is BM_Peak's.
     if (!vekBench::BuildWorld(*text, light, vekBench::kLightClassName).ok) {
-        delete light;
+        light.Delete();
         return state.SkipWithError("the map does not build");
     }
     nyWorld::Reset();
@@ -142,7 +142,7 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
         nyJournal::Clear();
         state.ResumeTiming();
     }
-    delete light;
+    light.Delete();
     ResetStandIns(Mode::Full);
     if (entities == 0) return;
     const double perEntity =

@@ -1,5 +1,5 @@
-// WorldBuild.h - a world built from map text the way the reference host
-// builds it, step by step and timed: parse, a key source and an entity
+// WorldBuild.h - a world built from map text by the host's own world code
+// (the driver's World), step by step and timed: parse, a key source and an entity
 // record for every entity of the class, CreateCustomStatic for each, one
 // draw event to each, the release event to each, then everything deleted.
 #ifndef VEK_BENCH_WORLD_BUILD_H
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "vekQObjClass.h"
+#include "ClassObject.h"
 
 namespace vekBench {
 
@@ -34,7 +34,7 @@ struct WorldBuildResult {
 
 // light takes the entities whose first "classname" is className in any
 // ASCII letter case, as the host picks them.
-WorldBuildResult BuildWorld(std::string_view mapText, vekCustomClass* light,
+WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject light,
                             std::string_view className);
 
 }  // namespace vekBench

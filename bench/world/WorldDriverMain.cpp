@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    vekCustomClass* light = plugin.NewClass(vekBench::kLightClassName);
-    if (light == nullptr) {
+    vekDriver::ClassObject light = plugin.NewClass(vekBench::kLightClassName);
+    if (light.IsNull()) {
         std::fprintf(stderr, "%s: no light class\n", pluginPath.c_str());
         return 1;
     }
     const vekBench::WorldBuildResult result =
         vekBench::BuildWorld(text, light, vekBench::kLightClassName);
-    delete light;
+    light.Delete();
     if (!result.ok) {
         std::fprintf(stderr, "%s: %s\n", mapPath.c_str(), result.error.c_str());
         return 1;

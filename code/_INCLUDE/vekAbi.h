@@ -5,6 +5,7 @@
 //   [layout]   VEK_CHECK_SIZE32, VEK_CHECK_OFFSET32, VEK_CHECK_WIDTH, VEK_CHECK_ORDER
 //   [vtable]   VEK_OVERLOADED_VIRTUAL_PAIR
 //   [results]  VEK_S_OK, VEK_E_FAIL
+//   [calls]    VEK_MEMBER_CALL, VEK_C_CALL, vekObjClassFactory, VEK_FACTORY_EXPORT_NAME
 //
 // The host is a 32-bit Windows program. Everything it reads at a fixed
 // offset is declared with fixed-width types and checked here at compile
@@ -95,5 +96,37 @@
 // long results: 0 done, 0x80004005 "not provided" (negative as a 32-bit value).
 #define VEK_S_OK 0L
 #define VEK_E_FAIL static_cast<long>(static_cast<int32_t>(0x80004005u))
+
+// ---- [calls] ----------------------------------------------------------------
+// How the engine calls into a plug-in binary it did not compile.
+//
+// VEK_MEMBER_CALL is the convention of every virtual member: on 32-bit x86
+// Windows `this` travels in ECX and the callee pops the arguments, for
+// Microsoft's compiler and for mingw's g++ alike; elsewhere `this` is the
+// hidden first argument of the platform's plain convention. A host that
+// calls a slot through a function pointer declares the pointer with it.
+//
+// VEK_C_CALL is the convention of the factory and of the entity event
+// routine: cdecl, the caller pops.
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#  define VEK_MEMBER_CALL __thiscall
+#  define VEK_C_CALL __cdecl
+#else
+#  define VEK_MEMBER_CALL
+#  define VEK_C_CALL
+#endif
+
+class vekModuleClass;
+
+// The one undecorated export of a plug-in: no arguments, a new class object
+// owned by the caller, or null. [host, once after load]
+template <typename Class>
+using vekFactoryOf = Class* (VEK_C_CALL*)();
+using vekObjClassFactory = vekFactoryOf<vekModuleClass>;
+// Compiles only for a function of the factory's type and convention:
+// static_assert(vekIsFactoryOf<vekOmni2Class>(&CreateObjClass), "...").
+template <typename Class>
+constexpr bool vekIsFactoryOf(vekFactoryOf<Class>) { return true; }
+#define VEK_FACTORY_EXPORT_NAME "CreateObjClass"
 
 #endif  // VEK_ABI_H

@@ -50,7 +50,7 @@ struct vekQEntityRef;
 
 // The entity event routine the host calls: entity, first host value,
 // event code (2 draw, 4 release), second and third host values.
-typedef int (*vekEntityEventRoutine)(vekQEntityRef* entity, uint32_t first, int32_t event,
+typedef int (VEK_C_CALL* vekEntityEventRoutine)(vekQEntityRef* entity, uint32_t first, int32_t event,
                                      uint32_t second, uint32_t third);
 
 // The host's entity reference record. Owned by the host (or, for a

@@ -10,16 +10,15 @@ CheckSession::~CheckSession() {
     library_.Close();
 }
 
-bool CheckSession::Open(const std::string& pluginPath, const std::string& autosavePath,
-                        std::string* message) {
-    if (!library_.Open(pluginPath, message)) return false;
+bool CheckSession::Open(const std::string& pluginPath, std::optional<vekDriver::PluginAbi> abi,
+                        const std::string& autosavePath, std::string* message) {
+    if (!library_.Open(pluginPath, abi, message)) return false;
     module_ = library_.CreateClass();
-    if (module_ == nullptr) {
+    if (module_.IsNull()) {
         *message = "CreateObjClass returned no class object";
         return false;
     }
-    custom_ = AsCustomClass(module_);
-    if (custom_ == nullptr) {
+    if (!module_.IsCustomClass()) {
         *message = "the class object does not answer Identify(\"custom\") with 1";
         return false;
     }
@@ -27,14 +26,12 @@ bool CheckSession::Open(const std::string& pluginPath, const std::string& autosa
     std::vector<char> file(autosavePath.begin(), autosavePath.end());
     file.push_back('\0');
     char moduleText[] = "validate";
-    module_->Setup(&name[0], file.data(), moduleText, nullptr);
+    module_.Setup(&name[0], file.data(), moduleText, nullptr);
     return true;
 }
 
 void CheckSession::DeleteClass() {
-    delete module_;
-    module_ = nullptr;
-    custom_ = nullptr;
+    if (!module_.IsNull()) module_.Delete();
 }
 
 }  // namespace vekHost

@@ -4,11 +4,11 @@
 #ifndef VEKHOST_VEKHOST_CHECKSESSION_H
 #define VEKHOST_VEKHOST_CHECKSESSION_H
 
+#include <optional>
 #include <string>
 
-#include "PluginLibrary.h"
-#include "vekQModule.h"
-#include "vekQObjClass.h"
+#include "ClassObject.h"
+#include "PluginBinary.h"
 
 namespace vekHost {
 
@@ -25,20 +25,18 @@ public:
     // Loads the plug-in, makes a class object, requires it to be a custom
     // class and calls Setup with kCheckClassName, autosavePath and the module
     // text "validate". False with the reason in *message.
-    bool Open(const std::string& pluginPath, const std::string& autosavePath,
-              std::string* message);
+    bool Open(const std::string& pluginPath, std::optional<vekDriver::PluginAbi> abi,
+              const std::string& autosavePath, std::string* message);
 
-    vekModuleClass* Module() const { return module_; }
-    vekCustomClass* Custom() const { return custom_; }
-    PluginLibrary& Library() { return library_; }
+    vekDriver::ClassObject Module() const { return module_; }
+    vekDriver::PluginBinary& Library() { return library_; }
 
-    // Deletes the class object through its virtual destructor (once).
+    // Deletes the class object through its deleting destructor (once).
     void DeleteClass();
 
 private:
-    PluginLibrary library_;
-    vekModuleClass* module_ = nullptr;
-    vekCustomClass* custom_ = nullptr;
+    vekDriver::PluginBinary library_;
+    vekDriver::ClassObject module_;
 };
 
 }  // namespace vekHost

@@ -1,12 +1,8 @@
 // Random entities and the leak tracker's view of them.
 #include "CheckWorld.h"
 
-#include <map>
-#include <set>
-
 #include "NumberFormat.h"
 #include "World.h"
-#include "ny/nyShader.h"
 
 namespace vekHost {
 
@@ -18,11 +14,6 @@ std::string RandomOrigin(SeededRandom* random) {
     return FloatText(random->Between(-8192.0f, 8192.0f)) + ' ' +
            FloatText(random->Between(-8192.0f, 8192.0f)) + ' ' +
            FloatText(random->Between(-1024.0f, 1024.0f));
-}
-
-std::string Tag(const nyMemLeak::Block& block) {
-    return std::string(block.sourceFile != nullptr ? block.sourceFile : "(null)") + ":" +
-           IntText(block.sourceLine);
 }
 
 }  // namespace
@@ -45,46 +36,12 @@ std::vector<MapEntity> RandomEntities(SeededRandom* random, std::size_t count,
     return entities;
 }
 
-bool DriveWorld(vekCustomClass* custom, const std::vector<MapEntity>& entities,
+bool DriveWorld(vekDriver::ClassObject custom, const std::vector<MapEntity>& entities,
                 const std::string& className, int frames, std::string* message) {
-    World world;
+    vekDriver::World world;
     if (!world.Build(entities, className, "random world", message)) return false;
-    world.CreateAll(custom);
-    for (int frame = 0; frame < frames; ++frame) world.SendEvent(2);
-    world.SendEvent(4);
+    world.Run(custom, frames);
     return true;
-}
-
-std::string NewLiveBlocks(const std::vector<nyMemLeak::Block>& before) {
-    std::set<void*> old;
-    for (const nyMemLeak::Block& block : before) old.insert(block.address);
-    std::map<std::string, std::size_t> byTag;
-    std::size_t total = 0;
-    for (const nyMemLeak::Block& block : nyMemLeak::LiveBlocks()) {
-        if (old.count(block.address) != 0) continue;
-        ++byTag[Tag(block)];
-        ++total;
-    }
-    if (total == 0) return std::string();
-    std::string text = UnsignedText(total) + (total == 1 ? " tracked block" : " tracked blocks") +
-                       " left live:";
-    for (const auto& [tag, count] : byTag) text += " " + tag + " x" + UnsignedText(count);
-    return text;
-}
-
-std::string EngineLeftovers() {
-    std::string text;
-    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-    const std::string live = NewLiveBlocks({});
-    if (!live.empty()) add(live);
-    if (!nyMemLeak::BadFrees().empty())
-        add(UnsignedText(nyMemLeak::BadFrees().size()) + " bad frees of tracked memory");
-    if (!nyMemLeak::DuplicateAllocs().empty())
-        add(UnsignedText(nyMemLeak::DuplicateAllocs().size()) + " blocks reported twice");
-    if (nyShader::LiveCount() != 0) add(UnsignedText(nyShader::LiveCount()) + " shaders still live");
-    if (nyShader::BadDestroys() != 0)
-        add(UnsignedText(nyShader::BadDestroys()) + " destroys of shaders that were not live");
-    return text;
 }
 
 }  // namespace vekHost

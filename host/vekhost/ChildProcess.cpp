@@ -64,9 +64,13 @@ bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, 
         *report = ChildReport(passed, text);
         return passed ? kPassStatus : kFailStatus;
     };
-    const std::vector<std::string> selfArguments = {
+    std::vector<std::string> selfArguments = {
         "validate",         context.pluginPath,          "--run-check", check.name,
         "--seed",           UnsignedText(context.seed), "--scratch",   context.scratchFolder};
+    if (context.abi.has_value()) {
+        selfArguments.push_back("--abi");
+        selfArguments.push_back(vekDriver::AbiName(*context.abi));
+    }
     const vekHostPlatform::ChildOutcome outcome =
         vekHostPlatform::RunChild(body, selfArguments, timeoutMs);
 

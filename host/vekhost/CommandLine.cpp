@@ -27,6 +27,7 @@ const char* UsageText() {
            "  --backup            back the module's file up at the end\n"
            "  --json              the report as JSON\n"
            "  --svg FILE          a top-down plan of the map\n"
+           "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
            "\n"
            "validate options:\n"
            "  --seed N            seed of the randomized checks (default: 1)\n"
@@ -34,6 +35,7 @@ const char* UsageText() {
            "  --timeout-ms N      time limit of each check (default: 10000)\n"
            "  --in-process        run the checks in this process, not in children\n"
            "  --json              the results as JSON\n"
+           "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
            "\n"
            "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
            "backup, or a failed check; 2 bad usage or input, nothing run\n";
@@ -120,6 +122,16 @@ public:
         return true;
     }
 
+    bool Abi(const Option& option, std::optional<vekDriver::PluginAbi>* abi) {
+        std::string text;
+        if (!Value(option, &text)) return false;
+        vekDriver::PluginAbi parsed;
+        if (!vekDriver::ParseAbiName(text, &parsed))
+            return Fail(option.name + " " + text + ": expected msvc or gnu");
+        *abi = parsed;
+        return true;
+    }
+
     bool Fail(const std::string& message) {
         *error_ = message;
         return false;
@@ -164,6 +176,7 @@ bool ReadRunOption(const Option& option, Cursor* cursor, OptionReader* reader, R
     if (name == "--backup") return reader->Flag(option, &run->backup);
     if (name == "--json") return reader->Flag(option, &run->json);
     if (name == "--svg") return reader->Value(option, &run->svgPath);
+    if (name == "--abi") return reader->Abi(option, &run->abi);
     return reader->Fail("run: unknown option " + name);
 }
 
@@ -174,6 +187,7 @@ bool ReadValidateOption(const Option& option, OptionReader* reader, ValidateOpti
     if (name == "--timeout-ms") return reader->Count(option, 1, &validate->timeoutMs);
     if (name == "--in-process") return reader->Flag(option, &validate->inProcess);
     if (name == "--json") return reader->Flag(option, &validate->json);
+    if (name == "--abi") return reader->Abi(option, &validate->abi);
     if (name == "--run-check") return reader->Value(option, &validate->runCheck);
     if (name == "--scratch") return reader->Value(option, &validate->scratchFolder);
     return reader->Fail("validate: unknown option " + name);

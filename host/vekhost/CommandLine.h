@@ -12,8 +12,11 @@
 #define VEKHOST_VEKHOST_COMMANDLINE_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "SlotTables.h"
 
 namespace vekHost {
 
@@ -33,6 +36,7 @@ struct RunOptions {
     bool backup = false;
     bool json = false;
     std::string svgPath;  // empty: no plan
+    std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
 };
 
 struct ValidateOptions {
@@ -42,6 +46,7 @@ struct ValidateOptions {
     int32_t timeoutMs = 10000;
     bool inProcess = false;
     bool json = false;
+    std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.
     std::string runCheck;

@@ -9,11 +9,11 @@ namespace {
 
 enum class Written { kYes, kUnknownName, kBadValue };
 
-Written Write(vekModuleClass* module, const std::string& name, const std::string& value,
+Written Write(vekDriver::ClassObject module, const std::string& name, const std::string& value,
               std::string* reason) {
     // GetParam takes a writable text; the name is not the caller's to lend.
     std::string lookup = name;
-    vekParam* param = module->GetParam(&lookup[0]);
+    vekParam* param = module.GetParam(&lookup[0]);
     if (param == nullptr) {
         *reason = "unknown parameter '" + name + "'";
         return Written::kUnknownName;
@@ -24,12 +24,12 @@ Written Write(vekModuleClass* module, const std::string& name, const std::string
 
 }  // namespace
 
-bool WriteParameter(vekModuleClass* module, const std::string& name, const std::string& value,
+bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
                     std::string* reason) {
     return Write(module, name, value, reason) == Written::kYes;
 }
 
-std::vector<std::string> WriteParameters(vekModuleClass* module,
+std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts) {
     std::vector<std::string> failures;
     for (const ParameterText& text : texts) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassObject.h"
 #include "vekQModule.h"
 
 namespace vekHost {
@@ -22,12 +23,12 @@ struct ParameterText {
 
 // Writes one value: GetParam(name), then the text parsed for the record's
 // type into its value address. False with the reason otherwise.
-bool WriteParameter(vekModuleClass* module, const std::string& name, const std::string& value,
+bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
                     std::string* reason);
 
 // Writes every text in order and returns one message per failure, each
 // prefixed with where it came from; empty when all were written.
-std::vector<std::string> WriteParameters(vekModuleClass* module,
+std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts);
 
 }  // namespace vekHost

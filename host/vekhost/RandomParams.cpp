@@ -50,9 +50,9 @@ void Put(void* value, int index, T element) {
 
 }  // namespace
 
-void WriteRandomValues(vekModuleClass* module, SeededRandom* random, RandomTexts texts) {
-    for (int32_t i = 0; i < module->paramCount; ++i) {
-        vekParam* param = module->GetParam(static_cast<int>(i));
+void WriteRandomValues(vekDriver::ClassObject module, SeededRandom* random, RandomTexts texts) {
+    for (int32_t i = 0; i < module.ParamCountField(); ++i) {
+        vekParam* param = module.GetParam(static_cast<int>(i));
         if (param == nullptr || param->value == nullptr) continue;
         const int32_t type = param->type;
         if (type == PARAM_STRING) {

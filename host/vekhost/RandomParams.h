@@ -5,6 +5,7 @@
 #define VEKHOST_VEKHOST_RANDOMPARAMS_H
 
 #include "SeededRandom.h"
+#include "ClassObject.h"
 #include "vekQModule.h"
 
 namespace vekHost {
@@ -16,7 +17,7 @@ enum class RandomTexts {
 
 // Codes 13, 14 and unknown ones are left alone: the host cannot know what
 // their values are.
-void WriteRandomValues(vekModuleClass* module, SeededRandom* random, RandomTexts texts);
+void WriteRandomValues(vekDriver::ClassObject module, SeededRandom* random, RandomTexts texts);
 
 }  // namespace vekHost
 

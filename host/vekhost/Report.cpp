@@ -68,12 +68,15 @@ std::string Entities(const RunRecord& record) {
 
 std::string Projectors(const RunRecord& record) {
     TextTable table(
-        {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height"});
+        {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
+         "angle", "args 9-12"});
     for (const ProjectorRow& row : record.projectors) {
         table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
                       VectorText(row.axis), IntText(row.kind),
                       ShaderText(row.shaderName, row.shaderHandle), Hex32Text(row.color),
-                      FloatText(row.radius), FloatText(row.height)});
+                      FloatText(row.radius), FloatText(row.height), FloatText(row.angle),
+                      IntText(row.arg9) + ' ' + IntText(row.arg10) + ' ' + IntText(row.arg11) +
+                          ' ' + IntText(row.arg12)});
     }
     return Heading("projectors", record.projectors.size()) + table.Render(kIndent);
 }

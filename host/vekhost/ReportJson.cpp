@@ -60,6 +60,8 @@ Json ProjectorsJson(const RunRecord& record) {
                             {"color", Hex32Text(row.color)},
                             {"radius", FloatJson(row.radius)},
                             {"height", FloatJson(row.height)},
+                            {"angle", FloatJson(row.angle)},
+                            {"args9to12", Json::array({row.arg9, row.arg10, row.arg11, row.arg12})},
                             {"granted", row.granted}});
     }
     return list;

@@ -9,7 +9,7 @@
 
 #include "NumberFormat.h"
 #include "ParameterWriter.h"
-#include "PluginLibrary.h"
+#include "PluginBinary.h"
 #include "Report.h"
 #include "ReportJson.h"
 #include "ReportSvg.h"
@@ -23,6 +23,9 @@
 #include "platform/HostPlatform.h"
 
 namespace vekHost {
+
+using vekDriver::ClassObject;
+using vekDriver::PluginBinary;
 
 namespace {
 
@@ -85,36 +88,29 @@ std::vector<char> Writable(const std::string& text) {
     return copy;
 }
 
-// A terminated field of the class object, read no further than its size.
-std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 // The class object with the entities, from Create to the release events.
-void DriveClass(vekModuleClass* module, vekCustomClass* custom, World* world, int32_t frames) {
-    module->Create();
-    module->PrintParams();
-    world->CreateAll(custom);
-    for (int32_t frame = 0; frame < frames; ++frame) world->SendEvent(2);
-    world->SendEvent(4);
+void DriveClass(ClassObject module, World* world, int32_t frames) {
+    module.Create();
+    module.PrintParams();
+    world->Run(module, frames);
 }
 
-void SaveAndBackUp(const RunOptions& options, vekModuleClass* module, RunRecord* record) {
+void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
     if (options.save) {
         record->save.requested = true;
         if (options.savePath.empty()) {
-            record->save.path = FieldText(module->file, sizeof module->file);
-            record->save.done = module->Save(nullptr) == 1;
+            record->save.path = module.FileField();
+            record->save.done = module.Save(nullptr) == 1;
         } else {
             record->save.path = options.savePath;
             std::vector<char> path = Writable(options.savePath);
-            record->save.done = module->Save(path.data()) == 1;
+            record->save.done = module.Save(path.data()) == 1;
         }
     }
     if (options.backup) {
         record->backup.requested = true;
-        record->backup.path = FieldText(module->file, sizeof module->file);
-        record->backup.done = module->Backup() == 1;
+        record->backup.path = module.FileField();
+        record->backup.done = module.Backup() == 1;
     }
 }
 
@@ -157,42 +153,41 @@ int RunCommand(const RunOptions& options) {
 
     ResetStandIns();
     nyConsole::Capture(true);
-    PluginLibrary library;
-    if (!library.Open(record.pluginPath, &error)) {
+    PluginBinary library;
+    if (!library.Open(record.pluginPath, options.abi, &error)) {
         PrintError(error);
         return kExitNotRun;
     }
-    vekModuleClass* module = library.CreateClass();
-    if (module == nullptr) {
+    ClassObject module = library.CreateClass();
+    if (module.IsNull()) {
         PrintError(record.pluginPath + ": CreateObjClass returned no class object");
         return kExitNotRun;
     }
-    vekCustomClass* custom = AsCustomClass(module);
-    if (custom == nullptr) {
+    if (!module.IsCustomClass()) {
         PrintError(record.pluginPath + ": the class object does not answer Identify(\"custom\")");
-        delete module;
+        module.Delete();
         return kExitNotRun;
     }
 
     std::vector<char> name = Writable(options.className);
     std::vector<char> file = Writable(record.autosavePath);
     std::vector<char> moduleText = Writable(options.hasModule ? options.moduleText : "");
-    module->Setup(name.data(), file.data(), moduleText.data(), nullptr);
+    module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
     if (inputs.hasFileModule && !options.hasModule) {
         std::vector<char> fileModule = Writable(inputs.fileModule);
-        module->SetModule(fileModule.data());
+        module.SetModule(fileModule.data());
     }
     const std::vector<std::string> failures = WriteParameters(module, inputs.parameters);
     if (!failures.empty()) {
         for (const std::string& failure : failures) PrintError(failure);
-        delete module;
+        module.Delete();
         return kExitNotRun;
     }
-    record.moduleText = FieldText(module->GetModule(), sizeof module->module);
+    record.moduleText = module.ModuleField();
 
-    DriveClass(module, custom, &world, options.frames);
+    DriveClass(module, &world, options.frames);
     SaveAndBackUp(options, module, &record);
-    delete module;  // through the virtual destructor, into the plug-in's tracked delete
+    module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     CollectEngineRecord(world, inputs.map.entities, &record);
     nyConsole::Capture(false);
     library.Close();

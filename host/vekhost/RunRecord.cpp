@@ -6,7 +6,6 @@
 #include "NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
-#include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
 #include "ny/nyWorld.h"
 
@@ -62,6 +61,11 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.color = request.color;
         row.radius = request.radius;
         row.height = request.height;
+        row.angle = request.angle;
+        row.arg9 = request.arg9;
+        row.arg10 = request.arg10;
+        row.arg11 = request.arg11;
+        row.arg12 = request.arg12;
         row.granted = request.projector != nullptr;
         record->projectors.push_back(row);
     }
@@ -89,38 +93,11 @@ void CollectShaders(RunRecord* record) {
     for (const nyShader::Created& created : nyShader::Creations())
         record->shaders.push_back(
             ShaderRow{created.handle, created.name, nyShader::IsLive(created.handle)});
-    record->shadersCreated = nyShader::CreatedCount();
-    record->shadersDestroyed = nyShader::DestroyedCount();
-    record->shadersLive = nyShader::LiveCount();
-    record->badShaderDestroys = nyShader::BadDestroys();
 }
 
-void CollectLeaks(LeakSummary* leaks) {
-    leaks->clean = nyMemLeak::Clean();
-    leaks->allocated = nyMemLeak::AllocCount();
-    leaks->freed = nyMemLeak::FreeCount();
-    leaks->live = nyMemLeak::LiveCount();
-    leaks->badFrees = nyMemLeak::BadFrees().size();
-    leaks->duplicateAllocs = nyMemLeak::DuplicateAllocs().size();
-    leaks->failures = nyMemLeak::Failures().size();
-    leaks->report = nyMemLeak::Report();
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return UnsignedText(count) + ' ' + (count == 1 ? one : many);
-}
-
-void DecideProblems(RunRecord* record) {
-    const LeakSummary& leaks = record->leaks;
+void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) {
     auto& problems = record->problems;
-    if (leaks.live > 0) problems.push_back(Counted(leaks.live, "tracked block", "tracked blocks") + " never freed");
-    if (leaks.badFrees > 0) problems.push_back(Counted(leaks.badFrees, "bad free", "bad frees"));
-    if (leaks.duplicateAllocs > 0)
-        problems.push_back(Counted(leaks.duplicateAllocs, "block", "blocks") + " reported twice");
-    if (record->shadersLive > 0)
-        problems.push_back(Counted(record->shadersLive, "shader", "shaders") + " still live");
-    if (record->badShaderDestroys > 0)
-        problems.push_back(Counted(record->badShaderDestroys, "bad shader destroy", "bad shader destroys"));
+    problems.insert(problems.end(), verdict.problems.begin(), verdict.problems.end());
     if (record->save.requested && !record->save.done)
         problems.push_back("Save to " + record->save.path + " failed");
     if (record->backup.requested && !record->backup.done)
@@ -135,8 +112,13 @@ void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEn
     record->console = nyConsole::Captured();
     CollectRequests(world, record);
     CollectShaders(record);
-    CollectLeaks(&record->leaks);
-    DecideProblems(record);
+    const vekDriver::EngineVerdict verdict = vekDriver::JudgeEngine();
+    record->leaks = verdict.leaks;
+    record->shadersCreated = verdict.shaders.created;
+    record->shadersDestroyed = verdict.shaders.destroyed;
+    record->shadersLive = verdict.shaders.live;
+    record->badShaderDestroys = verdict.shaders.badDestroys;
+    DecideProblems(verdict, record);
 }
 
 }  // namespace vekHost

@@ -8,11 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "EngineVerdict.h"
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "vekEngine.h"
 
 namespace vekHost {
+
+using vekDriver::FindMapKey;
+using vekDriver::kNoBrushModel;
+using vekDriver::World;
+using vekDriver::WorldEntity;
 
 // An entity that is not the class's gets no index here.
 constexpr long long kNoEntity = -1;
@@ -39,6 +45,11 @@ struct ProjectorRow {
     uint32_t color = 0;
     float radius = 0.0f;
     float height = 0.0f;
+    float angle = 0.0f;
+    int32_t arg9 = 0;  // the four constants behind height, passed as the plug-in gives them
+    int32_t arg10 = 0;
+    uint16_t arg11 = 0;
+    int32_t arg12 = 0;
     bool granted = false;  // the world handed a record back
 };
 
@@ -64,16 +75,7 @@ struct BrushRow {
     std::size_t draws = 0;
 };
 
-struct LeakSummary {
-    bool clean = true;
-    std::size_t allocated = 0;
-    std::size_t freed = 0;
-    std::size_t live = 0;
-    std::size_t badFrees = 0;
-    std::size_t duplicateAllocs = 0;
-    std::size_t failures = 0;
-    std::string report;  // nyMemLeak::Report()
-};
+using vekDriver::LeakSummary;
 
 struct FileStep {
     bool requested = false;

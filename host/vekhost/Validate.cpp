@@ -72,7 +72,9 @@ std::string OneLine(std::string text) {
 }
 
 std::string ResultLine(const CheckResult& result, int32_t rounds) {
-    if (result.passed) return "PASS " + Label(result, rounds) + "\n";
+    if (result.passed)
+        return "PASS " + Label(result, rounds) +
+               (result.message.empty() ? "" : ": " + OneLine(result.message)) + "\n";
     return "FAIL " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
 }
 
@@ -107,7 +109,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         std::fputs(("validate: unknown check " + options.runCheck + "\n").c_str(), stderr);
         return 2;
     }
-    CheckContext context{pluginPath, options.seed, options.scratchFolder};
+    CheckContext context{pluginPath, options.seed, options.scratchFolder, options.abi};
     std::string ownRoot;
     if (context.scratchFolder.empty()) {
         ownRoot = MakeScratchRoot();
@@ -151,7 +153,8 @@ int ValidateCommand(const ValidateOptions& options) {
             result.randomized = check.randomized;
             result.round = round;
             result.seed = RoundSeed(options.seed, round);
-            const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round)};
+            const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
+                                       options.abi};
             result.passed = options.inProcess
                                 ? RunCheckHere(check, context, &result.message)
                                 : RunCheckInChild(check, context, options.timeoutMs, &result.message);

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "AsciiNames.h"
+#include "BinaryInterfaceCheck.h"
 #include "CheckSession.h"
 #include "CheckWorld.h"
 #include "NumberFormat.h"
 #include "ParameterWriter.h"
-#include "PluginLibrary.h"
+#include "EngineVerdict.h"
+#include "PluginBinary.h"
 #include "RandomParams.h"
 #include "SeededRandom.h"
 #include "StandIns.h"
@@ -24,6 +26,9 @@
 #include "params/ParamValue.h"
 
 namespace vekHost {
+
+using vekDriver::ClassObject;
+using vekDriver::PluginBinary;
 
 namespace {
 
@@ -44,9 +49,9 @@ std::string NameOf(const vekParam* param) {
     return std::string(param->name, strnlen(param->name, kNameFieldSize));
 }
 
-vekParam* Lookup(vekModuleClass* module, const std::string& name) {
+vekParam* Lookup(ClassObject module, const std::string& name) {
     std::string writable = name;
-    return module->GetParam(&writable[0]);
+    return module.GetParam(&writable[0]);
 }
 
 std::string UpperAscii(std::string text) {
@@ -58,27 +63,26 @@ std::string UpperAscii(std::string text) {
 // ---- load, factory, identify -------------------------------------------------
 
 bool CheckLoad(const CheckContext& context, std::string* message) {
-    PluginLibrary library;
-    return library.Open(context.pluginPath, message);
+    PluginBinary library;
+    return library.Open(context.pluginPath, context.abi, message);
 }
 
 bool CheckFactory(const CheckContext& context, std::string* message) {
-    PluginLibrary library;
-    if (!library.Open(context.pluginPath, message)) return false;
-    vekModuleClass* module = library.CreateClass();
-    if (module == nullptr) return Fail(message, "CreateObjClass returned null");
-    delete module;
-    const std::string left = EngineLeftovers();
+    PluginBinary library;
+    if (!library.Open(context.pluginPath, context.abi, message)) return false;
+    ClassObject module = library.CreateClass();
+    if (module.IsNull()) return Fail(message, "CreateObjClass returned null");
+    module.Delete();
+    const std::string left = vekDriver::JudgeEngine().Text();
     if (!left.empty()) return Fail(message, "deleting a new class object: " + left);
     return true;
 }
 
 bool CheckIdentify(const CheckContext& context, std::string* message) {
-    PluginLibrary library;
-    if (!library.Open(context.pluginPath, message)) return false;
-    vekModuleClass* module = library.CreateClass();
-    if (module == nullptr) return Fail(message, "CreateObjClass returned null");
-    auto* custom = static_cast<vekCustomClass*>(module);
+    PluginBinary library;
+    if (!library.Open(context.pluginPath, context.abi, message)) return false;
+    ClassObject module = library.CreateClass();
+    if (module.IsNull()) return Fail(message, "CreateObjClass returned null");
     struct Question {
         const char* type;
         int answer;
@@ -87,31 +91,32 @@ bool CheckIdentify(const CheckContext& context, std::string* message) {
     bool ok = true;
     for (const Question& question : questions) {
         std::string type = question.type;
-        const int answer = custom->Identify(&type[0]);
+        const int answer = module.Identify(&type[0]);
         if (answer != question.answer) {
             ok = Fail(message, "Identify(\"" + std::string(question.type) + "\") answered " +
                                    IntText(answer) + ", not " + IntText(question.answer));
             break;
         }
     }
-    delete module;
+    module.Delete();
     return ok;
 }
 
 // ---- the parameter table -----------------------------------------------------
 
 // The first inconsistency of the table, or empty.
-std::string TableProblem(vekModuleClass* module) {
-    const int32_t count = module->paramCount;
+std::string TableProblem(ClassObject module) {
+    const int32_t count = module.ParamCountField();
+    vekParam* const* params = module.ParamsField();
     if (count < 0) return "paramCount is " + IntText(count);
-    if (count > 0 && module->params == nullptr)
+    if (count > 0 && params == nullptr)
         return "params is null with " + IntText(count) + " parameters";
     std::map<std::string, int32_t> folded;
     for (int32_t i = 0; i < count; ++i) {
         const std::string at = "position " + IntText(i);
-        vekParam* param = module->GetParam(static_cast<int>(i));
+        vekParam* param = module.GetParam(static_cast<int>(i));
         if (param == nullptr) return "GetParam(" + IntText(i) + ") is null";
-        if (param != module->params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
+        if (param != params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
         if (std::memchr(param->name, '\0', kNameFieldSize) == nullptr)
             return "the name at " + at + " is not terminated within 64 bytes";
         const std::string name = NameOf(param);
@@ -131,18 +136,18 @@ std::string TableProblem(vekModuleClass* module) {
             return "GetParam(\"" + UpperAscii(name) + "\") does not find " + Quoted(name) +
                    ": names are not case folded";
     }
-    if (module->GetParam(-1) != nullptr) return "GetParam(-1) is not null";
-    if (module->GetParam(static_cast<int>(count)) != nullptr)
+    if (module.GetParam(-1) != nullptr) return "GetParam(-1) is not null";
+    if (module.GetParam(static_cast<int>(count)) != nullptr)
         return "GetParam(" + IntText(count) + "), one past the end, is not null";
     return std::string();
 }
 
 bool CheckParamTable(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
     std::string problem = TableProblem(session.Module());
     if (!problem.empty()) return Fail(message, "before Create: " + problem);
-    session.Module()->Create();
+    session.Module().Create();
     problem = TableProblem(session.Module());
     if (!problem.empty()) return Fail(message, "after Create: " + problem);
     return true;
@@ -150,11 +155,11 @@ bool CheckParamTable(const CheckContext& context, std::string* message) {
 
 bool CheckPrintParams(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
-    vekModuleClass* module = session.Module();
-    module->Create();
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    ClassObject module = session.Module();
+    module.Create();
     nyConsole::ClearCaptured();
-    module->PrintParams();
+    module.PrintParams();
     const std::string printed = nyConsole::Captured();
 
     std::vector<std::string> lines;
@@ -165,8 +170,8 @@ bool CheckPrintParams(const CheckContext& context, std::string* message) {
         begin = stop + 1;
     }
     std::vector<std::string> names;
-    for (int32_t i = 0; i < module->paramCount; ++i)
-        if (vekParam* param = module->GetParam(static_cast<int>(i))) names.push_back(NameOf(param));
+    for (int32_t i = 0; i < module.ParamCountField(); ++i)
+        if (vekParam* param = module.GetParam(static_cast<int>(i))) names.push_back(NameOf(param));
     if (lines.size() != names.size())
         return Fail(message, "PrintParams printed " + UnsignedText(lines.size()) + " lines for " +
                                  UnsignedText(names.size()) + " parameters");
@@ -183,10 +188,10 @@ struct TableEntry {
     void* value;
 };
 
-std::vector<TableEntry> Snapshot(vekModuleClass* module) {
+std::vector<TableEntry> Snapshot(ClassObject module) {
     std::vector<TableEntry> table;
-    for (int32_t i = 0; i < module->paramCount; ++i) {
-        vekParam* param = module->GetParam(static_cast<int>(i));
+    for (int32_t i = 0; i < module.ParamCountField(); ++i) {
+        vekParam* param = module.GetParam(static_cast<int>(i));
         if (param != nullptr) table.push_back(TableEntry{NameOf(param), param->type, param->value});
     }
     return table;
@@ -194,11 +199,11 @@ std::vector<TableEntry> Snapshot(vekModuleClass* module) {
 
 bool CheckCreateTwice(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
-    vekModuleClass* module = session.Module();
-    const long first = module->Create();
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    ClassObject module = session.Module();
+    const long first = module.Create();
     const std::vector<TableEntry> once = Snapshot(module);
-    const long second = module->Create();
+    const long second = module.Create();
     const std::vector<TableEntry> twice = Snapshot(module);
     if (first != 0 || second != 0)
         return Fail(message, "Create returned " + Hex32Text(static_cast<uint32_t>(first)) + ", then " +
@@ -221,16 +226,16 @@ bool CheckCreateTwice(const CheckContext& context, std::string* message) {
 
 bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
-    vekModuleClass* module = session.Module();
-    module->Create();
-    const int start = module->GetRefCount();
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    ClassObject module = session.Module();
+    module.Create();
+    const int start = module.GetRefCount();
     for (int depth : {1, 2, 7}) {
-        for (int i = 0; i < depth; ++i) module->AddRef();
-        for (int i = 0; i < depth; ++i) module->Release();
+        for (int i = 0; i < depth; ++i) module.AddRef();
+        for (int i = 0; i < depth; ++i) module.Release();
         const std::string pairs = IntText(depth) + " AddRef and " + IntText(depth) + " Release";
-        if (module->GetRefCount() != start)
-            return Fail(message, "after " + pairs + " the count is " + IntText(module->GetRefCount()) +
+        if (module.GetRefCount() != start)
+            return Fail(message, "after " + pairs + " the count is " + IntText(module.GetRefCount()) +
                                      ", not " + IntText(start));
         if (nyShader::LiveCount() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::LiveCount()) +
@@ -248,30 +253,30 @@ bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t
                         std::string* message) {
     const std::vector<nyMemLeak::Block> before = nyMemLeak::LiveBlocks();
     const std::vector<MapEntity> entities = RandomEntities(random, count, kCheckClassName);
-    if (!DriveWorld(session->Custom(), entities, kCheckClassName, 2, message)) return false;
-    const std::string left = NewLiveBlocks(before);
+    if (!DriveWorld(session->Module(), entities, kCheckClassName, 2, message)) return false;
+    const std::string left = vekDriver::NewLiveBlocks(before);
     if (!left.empty())
         return Fail(message, "after " + UnsignedText(count) + " entities were released: " + left);
     session->DeleteClass();
-    const std::string leftovers = EngineLeftovers();
+    const std::string leftovers = vekDriver::JudgeEngine().Text();
     if (!leftovers.empty()) return Fail(message, "after the class object was deleted: " + leftovers);
     return true;
 }
 
 bool CheckWorld(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
-    session.Module()->Create();
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    session.Module().Create();
     SeededRandom random(context.seed);
     return WorldLeavesNothing(&session, &random, kBigWorld, message);
 }
 
 bool CheckRandomParams(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, "", message)) return false;
+    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
     SeededRandom random(context.seed);
     WriteRandomValues(session.Module(), &random, RandomTexts::kAnyBytes);
-    session.Module()->Create();
+    session.Module().Create();
     return WorldLeavesNothing(&session, &random, kRandomParamsWorld, message);
 }
 
@@ -279,7 +284,7 @@ bool CheckRandomParams(const CheckContext& context, std::string* message) {
 
 // The saved values of the types the host can write back, by name.
 std::map<std::string, std::string> WritableValues(const ParamFileResult& file,
-                                                  vekModuleClass* module) {
+                                                  ClassObject module) {
     std::map<std::string, std::string> values;
     for (const ParamAssignment& assignment : file.assignments) {
         vekParam* param = Lookup(module, assignment.name);
@@ -316,13 +321,13 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     const std::string rereadPath = (folder / "reread.txt").string();
 
     CheckSession original;
-    if (!original.Open(context.pluginPath, savedPath, message)) return false;
-    original.Module()->Create();
+    if (!original.Open(context.pluginPath, context.abi, savedPath, message)) return false;
+    original.Module().Create();
     SeededRandom random(context.seed);
     WriteRandomValues(original.Module(), &random, RandomTexts::kPrintable);
-    const int saved = original.Module()->Save(nullptr);
+    const int saved = original.Module().Save(nullptr);
     if (saved != 1) return Fail(message, "Save(null) to " + savedPath + " returned " + IntText(saved));
-    const int backedUp = original.Module()->Backup();
+    const int backedUp = original.Module().Backup();
     if (backedUp != 1) return Fail(message, "Backup() of " + savedPath + " returned " + IntText(backedUp));
 
     std::string savedText, backupText, error;
@@ -342,8 +347,8 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     // A second object takes the saved values and saves them again: the
     // texts must come out as they went in.
     CheckSession copy;
-    if (!copy.Open(context.pluginPath, "", message)) return false;
-    copy.Module()->Create();
+    if (!copy.Open(context.pluginPath, context.abi, "", message)) return false;
+    copy.Module().Create();
     for (const auto& [name, value] : values) {
         std::string reason;
         if (!WriteParameter(copy.Module(), name, value, &reason))
@@ -351,7 +356,7 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     }
     std::vector<char> reread(rereadPath.begin(), rereadPath.end());
     reread.push_back('\0');
-    if (copy.Module()->Save(reread.data()) != 1)
+    if (copy.Module().Save(reread.data()) != 1)
         return Fail(message, "Save(" + rereadPath + ") returned 0");
     ParamFileResult second;
     if (!ReadBack(rereadPath, &second, message)) return false;
@@ -372,8 +377,8 @@ bool CheckReloadCycles(const CheckContext& context, std::string* message) {
     for (int cycle = 1; cycle <= kReloadCycles; ++cycle) {
         const std::string which = "cycle " + IntText(cycle) + ": ";
         CheckSession session;
-        if (!session.Open(context.pluginPath, "", message)) return Fail(message, which + *message);
-        session.Module()->Create();
+        if (!session.Open(context.pluginPath, context.abi, "", message)) return Fail(message, which + *message);
+        session.Module().Create();
         SeededRandom random(static_cast<uint64_t>(cycle));
         if (!WorldLeavesNothing(&session, &random, kCycleWorld, message))
             return Fail(message, which + *message);
@@ -386,6 +391,7 @@ bool CheckReloadCycles(const CheckContext& context, std::string* message) {
 
 const std::vector<CheckDefinition>& ConformanceChecks() {
     static const std::vector<CheckDefinition> checks = {
+        {"binary-interface", false, CheckBinaryInterface},
         {"load", false, CheckLoad},
         {"factory", false, CheckFactory},
         {"identify", false, CheckIdentify},

@@ -5,8 +5,11 @@
 #define VEKHOST_VEKHOST_VALIDATECHECKS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "SlotTables.h"
 
 namespace vekHost {
 
@@ -14,6 +17,7 @@ struct CheckContext {
     std::string pluginPath;
     uint64_t seed = 1;          // for the randomized checks
     std::string scratchFolder;  // a folder of the check's own, empty at its start
+    std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
 };
 
 struct CheckDefinition {

@@ -28,9 +28,10 @@ TEST(RunReport, TextShowsConsoleProjectorsLightsBrushModelsAndTheTracker) {
     EXPECT_THAT(run.out, HasSubstr(" 8: style = 2\n"));  // PrintParams, captured
     EXPECT_THAT(run.out, HasSubstr("class     omni2: 5 of 7 map entities"));
     EXPECT_THAT(run.out, HasSubstr("projectors (5)"));
-    // Entity 1 projects along x, kind 3 for style 2, with the file's shader and color.
+    // Entity 1 projects along x, kind 3 for style 2, with the file's shader and color,
+    // then the plug-in's constant arguments.
     EXPECT_THAT(run.out, ContainsRegex("\n  1 +19 +-256 128 96 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
-                                       "+0xFFFFDCAA +256 +192\n"));
+                                       "+0xFFFFDCAA +256 +192 +0 +-1 -1 28 0\n"));
     EXPECT_THAT(run.out, HasSubstr("omni lights (5)"));
     EXPECT_THAT(run.out, ContainsRegex("\n  4 +46 +-128 -320 64 +256 +0xFFFFBE78 +0xFF181420 "));
     EXPECT_THAT(run.out, ContainsRegex("\n  \\*1 +1\n"));
@@ -59,6 +60,8 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(projectors[3]["axis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));  // no key
     EXPECT_EQ(projectors[0]["shader"]["name"], "lamp_glow");
     EXPECT_EQ(projectors[0]["color"], "0xFFFFDCAA");
+    EXPECT_EQ(projectors[0]["angle"], 0.0);
+    EXPECT_EQ(projectors[0]["args9to12"], nlohmann::json::parse("[-1, -1, 28, 0]"));
     EXPECT_EQ(projectors[0]["position"], nlohmann::json::parse("[-256.0, 128.0, 96.0]"));
 
     ASSERT_EQ(report["lights"].size(), 5u);

@@ -23,7 +23,9 @@ TEST(Validate, LightPluginPassesEveryCheck) {
                               "create-twice", "addref-release", "world (seed 1)",
                               "random-params (seed 1)", "save-backup (seed 1)", "reload-cycles"})
         EXPECT_THAT(run.out, HasSubstr(std::string("\nPASS ") + check + "\n"));
-    EXPECT_THAT(run.out, EndsWith("\n11 passed, 0 failed\n"));
+    // An ELF plug-in's layout is told, not judged: the engine loads DLLs only.
+    EXPECT_THAT(run.out, HasSubstr("\nPASS binary-interface: informational: an ELF binary"));
+    EXPECT_THAT(run.out, EndsWith("\n12 passed, 0 failed\n"));
 }
 
 TEST(Validate, RoundsRepeatTheRandomizedChecksWithTheirOwnSeeds) {
@@ -32,7 +34,7 @@ TEST(Validate, RoundsRepeatTheRandomizedChecksWithTheirOwnSeeds) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["isolation"], "in-process");
-    EXPECT_EQ(report["passed"], 8 + 3 * 3);
+    EXPECT_EQ(report["passed"], 9 + 3 * 3);
     EXPECT_EQ(report["failed"], 0);
     std::set<uint64_t> worldSeeds;
     for (const auto& check : report["checks"]) {
@@ -48,9 +50,9 @@ TEST(Validate, LeakingPluginFailsTheWorldChecksWithTheLeakedTag) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, HasSubstr("\nPASS param-table\n"));
     EXPECT_THAT(run.out, ContainsRegex("\nFAIL world \\(seed 1\\): after 1000 entities were released: "
-                                       "1000 tracked blocks left live: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
+                                       "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL reload-cycles: cycle 1: "));
-    EXPECT_THAT(run.out, EndsWith("\n8 passed, 3 failed\n"));
+    EXPECT_THAT(run.out, EndsWith("\n9 passed, 3 failed\n"));
 }
 
 TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
@@ -62,7 +64,7 @@ TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
     EXPECT_THAT(run.out, ContainsRegex("\nFAIL random-params \\(seed 1\\): killed by signal"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL save-backup (seed 1): timed out after 3000 ms\n"));
     EXPECT_THAT(run.out, HasSubstr("\nPASS create-twice\n"));
-    EXPECT_THAT(run.out, EndsWith("\n7 passed, 4 failed\n"));
+    EXPECT_THAT(run.out, EndsWith("\n8 passed, 4 failed\n"));
 }
 
 TEST(Validate, NotAPluginFailsFromTheFirstCheck) {
@@ -70,8 +72,11 @@ TEST(Validate, NotAPluginFailsFromTheFirstCheck) {
     EXPECT_EQ(run.exitCode, 1);
     const nlohmann::json report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["passed"], 0);
-    EXPECT_EQ(report["checks"][0]["name"], "load");
-    EXPECT_THAT(report["checks"][0]["message"].get<std::string>(), HasSubstr("cannot load"));
+    EXPECT_EQ(report["checks"][0]["name"], "binary-interface");
+    EXPECT_THAT(report["checks"][0]["message"].get<std::string>(),
+                HasSubstr("neither a Windows DLL nor an ELF plug-in"));
+    EXPECT_EQ(report["checks"][1]["name"], "load");
+    EXPECT_THAT(report["checks"][1]["message"].get<std::string>(), HasSubstr("cannot load"));
 }
 
 }  // namespace

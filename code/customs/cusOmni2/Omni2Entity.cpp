@@ -38,7 +38,7 @@ int Omni2Instance::HandleEvent(vekQEntityRef* target, uint32_t /*first*/, int32_
     return 0;
 }
 
-int Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
+int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
                         uint32_t third) {
     if (entity == nullptr) return 0;
     auto* instance = static_cast<Omni2Instance*>(entity->instance);

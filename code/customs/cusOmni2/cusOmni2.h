@@ -92,13 +92,15 @@ enum : int32_t {
 
 // The event routine stored in every entity record of the class. [host, per
 // entity event] Always 0.
-int Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
+int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
                         uint32_t third);
 
 // ---- [factory] --------------------------------------------------------------
 
 // [host, once after load] A new class object, owned by the host, or null
 // when tracked memory has no block.
-VEK_PLUGIN_EXPORT vekOmni2Class* CreateObjClass();
+VEK_PLUGIN_EXPORT vekOmni2Class* VEK_C_CALL CreateObjClass();
+static_assert(vekIsFactoryOf<vekOmni2Class>(&CreateObjClass),
+              "CreateObjClass has the factory's type; hosts find it by VEK_FACTORY_EXPORT_NAME");
 
 #endif  // CUS_OMNI2_H

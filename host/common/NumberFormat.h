@@ -1,7 +1,7 @@
 // NumberFormat.h - numbers as the host's reports show them, the same text
 // in every locale.
-#ifndef VEKHOST_VEKHOST_NUMBERFORMAT_H
-#define VEKHOST_VEKHOST_NUMBERFORMAT_H
+#ifndef VEKHOST_COMMON_NUMBERFORMAT_H
+#define VEKHOST_COMMON_NUMBERFORMAT_H
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ std::string VectorText(const D3DXVECTOR3& vector);
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_NUMBERFORMAT_H
+#endif  // VEKHOST_COMMON_NUMBERFORMAT_H

@@ -1,7 +1,7 @@
 // AsciiNames.h - names compared the way the SDK compares them: A-Z folded
 // to a-z, every other byte as it is, in every locale.
-#ifndef VEKHOST_VEKHOST_ASCIINAMES_H
-#define VEKHOST_VEKHOST_ASCIINAMES_H
+#ifndef VEKHOST_COMMON_ASCIINAMES_H
+#define VEKHOST_COMMON_ASCIINAMES_H
 
 #include <string>
 #include <string_view>
@@ -13,4 +13,4 @@ std::string FoldAscii(std::string_view text);
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_ASCIINAMES_H
+#endif  // VEKHOST_COMMON_ASCIINAMES_H

@@ -4,20 +4,26 @@
 // The plug-in keeps pointers to the records (and passes their position
 // fields to the engine), and may keep the key texts it is handed, so both
 // stay at fixed addresses from Build to the World's end.
-#ifndef VEKHOST_VEKHOST_WORLD_H
-#define VEKHOST_VEKHOST_WORLD_H
+#ifndef VEK_DRIVER_WORLD_H
+#define VEK_DRIVER_WORLD_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ClassObject.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
-#include "vekQObjClass.h"
 
-namespace vekHost {
+namespace vekDriver {
+
+using vekHost::MapEntity;
+
+// The entity event codes the engine sends.
+constexpr int32_t kEventDraw = 2;
+constexpr int32_t kEventRelease = 4;
 
 // brushModel of an entity without a "model" "*N" key. -1, not 0: "*0" is
 // a real model number (the world's own geometry in map files).
@@ -45,10 +51,14 @@ public:
     bool Build(const std::vector<MapEntity>& mapEntities, const std::string& className,
                const std::string& mapName, std::string* error);
 
-    // CreateCustomStatic for every entity, in map order.
-    void CreateAll(vekCustomClass* custom);
+    // CreateCustomStatic for every entity, in map order, through the class's
+    // table.
+    void CreateAll(ClassObject custom);
     // The event for every entity whose record has an event routine.
     void SendEvent(int32_t event);
+    // What the engine does with a built world: CreateAll, frames draw
+    // events, then the release event.
+    void Run(ClassObject custom, int32_t frames);
 
     const std::vector<WorldEntity>& Entities() const { return entities_; }
     // The entity whose record's position field is at address, or null: the
@@ -63,6 +73,6 @@ private:
 // The first value of key in a map entity, or null.
 const std::string* FindMapKey(const MapEntity& entity, const char* key);
 
-}  // namespace vekHost
+}  // namespace vekDriver
 
-#endif  // VEKHOST_VEKHOST_WORLD_H
+#endif  // VEK_DRIVER_WORLD_H

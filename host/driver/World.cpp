@@ -6,7 +6,12 @@
 #include "NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 
-namespace vekHost {
+namespace vekDriver {
+
+using vekHost::IntText;
+using vekHost::ParseBrushModel;
+using vekHost::ParseOrigin;
+using vekHost::SameAsciiName;
 
 const std::string* FindMapKey(const MapEntity& entity, const char* key) {
     for (const auto& pair : entity.keys)
@@ -66,9 +71,9 @@ bool World::Build(const std::vector<MapEntity>& mapEntities, const std::string& 
     return true;
 }
 
-void World::CreateAll(vekCustomClass* custom) {
+void World::CreateAll(ClassObject custom) {
     for (WorldEntity& entity : entities_) {
-        entity.createResult = custom->CreateCustomStatic(&entity.record, &entity.keys);
+        entity.createResult = custom.CreateCustomStatic(&entity.record, &entity.keys);
         entity.created = true;
     }
 }
@@ -78,6 +83,12 @@ void World::SendEvent(int32_t event) {
         vekEntityEventRoutine routine = entity.record.eventRoutine;
         if (routine != nullptr) routine(&entity.record, 0, event, 0, 0);
     }
+}
+
+void World::Run(ClassObject custom, int32_t frames) {
+    CreateAll(custom);
+    for (int32_t frame = 0; frame < frames; ++frame) SendEvent(kEventDraw);
+    SendEvent(kEventRelease);
 }
 
 const WorldEntity* World::FindByPosition(const D3DXVECTOR3* address) const {
@@ -93,4 +104,4 @@ const WorldEntity* World::FindByPosition(const D3DXVECTOR3* address) const {
     return &entities_[index];
 }
 
-}  // namespace vekHost
+}  // namespace vekDriver

@@ -1,0 +1,61 @@
+// Loading a plug-in binary and choosing its slot layout.
+#include "PluginBinary.h"
+
+#include <cstring>
+
+#include "platform/HostPlatform.h"
+
+namespace vekDriver {
+
+bool PluginBinary::Open(const std::string& path, std::optional<PluginAbi> forcedAbi,
+                        std::string* error) {
+    Close();
+    std::string reason;
+    if (!ReadBinaryFacts(path, &facts_, &reason)) {
+        *error = path + ": cannot load: " + reason;
+        return false;
+    }
+    if (forcedAbi.has_value()) {
+        layout_ = &SlotsOf(*forcedAbi);
+        abiReason_ = std::string("given by --abi ") + AbiName(*forcedAbi) + " (the file is " +
+                     facts_.abiReason + ")";
+    } else {
+        layout_ = &SlotsOf(facts_.abi);
+        abiReason_ = facts_.abiReason;
+    }
+    library_ = vekHostPlatform::OpenLibrary(path, &reason);
+    if (library_ == nullptr) {
+        *error = path + ": cannot load: " + reason;
+        return false;
+    }
+    const vekHostPlatform::SymbolAddress factory =
+        vekHostPlatform::FindSymbol(library_, VEK_FACTORY_EXPORT_NAME);
+    if (factory == nullptr) {
+        *error = path + ": exports no " VEK_FACTORY_EXPORT_NAME;
+        Close();
+        return false;
+    }
+    factory_ = reinterpret_cast<vekObjClassFactory>(factory);
+    return true;
+}
+
+void PluginBinary::Close() {
+    if (library_ != nullptr) vekHostPlatform::CloseLibrary(library_);
+    library_ = nullptr;
+    factory_ = nullptr;
+}
+
+ClassObject PluginBinary::CreateClass() const {
+    if (factory_ == nullptr) return ClassObject();
+    // Single inheritance throughout: the factory's pointer is the object's.
+    return ClassObject(static_cast<void*>(factory_()), layout_);
+}
+
+void* PluginBinary::FindExport(const char* name) const {
+    const vekHostPlatform::SymbolAddress address = vekHostPlatform::FindSymbol(library_, name);
+    void* result = nullptr;
+    std::memcpy(&result, &address, sizeof result);
+    return result;
+}
+
+}  // namespace vekDriver

@@ -1,0 +1,55 @@
+// PluginBinary.h - a plug-in binary loaded through the host's platform seam,
+// its factory found by its export name, and the slot layout of its tables
+// read from the file (or given by the caller).
+#ifndef VEK_DRIVER_PLUGINBINARY_H
+#define VEK_DRIVER_PLUGINBINARY_H
+
+#include <optional>
+#include <string>
+
+#include "BinaryExports.h"
+#include "ClassObject.h"
+#include "SlotTables.h"
+#include "vekAbi.h"
+
+namespace vekDriver {
+
+class PluginBinary {
+public:
+    PluginBinary() = default;
+    ~PluginBinary() { Close(); }
+    PluginBinary(const PluginBinary&) = delete;
+    PluginBinary& operator=(const PluginBinary&) = delete;
+
+    // Reads the file's facts, loads it and finds the factory. forcedAbi,
+    // when given, wins over the layout the file shows. False with the
+    // reason otherwise.
+    bool Open(const std::string& path, std::optional<PluginAbi> forcedAbi, std::string* error);
+    // Unloads the library. Every object it made must be deleted first, and
+    // nothing that points into it (tracker tags, say) read afterwards.
+    void Close();
+    bool IsOpen() const { return library_ != nullptr; }
+
+    // A new class object from the factory, owned by the caller (end it with
+    // Delete), or a null view.
+    ClassObject CreateClass() const;
+
+    PluginAbi Abi() const { return layout_->abi; }
+    const SlotLayout& Layout() const { return *layout_; }
+    const BinaryFacts& Facts() const { return facts_; }
+    // How the layout was chosen: the file's evidence or the override.
+    const std::string& AbiReason() const { return abiReason_; }
+    // An export of the loaded library, or null.
+    void* FindExport(const char* name) const;
+
+private:
+    void* library_ = nullptr;
+    vekObjClassFactory factory_ = nullptr;
+    const SlotLayout* layout_ = &kGnuSlots;
+    BinaryFacts facts_;
+    std::string abiReason_;
+};
+
+}  // namespace vekDriver
+
+#endif  // VEK_DRIVER_PLUGINBINARY_H

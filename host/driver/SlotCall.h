@@ -1,0 +1,42 @@
+// SlotCall.h - one virtual function of a plug-in's object, called by its
+// slot number through a function pointer of the target's member calling
+// convention, as the engine calls it.
+#ifndef VEK_DRIVER_SLOTCALL_H
+#define VEK_DRIVER_SLOTCALL_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "vekAbi.h"
+
+namespace vekDriver {
+
+// The address the object's table holds at slot.
+inline uintptr_t SlotEntry(const void* object, int32_t slot) {
+    const uintptr_t* table = nullptr;
+    std::memcpy(&table, object, sizeof table);
+    return table[slot];
+}
+
+// `this` first, then the member's own arguments. g++ applies thiscall to
+// a plain function type as asked and only remarks, under -Wpedantic, that
+// the type is no class member's.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wattributes"
+#endif
+template <typename Result, typename... Args>
+Result CallSlot(void* object, int32_t slot, Args... args) {
+    using Entry = Result(VEK_MEMBER_CALL*)(void*, Args...);
+    const uintptr_t address = SlotEntry(object, slot);
+    Entry entry = nullptr;
+    std::memcpy(&entry, &address, sizeof entry);
+    return entry(object, args...);
+}
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
+
+}  // namespace vekDriver
+
+#endif  // VEK_DRIVER_SLOTCALL_H

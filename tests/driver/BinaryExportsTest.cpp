@@ -1,0 +1,86 @@
+// What the driver reads from a binary before loading it: the format, the
+// layout its export names show, and those names as member functions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BinaryExports.h"
+#include "TableExports.h"
+
+namespace {
+
+using vekDriver::PluginAbi;
+
+TEST(BinaryExports, TheExportNamesTellTheLayout) {
+    struct Case {
+        std::vector<std::string> names;
+        PluginAbi abi;
+    };
+    const Case cases[] = {
+        {{"CreateObjClass", "?AddRef@vekObjClass@@UAEXXZ", "??_7vekObjClass@@6B@"}, PluginAbi::kMsvc},
+        {{"CreateObjClass", "_ZN11vekObjClass6AddRefEv", "_ZTV11vekObjClass"}, PluginAbi::kGnu},
+        // A table name wins over any other name.
+        {{"_ZN3odd1fEv", "??_7vekObjClass@@6B@"}, PluginAbi::kMsvc},
+        {{"?f@odd@@QAEXXZ", "_ZTV11vekObjClass"}, PluginAbi::kGnu},
+        {{"?f@odd@@QAEXXZ"}, PluginAbi::kMsvc},
+        {{"_ZN3odd1fEv"}, PluginAbi::kGnu},
+        // Only the factory: the engine's own layout, the one it can use.
+        {{"CreateObjClass"}, PluginAbi::kMsvc},
+        {{}, PluginAbi::kMsvc},
+    };
+    for (const Case& row : cases) {
+        std::string reason;
+        SCOPED_TRACE(row.names.empty() ? "(none)" : row.names.back());
+        EXPECT_EQ(vekDriver::AbiFromExports(row.names, &reason), row.abi);
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
+TEST(BinaryExports, AnElfPluginIsGnuAndAnythingElseNoDll) {
+    vekDriver::BinaryFacts facts;
+    std::string error;
+    ASSERT_TRUE(vekDriver::ReadBinaryFacts(CUS_OMNI2_PATH, &facts, &error)) << error;
+#if defined(_WIN32)
+    EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kPe);
+    EXPECT_EQ(facts.peMachine, 0x14C);
+    EXPECT_FALSE(facts.exportNames.empty());
+#else
+    EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kElf);
+#endif
+    EXPECT_EQ(facts.abi, PluginAbi::kGnu);  // g++ built it, for either target
+    EXPECT_FALSE(vekDriver::ReadBinaryFacts("no-such-plugin.bin", &facts, &error));
+}
+
+TEST(BinaryExports, ExportNamesReadBackAsMembers) {
+    struct Case {
+        const char* exported;
+        const char* readable;  // null: not a member function
+    };
+    const Case cases[] = {
+        {"?GetParam@vekModuleClass@@UAEPAVvekParam@@PAD@Z", "vekModuleClass::GetParam(char*)"},
+        {"?GetParam@vekModuleClass@@UAEPAVvekParam@@H@Z", "vekModuleClass::GetParam(int)"},
+        {"?AddRef@vekOmni2Class@@UAEXXZ", "vekOmni2Class::AddRef()"},
+        {"??1vekOmni2Class@@UAE@XZ", "vekOmni2Class::~vekOmni2Class()"},
+        {"_ZN14vekModuleClass8GetParamEPc", "vekModuleClass::GetParam(char*)"},
+        {"_ZN14vekModuleClass8GetParamEi", "vekModuleClass::GetParam(int)"},
+        {"_ZN13vekOmni2ClassD0Ev", "vekOmni2Class::~vekOmni2Class() [deleting]"},
+        {"_ZN13vekOmni2ClassD1Ev", "vekOmni2Class::~vekOmni2Class() [complete]"},
+        {"??0vekOmni2Class@@QAE@XZ", nullptr},
+        {"??_7vekOmni2Class@@6B@", nullptr},
+        {"_ZN13vekOmni2ClassC1Ev", nullptr},
+        {"_ZTV13vekOmni2Class", nullptr},
+        {"CreateObjClass", nullptr},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.exported);
+        vekDriver::MemberName member;
+        const bool parsed = vekDriver::ParseMemberName(row.exported, &member);
+        EXPECT_EQ(parsed, row.readable != nullptr);
+        if (parsed && row.readable != nullptr) {
+            EXPECT_EQ(vekDriver::ReadableMember(member), row.readable);
+        }
+    }
+}
+
+}  // namespace
