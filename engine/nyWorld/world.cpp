@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../nyKernel/recordCall.h"
@@ -19,6 +20,9 @@ struct State {
     std::vector<ProjectorRequest> projectors;
     std::vector<LightRequest> lights;
     std::vector<int> brushModels;
+    std::vector<BrushDrawTally> drawTallies;
+    std::unordered_map<int, std::size_t> tallyOfModel;  // index into drawTallies
+    std::size_t lastTally = 0;  // most draws repeat the model before
     std::size_t projectorCount = 0;
     std::size_t lightCount = 0;
     std::size_t brushDrawCount = 0;
@@ -33,6 +37,29 @@ State& state() {
     alignas(State) static unsigned char storage[sizeof(State)];
     static State* s = new (storage) State;
     return *s;
+}
+
+void tallyDraw(State& s, int model) {
+    if (s.lastTally < s.drawTallies.size() && s.drawTallies[s.lastTally].model == model) {
+        ++s.drawTallies[s.lastTally].draws;
+        return;
+    }
+    try {
+        const auto [at, added] = s.tallyOfModel.try_emplace(model, s.drawTallies.size());
+        if (added) {
+            try {
+                s.drawTallies.push_back(BrushDrawTally{model, 0});
+            } catch (const std::bad_alloc&) {
+                s.tallyOfModel.erase(at);
+                throw;
+            }
+        }
+        s.lastTally = at->second;
+        ++s.drawTallies[s.lastTally].draws;
+    } catch (const std::bad_alloc&) {
+        // Without room for a new model the draw goes untallied; the total
+        // in BrushDrawCount still has it.
+    }
 }
 
 D3DXVECTOR3 readOrZero(const D3DXVECTOR3* vector) {
@@ -53,6 +80,8 @@ std::size_t LightCount() { return state().lightCount; }
 
 std::size_t BrushDrawCount() { return state().brushDrawCount; }
 
+const std::vector<BrushDrawTally>& BrushDrawsByModel() { return state().drawTallies; }
+
 void RefuseProjectors(bool refuse) { state().refuseProjectors = refuse; }
 
 void Reset() {
@@ -62,6 +91,9 @@ void Reset() {
     s.projectors.clear();
     s.lights.clear();
     s.brushModels.clear();
+    s.drawTallies.clear();
+    s.tallyOfModel.clear();
+    s.lastTally = 0;
     s.projectorCount = 0;
     s.lightCount = 0;
     s.brushDrawCount = 0;
@@ -135,6 +167,7 @@ extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
                    [&] { return nyRecord::Args(nyJournal::Value::Int(brushModel)); });
     nyWorld::State& s = nyWorld::state();
     ++s.brushDrawCount;
+    nyWorld::tallyDraw(s, brushModel);
     if (nyJournal::KeepsEntries()) {
         try {
             s.brushModels.push_back(brushModel);

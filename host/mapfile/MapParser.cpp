@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "common/ReadWholeFile.h"
+#include "mapfile/MapKeyValues.h"
 
 namespace vekHost {
 
@@ -51,6 +52,7 @@ constexpr std::array<bool, 256> MakeTextStops() {
 constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
+constexpr std::string_view kModelKey = "model";
 
 class Parser {
 public:
@@ -210,6 +212,11 @@ private:
         if (value.size() > kMaxMapValueBytes) {
             return Fail(line_, valueColumn, LimitMessage("a value", kMaxMapValueBytes, &key));
         }
+        int32_t model = 0;
+        if (key == kModelKey && LooksLikeBrushModel(value) && !ParseBrushModel(value, &model)) {
+            return Fail(line_, valueColumn,
+                        "expected a brush model number from 0 to 2147483647 after key \"model\"");
+        }
         pairs_.emplace_back(std::string(key), std::string(value));
         return true;
     }
@@ -340,7 +347,7 @@ MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexce
         result.error.clear();
         try {
             result.error.assign(fileName.data(), fileName.size());
-            result.error += ": not enough memory to read the map";
+            result.error += ": out of memory while reading the map";
         } catch (const std::exception&) {
             result.error.clear();
         }
@@ -349,10 +356,10 @@ MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexce
     return result;
 }
 
-MapParseResult ParseMapFile(const std::string& path) noexcept {
+MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes) noexcept {
     std::string contents;
     MapParseResult result;
-    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
     return ParseMap(contents, path);
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/ReadWholeFile.h"
+#include "vekQModule.h"
 
 namespace vekHost {
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr std::string_view kSeparator = " = ";
 constexpr std::string_view kModuleLine = "module =";
+// The module field the text is copied into, less its terminator: a longer
+// text would be cut.
+constexpr std::size_t kMaxModuleBytes = sizeof(vekModuleClass::module) - 1;
+static_assert(kMaxModuleBytes == 63, "the message below states the limit");
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -65,9 +70,14 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
                 return Fail(result, fileName, lineNumber,
                             "expected one module line, the first is on line ", moduleLine);
             }
+            const std::string_view module = line.substr(std::min(line.size(), kModuleLine.size() + 1));
+            if (module.size() > kMaxModuleBytes) {
+                return Fail(result, fileName, lineNumber,
+                            "expected a module text of at most 63 characters");
+            }
             moduleLine = lineNumber;
             result->hasModule = true;
-            result->module.assign(line.substr(std::min(line.size(), kModuleLine.size() + 1)));
+            result->module.assign(module);
             continue;
         }
 
@@ -97,7 +107,7 @@ ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName)
         result.ok = false;
         try {
             result.error.assign(fileName.data(), fileName.size());
-            result.error += ": not enough memory to read the parameters";
+            result.error += ": out of memory while reading the parameters";
         } catch (const std::exception&) {
             result.error.clear();
         }
@@ -110,10 +120,10 @@ ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName)
     return result;
 }
 
-ParamFileResult ReadParamFile(const std::string& path) noexcept {
+ParamFileResult ReadParamFile(const std::string& path, std::size_t maxBytes) noexcept {
     std::string contents;
     ParamFileResult result;
-    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
     return ParseParamFile(contents, path);
 }
 

@@ -66,6 +66,13 @@ std::string Entities(const RunRecord& record) {
     return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
 }
 
+// Requests made during the draw events are counted, not listed.
+std::string CountedOnly(std::size_t requests, std::size_t listed) {
+    if (requests <= listed) return "";
+    return kIndent + "and " + UnsignedText(requests - listed) +
+           " more requested during the draw events, counted only\n";
+}
+
 std::string Projectors(const RunRecord& record) {
     TextTable table(
         {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height"});
@@ -75,7 +82,8 @@ std::string Projectors(const RunRecord& record) {
                       ShaderText(row.shaderName, row.shaderHandle), Hex32Text(row.color),
                       FloatText(row.radius), FloatText(row.height)});
     }
-    return Heading("projectors", record.projectors.size()) + table.Render(kIndent);
+    return Heading("projectors", record.projectors.size()) + table.Render(kIndent) +
+           CountedOnly(record.projectorRequests, record.projectors.size());
 }
 
 std::string Lights(const RunRecord& record) {
@@ -85,7 +93,8 @@ std::string Lights(const RunRecord& record) {
                       FloatText(row.radius), Hex32Text(row.diffuse), Hex32Text(row.ambient),
                       ShaderText(row.shaderName, row.shaderHandle)});
     }
-    return Heading("omni lights", record.lights.size()) + table.Render(kIndent);
+    return Heading("omni lights", record.lights.size()) + table.Render(kIndent) +
+           CountedOnly(record.lightRequests, record.lights.size());
 }
 
 std::string Shaders(const RunRecord& record) {
@@ -102,7 +111,7 @@ std::string Shaders(const RunRecord& record) {
 }
 
 std::string BrushModels(const RunRecord& record) {
-    std::string text = "\nbrush models drawn: " + UnsignedText(record.brushDraws.size()) + " draws\n";
+    std::string text = "\nbrush models drawn: " + UnsignedText(record.brushDraws) + " draws\n";
     TextTable table({"model", "draws"});
     for (const BrushRow& row : record.brushModels)
         table.AddRow({BrushModelText(row.model), UnsignedText(row.draws)});
@@ -145,6 +154,16 @@ std::string RenderTextReport(const RunRecord& record) {
     return Header(record) + Console(record.console) + Entities(record) + Projectors(record) +
            Lights(record) + Shaders(record) + BrushModels(record) + Leaks(record) + Files(record) +
            Result(record);
+}
+
+}  // namespace vekHost
+
+namespace vekHost {
+
+bool WriteTextReport(const RunRecord& record, std::FILE* out) {
+    const std::string report = RenderTextReport(record);
+    std::fwrite(report.data(), 1, report.size(), out);
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
 }  // namespace vekHost

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "AutosaveTargets.h"
+#include "DrawCounting.h"
 #include "NumberFormat.h"
 #include "ParameterWriter.h"
 #include "PluginLibrary.h"
 #include "Report.h"
 #include "ReportJson.h"
 #include "ReportSvg.h"
+#include "RunActivity.h"
 #include "RunRecord.h"
 #include "StandIns.h"
 #include "World.h"
@@ -45,13 +48,18 @@ struct RunInputs {
 };
 
 bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
-    inputs->map = ParseMapFile(options.mapPath);
+    std::string error;
+    if (!CheckAutosaveTargets(options, &error)) {
+        PrintError(error);
+        return false;
+    }
+    inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
     if (!inputs->map.ok) {
         PrintError(inputs->map.error);
         return false;
     }
     if (!options.paramsPath.empty()) {
-        ParamFileResult file = ReadParamFile(options.paramsPath);
+        ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
         if (!file.ok) {
             PrintError(file.error);
             return false;
@@ -95,7 +103,10 @@ void DriveClass(vekModuleClass* module, vekCustomClass* custom, World* world, in
     module->Create();
     module->PrintParams();
     world->CreateAll(custom);
-    for (int32_t frame = 0; frame < frames; ++frame) world->SendEvent(2);
+    {
+        const DrawsCountedOnly counting;
+        for (int32_t frame = 0; frame < frames; ++frame) world->SendEvent(2);
+    }
     world->SendEvent(4);
 }
 
@@ -129,17 +140,21 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 int Publish(const RunOptions& options, RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    const std::string report = options.json ? RenderJsonReport(*record) : RenderTextReport(*record);
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
+    if (options.json) {
+        WriteJsonReport(*record, stdout);
+    } else {
+        WriteTextReport(*record, stdout);
+    }
     return record->problems.empty() ? kExitClean : kExitProblem;
 }
 
 }  // namespace
 
 int RunCommand(const RunOptions& options) {
+    SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;
+    SetActivity("building the world");
     World world;
     std::string error;
     if (!world.Build(inputs.map.entities, options.className, options.mapPath, &error)) {
@@ -155,6 +170,7 @@ int RunCommand(const RunOptions& options) {
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
 
+    SetActivity("running the plug-in");
     ResetStandIns();
     nyConsole::Capture(true);
     PluginLibrary library;
@@ -193,9 +209,11 @@ int RunCommand(const RunOptions& options) {
     DriveClass(module, custom, &world, options.frames);
     SaveAndBackUp(options, module, &record);
     delete module;  // through the virtual destructor, into the plug-in's tracked delete
+    SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs.map.entities, &record);
     nyConsole::Capture(false);
     library.Close();
+    SetActivity("writing the report");
     return Publish(options, &record);
 }
 
