@@ -42,7 +42,7 @@ const char* UsageText() {
            "  --json              the results as JSON\n"
            "\n"
            "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
-           "backup, or a failed check; 2 bad usage or input, nothing run\n";
+           "backup, or a failed check; 2 bad usage or input, nothing run, or out of memory\n";
 }
 
 namespace {

@@ -18,8 +18,13 @@ std::string Dumped(const JsonStream::Json& value) {
 void JsonStream::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
 
 void JsonStream::NewLine() {
+    static constexpr char kBlanks[] = "                                ";
     std::fputc('\n', out_);
-    for (std::size_t i = 0; i < filled_.size() * kIndentStep; ++i) std::fputc(' ', out_);
+    for (std::size_t left = filled_.size() * kIndentStep; left > 0;) {
+        const std::size_t some = left < sizeof kBlanks - 1 ? left : sizeof kBlanks - 1;
+        std::fwrite(kBlanks, 1, some, out_);
+        left -= some;
+    }
 }
 
 // A dumped value's own lines, each moved to the current depth. Texts are
