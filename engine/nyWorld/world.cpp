@@ -1,5 +1,6 @@
 // world.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +14,11 @@
 namespace nyWorld {
 namespace {
 
+// Models -1 to kDirectModels - 2 find their tally without hashing; the
+// table costs at most half a MiB.
+constexpr int kDirectModels = 1 << 16;
+constexpr std::size_t kNoTally = static_cast<std::size_t>(-1);
+
 struct State {
     // One allocation per record, so records handed out keep their address
     // as more are added.
@@ -21,8 +27,10 @@ struct State {
     std::vector<LightRequest> lights;
     std::vector<int> brushModels;
     std::vector<BrushDrawTally> drawTallies;
-    std::unordered_map<int, std::size_t> tallyOfModel;  // index into drawTallies
-    std::size_t lastTally = 0;  // most draws repeat the model before
+    // Where a model's tally is in drawTallies: by index for "none" and the
+    // numbers maps use, looked up for any other.
+    std::vector<std::size_t> directTally;
+    std::unordered_map<int, std::size_t> tallyOfModel;
     std::size_t projectorCount = 0;
     std::size_t lightCount = 0;
     std::size_t brushDrawCount = 0;
@@ -39,23 +47,34 @@ State& state() {
     return *s;
 }
 
-void tallyDraw(State& s, int model) {
-    if (s.lastTally < s.drawTallies.size() && s.drawTallies[s.lastTally].model == model) {
-        ++s.drawTallies[s.lastTally].draws;
-        return;
-    }
-    try {
-        const auto [at, added] = s.tallyOfModel.try_emplace(model, s.drawTallies.size());
-        if (added) {
-            try {
-                s.drawTallies.push_back(BrushDrawTally{model, 0});
-            } catch (const std::bad_alloc&) {
-                s.tallyOfModel.erase(at);
-                throw;
-            }
+// The tally of a model, made at its first draw. Throws bad_alloc when a new
+// one has no room, leaving everything as it was.
+std::size_t tallyOf(State& s, int model) {
+    if (model >= -1 && model < kDirectModels - 1) {
+        const std::size_t index = static_cast<std::size_t>(model + 1);
+        if (index >= s.directTally.size())
+            s.directTally.resize(std::max(index + 1, 2 * s.directTally.size()), kNoTally);
+        if (s.directTally[index] == kNoTally) {
+            s.drawTallies.push_back(BrushDrawTally{model, 0});
+            s.directTally[index] = s.drawTallies.size() - 1;
         }
-        s.lastTally = at->second;
-        ++s.drawTallies[s.lastTally].draws;
+        return s.directTally[index];
+    }
+    const auto [at, added] = s.tallyOfModel.try_emplace(model, s.drawTallies.size());
+    if (added) {
+        try {
+            s.drawTallies.push_back(BrushDrawTally{model, 0});
+        } catch (const std::bad_alloc&) {
+            s.tallyOfModel.erase(at);
+            throw;
+        }
+    }
+    return at->second;
+}
+
+void tallyDraw(State& s, int model) {
+    try {
+        ++s.drawTallies[tallyOf(s, model)].draws;
     } catch (const std::bad_alloc&) {
         // Without room for a new model the draw goes untallied; the total
         // in BrushDrawCount still has it.
@@ -92,8 +111,8 @@ void Reset() {
     s.lights.clear();
     s.brushModels.clear();
     s.drawTallies.clear();
+    s.directTally.clear();
     s.tallyOfModel.clear();
-    s.lastTally = 0;
     s.projectorCount = 0;
     s.lightCount = 0;
     s.brushDrawCount = 0;

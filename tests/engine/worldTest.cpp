@@ -176,10 +176,11 @@ TEST_F(World, BrushDrawsAreTalliedByModelInEitherMode) {
     for (nyJournal::Mode mode : {nyJournal::Mode::Full, nyJournal::Mode::CountersOnly}) {
         nyStandIns::Reset(mode);
         for (int round = 0; round < 1000; ++round)
-            for (int model : {3, -1, -1, 0, 3}) vekQWorld_RenderBrushModel(model);
-        EXPECT_EQ(tallies(), (std::vector<std::pair<int, uint64_t>>{{3, 2000}, {-1, 2000}, {0, 1000}}));
-        EXPECT_EQ(nyWorld::BrushDrawCount(), 5000u);
-        EXPECT_EQ(nyWorld::BrushModelsDrawn().size(), mode == nyJournal::Mode::Full ? 5000u : 0u);
+            for (int model : {3, -1, -1, 0, 3, 70000, -5}) vekQWorld_RenderBrushModel(model);
+        EXPECT_EQ(tallies(), (std::vector<std::pair<int, uint64_t>>{
+                                 {3, 2000}, {-1, 2000}, {0, 1000}, {70000, 1000}, {-5, 1000}}));
+        EXPECT_EQ(nyWorld::BrushDrawCount(), 7000u);
+        EXPECT_EQ(nyWorld::BrushModelsDrawn().size(), mode == nyJournal::Mode::Full ? 7000u : 0u);
     }
     nyWorld::Reset();
     EXPECT_TRUE(nyWorld::BrushDrawsByModel().empty());
