@@ -1,6 +1,7 @@
 // File kinds through std::filesystem, the same on POSIX and Win32.
 #include "common/InputFile.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 

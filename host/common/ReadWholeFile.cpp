@@ -8,6 +8,8 @@
 #include <exception>
 #include <system_error>
 
+#include "common/OutOfMemoryMessage.h"
+
 namespace vekHost {
 
 namespace {
@@ -115,19 +117,16 @@ bool Read(const std::string& path, std::size_t maxBytes, std::string* contents,
 bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error,
                    std::size_t maxBytes) noexcept {
     contents->clear();
+    OutOfMemoryMessage outOfMemory(error, path, "reading the file");
     try {
         if (Read(path, maxBytes, contents, error)) return true;
         contents->clear();
         return false;
     } catch (const std::exception&) {
+        // Only allocation fails this way.
         std::string().swap(*contents);
     }
-    // Only allocation fails this way; the message may not fit either.
-    try {
-        *error = path + ": out of memory while reading the file";
-    } catch (const std::exception&) {
-        error->clear();
-    }
+    outOfMemory.Write();
     return false;
 }
 

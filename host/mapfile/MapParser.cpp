@@ -6,6 +6,7 @@
 #include <charconv>
 #include <exception>
 
+#include "common/OutOfMemoryMessage.h"
 #include "common/ReadWholeFile.h"
 #include "mapfile/MapKeyValues.h"
 
@@ -339,18 +340,14 @@ void Discard(MapParseResult* result) {
 
 MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept {
     MapParseResult result;
+    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
     try {
         Parser parser(text, fileName, &result);
         result.ok = parser.Run();
     } catch (const std::exception&) {
-        result.ok = false;
-        result.error.clear();
-        try {
-            result.error.assign(fileName.data(), fileName.size());
-            result.error += ": out of memory while reading the map";
-        } catch (const std::exception&) {
-            result.error.clear();
-        }
+        // The entities read so far go first: they are what took the memory.
+        Discard(&result);
+        outOfMemory.Write();
     }
     if (!result.ok) Discard(&result);
     return result;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <exception>
 
+#include "common/OutOfMemoryMessage.h"
 #include "common/ReadWholeFile.h"
 #include "vekQModule.h"
 
@@ -101,22 +102,20 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
 
 ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept {
     ParamFileResult result;
+    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the parameters");
+    bool exhausted = false;
     try {
         result.ok = Parse(text, fileName, &result);
     } catch (const std::exception&) {
         result.ok = false;
-        try {
-            result.error.assign(fileName.data(), fileName.size());
-            result.error += ": out of memory while reading the parameters";
-        } catch (const std::exception&) {
-            result.error.clear();
-        }
+        exhausted = true;
     }
     if (!result.ok) {
         result.hasModule = false;
-        result.module.clear();
-        result.assignments.clear();
+        std::string().swap(result.module);
+        std::vector<ParamAssignment>().swap(result.assignments);
     }
+    if (exhausted) outOfMemory.Write();
     return result;
 }
 

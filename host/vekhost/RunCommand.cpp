@@ -34,6 +34,8 @@ constexpr int kExitProblem = 1;
 constexpr int kExitNotRun = 2;
 
 void PrintError(const std::string& message) {
+    // Only a reader out of memory leaves its message empty.
+    if (message.empty()) std::fprintf(stderr, "vekhost: out of memory while %s", CurrentActivity());
     std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
 }

@@ -165,7 +165,8 @@ TEST(RunOutOfMemory, SaysWhatItWasDoing) {
         if (messages.size() > 1 && messages[messages.size() - 2] == kWorld && run.err != kWorld) break;
     }
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(), map + ": out of memory while reading the map\n");
+    // The file itself, or the entities read from it, take the room first.
+    EXPECT_THAT(messages.front(), MatchesRegex(".*many.map: out of memory while reading the (file|map)\n"));
     EXPECT_THAT(messages, testing::Contains(kWorld));
 }
 
