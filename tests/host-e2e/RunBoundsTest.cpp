@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,25 @@ TEST(RunFrames, DrawsAreCountedByModelAtTheBound) {
     EXPECT_THAT(run.out, HasSubstr("projectors (5)\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("counted only")));
     EXPECT_THAT(run.out, HasSubstr("result: clean\n"));
+}
+
+// Requests a plug-in makes during the frames are counted with the rest and
+// not listed: a list of them would grow with the frames.
+TEST(RunFrames, RequestsDuringTheDrawsAreCountedNotListed) {
+    const std::vector<std::string> arguments = {
+        "run",     ExamplePath("showroom.map"), "--params", ExamplePath("showroom.params"),
+        "--plugin", DRAW_REQUEST_PLUGIN_PATH,   "--frames", "3"};
+    const VekhostResult text = RunVekhost(arguments);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("\n  and 15 more requested during the draw events, counted only\n"
+                                    "\nomni lights (5)\n"));
+    std::vector<std::string> json = arguments;
+    json.push_back("--json");
+    const nlohmann::json report = nlohmann::json::parse(RunVekhost(json).out);
+    EXPECT_EQ(report["projectors"].size(), 5u);
+    EXPECT_EQ(report["projectorRequests"], 20);
+    EXPECT_EQ(report["lights"].size(), 5u);
+    EXPECT_EQ(report["lightRequests"], 20);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
