@@ -150,19 +150,18 @@ std::string Result(const RunRecord& record) {
 
 }  // namespace
 
-std::string RenderTextReport(const RunRecord& record) {
-    return Header(record) + Console(record.console) + Entities(record) + Projectors(record) +
-           Lights(record) + Shaders(record) + BrushModels(record) + Leaks(record) + Files(record) +
-           Result(record);
-}
-
-}  // namespace vekHost
-
-namespace vekHost {
-
+// Section by section: each is made, written and let go before the next, so
+// the report never stands whole in memory beside the run's record.
 bool WriteTextReport(const RunRecord& record, std::FILE* out) {
-    const std::string report = RenderTextReport(record);
-    std::fwrite(report.data(), 1, report.size(), out);
+    using Section = std::string (*)(const RunRecord&);
+    const Section sections[] = {
+        Header,
+        [](const RunRecord& run) { return Console(run.console); },
+        Entities, Projectors, Lights, Shaders, BrushModels, Leaks, Files, Result};
+    for (Section section : sections) {
+        const std::string text = section(record);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 

@@ -11,8 +11,6 @@
 
 namespace vekHost {
 
-std::string RenderTextReport(const RunRecord& record);
-
 // The text report written to out; false when out failed.
 bool WriteTextReport(const RunRecord& record, std::FILE* out);
 
