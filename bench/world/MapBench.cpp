@@ -235,10 +235,62 @@ std::vector<std::string> HostArgumentsInMode(const std::string& map, Mode) {
     return HostArguments(map);
 }
 
+std::vector<std::string> HostJsonArguments(const std::string& map, Mode) {
+    std::vector<std::string> arguments = HostArguments(map);
+    arguments.push_back("--json");
+    return arguments;
+}
+
+// Draws are counted, not kept: the host's peak over many frames against
+// the same map drawn once.
+constexpr int kManyFrames = 1000;
+
+void BM_HostFrames(benchmark::State& state, uint64_t size) {
+    for (auto _ : state) {
+        std::vector<std::string> once = HostArguments(MapPath(size));
+        std::vector<std::string> many = once;
+        once.insert(once.end(), {"--frames", "1"});
+        many.insert(many.end(), {"--frames", std::to_string(kManyFrames)});
+        const Peak first = LeastPeak(once, state);
+        if (!first.ok) return;
+        const Peak repeated = LeastPeak(many, state);
+        if (!repeated.ok) return;
+        state.SetIterationTime(repeated.seconds);
+        state.counters["peak_MiB_once"] = first.kibibytes / 1024.0;
+        state.counters["peak_MiB_many"] = repeated.kibibytes / 1024.0;
+    }
+}
+
 std::string Name(const char* what, uint64_t size, const char* mode = nullptr) {
     std::string name = std::string(what) + '/' + SizeText(size);
     if (mode != nullptr) name += std::string("/") + mode;
     return name;
+}
+
+// The whole vekhost process, its report written in either form.
+void PrintHostSummary(const vekBench::SummaryReporter& reporter) {
+    using vekBench::Fixed;
+    std::printf("\nWhole vekhost run processes, report to /dev/null, the least of the runs\n\n");
+    vekBench::TextTable whole({"entities", "run peak MiB", "run --json peak MiB", "ratio",
+                               "run s", "run --json s"});
+    for (uint64_t size : gOptions.sizes) {
+        const std::string text = Name("HostPeakMemory", size);
+        const std::string json = Name("HostJsonPeakMemory", size);
+        const double textPeak = reporter.Counter(text, "peak_MiB");
+        const double jsonPeak = reporter.Counter(json, "peak_MiB");
+        whole.AddRow({SizeText(size), Fixed(textPeak, 1), Fixed(jsonPeak, 1),
+                      Fixed(jsonPeak / textPeak, 2),
+                      Fixed(reporter.RealNanoseconds(text) / 1e9, 2),
+                      Fixed(reporter.RealNanoseconds(json) / 1e9, 2)});
+    }
+    whole.Print(stdout);
+
+    const uint64_t smallest = gOptions.sizes.front();
+    const std::string frames = Name("HostFrames", smallest);
+    std::printf("\nvekhost run over the %s-entity map: peak MiB at --frames 1 / %d: %s / %s\n",
+                SizeText(smallest).c_str(), kManyFrames,
+                Fixed(reporter.Counter(frames, "peak_MiB_once"), 1).c_str(),
+                Fixed(reporter.Counter(frames, "peak_MiB_many"), 1).c_str());
 }
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
@@ -285,6 +337,7 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
         cold.AddRow(row);
     }
     cold.Print(stdout);
+    if (!gOptions.host.empty()) PrintHostSummary(reporter);
 
     for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
         std::printf("\nWorld-build steps in this process, ns per map entity, journal %s\n\n",
@@ -395,7 +448,19 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(Name("HostJsonPeakMemory", size).c_str(), BM_Peak, size,
+                                         HostJsonArguments, Mode::Full)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
+    }
+    if (!gOptions.host.empty()) {
+        const uint64_t smallest = gOptions.sizes.front();
+        benchmark::RegisterBenchmark(Name("HostFrames", smallest).c_str(), BM_HostFrames, smallest)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     vekBench::SummaryReporter reporter;
     return vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });

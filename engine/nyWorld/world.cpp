@@ -1,8 +1,10 @@
 // world.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../nyKernel/recordCall.h"
@@ -12,6 +14,11 @@
 namespace nyWorld {
 namespace {
 
+// Models -1 to kDirectModels - 2 find their tally without hashing; the
+// table costs at most half a MiB.
+constexpr int kDirectModels = 1 << 16;
+constexpr std::size_t kNoTally = static_cast<std::size_t>(-1);
+
 struct State {
     // One allocation per record, so records handed out keep their address
     // as more are added.
@@ -19,6 +26,11 @@ struct State {
     std::vector<ProjectorRequest> projectors;
     std::vector<LightRequest> lights;
     std::vector<int> brushModels;
+    std::vector<BrushDrawTally> drawTallies;
+    // Where a model's tally is in drawTallies: by index for "none" and the
+    // numbers maps use, looked up for any other.
+    std::vector<std::size_t> directTally;
+    std::unordered_map<int, std::size_t> tallyOfModel;
     std::size_t projectorCount = 0;
     std::size_t lightCount = 0;
     std::size_t brushDrawCount = 0;
@@ -33,6 +45,40 @@ State& state() {
     alignas(State) static unsigned char storage[sizeof(State)];
     static State* s = new (storage) State;
     return *s;
+}
+
+// The tally of a model, made at its first draw. Throws bad_alloc when a new
+// one has no room, leaving everything as it was.
+std::size_t tallyOf(State& s, int model) {
+    if (model >= -1 && model < kDirectModels - 1) {
+        const std::size_t index = static_cast<std::size_t>(model + 1);
+        if (index >= s.directTally.size())
+            s.directTally.resize(std::max(index + 1, 2 * s.directTally.size()), kNoTally);
+        if (s.directTally[index] == kNoTally) {
+            s.drawTallies.push_back(BrushDrawTally{model, 0});
+            s.directTally[index] = s.drawTallies.size() - 1;
+        }
+        return s.directTally[index];
+    }
+    const auto [at, added] = s.tallyOfModel.try_emplace(model, s.drawTallies.size());
+    if (added) {
+        try {
+            s.drawTallies.push_back(BrushDrawTally{model, 0});
+        } catch (const std::bad_alloc&) {
+            s.tallyOfModel.erase(at);
+            throw;
+        }
+    }
+    return at->second;
+}
+
+void tallyDraw(State& s, int model) {
+    try {
+        ++s.drawTallies[tallyOf(s, model)].draws;
+    } catch (const std::bad_alloc&) {
+        // Without room for a new model the draw goes untallied; the total
+        // in BrushDrawCount still has it.
+    }
 }
 
 D3DXVECTOR3 readOrZero(const D3DXVECTOR3* vector) {
@@ -53,6 +99,8 @@ std::size_t LightCount() { return state().lightCount; }
 
 std::size_t BrushDrawCount() { return state().brushDrawCount; }
 
+const std::vector<BrushDrawTally>& BrushDrawsByModel() { return state().drawTallies; }
+
 void RefuseProjectors(bool refuse) { state().refuseProjectors = refuse; }
 
 void Reset() {
@@ -62,6 +110,9 @@ void Reset() {
     s.projectors.clear();
     s.lights.clear();
     s.brushModels.clear();
+    s.drawTallies.clear();
+    s.directTally.clear();
+    s.tallyOfModel.clear();
     s.projectorCount = 0;
     s.lightCount = 0;
     s.brushDrawCount = 0;
@@ -135,6 +186,7 @@ extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
                    [&] { return nyRecord::Args(nyJournal::Value::Int(brushModel)); });
     nyWorld::State& s = nyWorld::state();
     ++s.brushDrawCount;
+    nyWorld::tallyDraw(s, brushModel);
     if (nyJournal::KeepsEntries()) {
         try {
             s.brushModels.push_back(brushModel);

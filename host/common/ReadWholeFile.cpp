@@ -2,13 +2,23 @@
 #include "common/ReadWholeFile.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <system_error>
 
+#include "common/OutOfMemoryMessage.h"
+
 namespace vekHost {
 
 namespace {
+
+void AppendNumber(std::string* out, unsigned long long number) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out->append(digits, end);
+}
 
 void Describe(const std::string& path, const char* what, int code, std::string* error) {
     *error = path;
@@ -19,6 +29,19 @@ void Describe(const std::string& path, const char* what, int code, std::string* 
         *error += std::generic_category().message(code);
         *error += ')';
     }
+}
+
+void DescribeTooLarge(const std::string& path, std::size_t maxBytes, std::string* error) {
+    *error = path;
+    *error += ": is larger than the input limit of ";
+    if (maxBytes != 0 && maxBytes % kBytesPerMiB == 0) {
+        AppendNumber(error, maxBytes / kBytesPerMiB);
+        *error += " MiB";
+    } else {
+        AppendNumber(error, maxBytes);
+        *error += " bytes";
+    }
+    *error += " (--max-input-mib raises it)";
 }
 
 class FileCloser {
@@ -32,56 +55,78 @@ private:
     std::FILE* file_;
 };
 
+bool Read(const std::string& path, std::size_t maxBytes, std::string* contents,
+          std::string* error) {
+    if (const char* reason = NotRegularReason(KindOfFile(path))) {
+        *error = path + ": " + reason;
+        return false;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        Describe(path, "open the file", errno, error);
+        return false;
+    }
+    FileCloser closer(file);
+
+    // The size is a hint for one allocation up front and lets a file that
+    // is too large fail before a byte is read; a file that grows meanwhile
+    // is still held to the limit below.
+    std::size_t expected = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (end > 0) expected = static_cast<std::size_t>(end);
+    }
+    std::rewind(file);
+    if (expected > maxBytes) {
+        DescribeTooLarge(path, maxBytes, error);
+        return false;
+    }
+
+    constexpr std::size_t kChunk = 1 << 16;
+    // One byte past the limit is enough to know the file is too large.
+    const std::size_t mostRead = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    std::size_t used = 0;
+    contents->reserve(expected + 1);
+    for (;;) {
+        std::size_t room = contents->capacity() - used;
+        if (room < kChunk / 4) room = kChunk;
+        if (room > mostRead - used) room = mostRead - used;
+        contents->resize(used + room);
+        errno = 0;
+        const std::size_t got = std::fread(&(*contents)[used], 1, room, file);
+        used += got;
+        if (used > maxBytes) {
+            contents->clear();
+            DescribeTooLarge(path, maxBytes, error);
+            return false;
+        }
+        if (got < room) break;
+    }
+    contents->resize(used);
+    if (std::ferror(file)) {
+        Describe(path, "read the file", errno, error);
+        contents->clear();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error) noexcept {
+bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error,
+                   std::size_t maxBytes) noexcept {
     contents->clear();
+    OutOfMemoryMessage outOfMemory(error, path, "reading the file");
     try {
-        errno = 0;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            Describe(path, "open the file", errno, error);
-            return false;
-        }
-        FileCloser closer(file);
-
-        // The size is only a hint for one allocation up front; pipes and
-        // files that grow meanwhile are still read to their end.
-        std::size_t expected = 0;
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            long end = std::ftell(file);
-            if (end > 0) expected = static_cast<std::size_t>(end);
-        }
-        std::rewind(file);
-
-        constexpr std::size_t kChunk = 1 << 16;
-        std::size_t used = 0;
-        contents->reserve(expected + 1);
-        for (;;) {
-            std::size_t room = contents->capacity() - used;
-            if (room < kChunk / 4) room = kChunk;
-            contents->resize(used + room);
-            errno = 0;
-            std::size_t got = std::fread(&(*contents)[used], 1, room, file);
-            used += got;
-            if (got < room) break;
-        }
-        contents->resize(used);
-        if (std::ferror(file)) {
-            Describe(path, "read the file", errno, error);
-            contents->clear();
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
+        if (Read(path, maxBytes, contents, error)) return true;
         contents->clear();
-    }
-    // Only allocation fails this way; the message may not fit either.
-    try {
-        Describe(path, "read the file", ENOMEM, error);
+        return false;
     } catch (const std::exception&) {
-        error->clear();
+        // Only allocation fails this way.
+        std::string().swap(*contents);
     }
+    outOfMemory.Write();
     return false;
 }
 

@@ -14,6 +14,13 @@ bool ParseBrushModel(std::string_view value, int32_t* model) {
     return ParseInt32Text(value.substr(1), model) == NumberStatus::kOk;
 }
 
+bool LooksLikeBrushModel(std::string_view value) {
+    if (value.size() < 2 || value[0] != '*') return false;
+    for (char c : value.substr(1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 bool ParseOrigin(std::string_view value, float out[3]) {
     if (out == nullptr) return false;
     std::string_view fields[3];

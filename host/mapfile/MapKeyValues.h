@@ -12,6 +12,11 @@ namespace vekHost {
 // digits (no sign, no blanks). *model is written only on success.
 bool ParseBrushModel(std::string_view value, int32_t* model);
 
+// A "*" and decimal digits only, whatever their value: the text means a
+// brush model, so a number no int32 holds is a fault of the map, where any
+// other model text names a model file and is no brush model at all.
+bool LooksLikeBrushModel(std::string_view value);
+
 // "x y z": exactly three finite point-decimal numbers separated by blanks
 // (spaces, tabs); blanks around them are ignored. NaN and infinities are
 // refused: no position can be made of them. out is written only

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <exception>
 
+#include "common/OutOfMemoryMessage.h"
 #include "common/ReadWholeFile.h"
+#include "mapfile/MapKeyValues.h"
 
 namespace vekHost {
 
@@ -51,6 +53,7 @@ constexpr std::array<bool, 256> MakeTextStops() {
 constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
+constexpr std::string_view kModelKey = "model";
 
 class Parser {
 public:
@@ -210,6 +213,11 @@ private:
         if (value.size() > kMaxMapValueBytes) {
             return Fail(line_, valueColumn, LimitMessage("a value", kMaxMapValueBytes, &key));
         }
+        int32_t model = 0;
+        if (key == kModelKey && LooksLikeBrushModel(value) && !ParseBrushModel(value, &model)) {
+            return Fail(line_, valueColumn,
+                        "expected a brush model number from 0 to 2147483647 after key \"model\"");
+        }
         pairs_.emplace_back(std::string(key), std::string(value));
         return true;
     }
@@ -332,27 +340,23 @@ void Discard(MapParseResult* result) {
 
 MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept {
     MapParseResult result;
+    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
     try {
         Parser parser(text, fileName, &result);
         result.ok = parser.Run();
     } catch (const std::exception&) {
-        result.ok = false;
-        result.error.clear();
-        try {
-            result.error.assign(fileName.data(), fileName.size());
-            result.error += ": not enough memory to read the map";
-        } catch (const std::exception&) {
-            result.error.clear();
-        }
+        // The entities read so far go first: they are what took the memory.
+        Discard(&result);
+        outOfMemory.Write();
     }
     if (!result.ok) Discard(&result);
     return result;
 }
 
-MapParseResult ParseMapFile(const std::string& path) noexcept {
+MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes) noexcept {
     std::string contents;
     MapParseResult result;
-    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
     return ParseMap(contents, path);
 }
 

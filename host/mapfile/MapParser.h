@@ -15,7 +15,8 @@
 // Tokens are separated by blanks, tabs, CRs and LFs. Texts are "..." with
 // no escapes and on one line. Comments may stand between any two tokens,
 // inside blocks too. Inside a block anything goes except an unterminated
-// text, an unbalanced brace and a NUL byte.
+// text, an unbalanced brace and a NUL byte. A "model" value of a '*' and
+// digits names a brush model and must be a number an int32 holds.
 #ifndef VEKHOST_MAPFILE_MAPPARSER_H
 #define VEKHOST_MAPFILE_MAPPARSER_H
 
@@ -25,6 +26,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/InputFile.h"
 
 namespace vekHost {
 
@@ -56,9 +59,11 @@ struct MapParseResult {
 // terminated. fileName only prefixes the error.
 MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept;
 
-// Reads the whole file at path and parses it under that name. A file that
-// cannot be read fails with "path: cannot ...".
-MapParseResult ParseMapFile(const std::string& path) noexcept;
+// Reads the whole file at path, at most maxBytes of it, and parses it under
+// that name. A file that cannot be read fails with ReadWholeFile's "path:
+// ..." message.
+MapParseResult ParseMapFile(const std::string& path,
+                            std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
 
 }  // namespace vekHost
 

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <exception>
 
+#include "common/OutOfMemoryMessage.h"
 #include "common/ReadWholeFile.h"
+#include "vekQModule.h"
 
 namespace vekHost {
 
@@ -13,6 +15,10 @@ namespace {
 
 constexpr std::string_view kSeparator = " = ";
 constexpr std::string_view kModuleLine = "module =";
+// The module field the text is copied into, less its terminator: a longer
+// text would be cut.
+constexpr std::size_t kMaxModuleBytes = sizeof(vekModuleClass::module) - 1;
+static_assert(kMaxModuleBytes == 63, "the message below states the limit");
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -65,9 +71,14 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
                 return Fail(result, fileName, lineNumber,
                             "expected one module line, the first is on line ", moduleLine);
             }
+            const std::string_view module = line.substr(std::min(line.size(), kModuleLine.size() + 1));
+            if (module.size() > kMaxModuleBytes) {
+                return Fail(result, fileName, lineNumber,
+                            "expected a module text of at most 63 characters");
+            }
             moduleLine = lineNumber;
             result->hasModule = true;
-            result->module.assign(line.substr(std::min(line.size(), kModuleLine.size() + 1)));
+            result->module.assign(module);
             continue;
         }
 
@@ -91,29 +102,27 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
 
 ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept {
     ParamFileResult result;
+    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the parameters");
+    bool exhausted = false;
     try {
         result.ok = Parse(text, fileName, &result);
     } catch (const std::exception&) {
         result.ok = false;
-        try {
-            result.error.assign(fileName.data(), fileName.size());
-            result.error += ": not enough memory to read the parameters";
-        } catch (const std::exception&) {
-            result.error.clear();
-        }
+        exhausted = true;
     }
     if (!result.ok) {
         result.hasModule = false;
-        result.module.clear();
-        result.assignments.clear();
+        std::string().swap(result.module);
+        std::vector<ParamAssignment>().swap(result.assignments);
     }
+    if (exhausted) outOfMemory.Write();
     return result;
 }
 
-ParamFileResult ReadParamFile(const std::string& path) noexcept {
+ParamFileResult ReadParamFile(const std::string& path, std::size_t maxBytes) noexcept {
     std::string contents;
     ParamFileResult result;
-    if (!ReadWholeFile(path, &contents, &result.error)) return result;
+    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
     return ParseParamFile(contents, path);
 }
 

@@ -11,7 +11,8 @@
 // start with "//" and lines of blanks only are skipped; the module writes
 // a parameter with an empty value commented out, so "//shader = " is one.
 // "module = X" or "module =" sets the module text (empty for the second);
-// a second module line is an error. Every other line is NAME = VALUE, split
+// a second module line, or a text of more than the module field's 63
+// characters, is an error. Every other line is NAME = VALUE, split
 // at its first " = ": the name must not be empty, the value is everything
 // after the separator, verbatim, and may be empty ("name = "), while
 // "name =" has no separator and is an error. Nothing is trimmed.
@@ -22,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/InputFile.h"
 
 namespace vekHost {
 
@@ -42,9 +45,11 @@ struct ParamFileResult {
 // fileName only prefixes the error.
 ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept;
 
-// Reads the whole file at path and parses it under that name. A file that
-// cannot be read fails with "path: cannot ...".
-ParamFileResult ReadParamFile(const std::string& path) noexcept;
+// Reads the whole file at path, at most maxBytes of it, and parses it under
+// that name. A file that cannot be read fails with ReadWholeFile's "path:
+// ..." message.
+ParamFileResult ReadParamFile(const std::string& path,
+                              std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
 
 }  // namespace vekHost
 

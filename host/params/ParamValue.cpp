@@ -3,6 +3,7 @@
 #include "params/ParamValue.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -50,9 +51,14 @@ bool ReadInt(std::string_view text, int32_t* out, std::string* message) {
     }
 }
 
-bool ReadFloat(std::string_view text, float* out, std::string* message) {
-    switch (ParseFloatText(text, out)) {
+bool ReadFloat(std::string_view text, float* out, std::string* message, FloatTexts accepted) {
+    float number = 0.0f;
+    switch (ParseFloatText(text, &number)) {
     case NumberStatus::kOk:
+        // No light can be made of them, as no position of an origin can.
+        if (accepted == FloatTexts::kFiniteOnly && !std::isfinite(number))
+            return Complain(message, text, " is not a finite number");
+        *out = number;
         return true;
     case NumberStatus::kOutOfRange:
         return Complain(message, text, " is out of range for a float");
@@ -96,9 +102,8 @@ bool ReadColor(std::string_view text, uint32_t* out, std::string* message) {
     return true;
 }
 
-template <typename T>
-bool ReadList(std::string_view text, int count, T* out, std::string* message,
-              bool (*readOne)(std::string_view, T*, std::string*)) {
+template <typename T, typename ReadOne>
+bool ReadList(std::string_view text, int count, T* out, std::string* message, ReadOne readOne) {
     std::string_view fields[kMaxListCount];
     std::size_t found = SplitBlankFields(text, fields, kMaxListCount);
     if (found != static_cast<std::size_t>(count)) {
@@ -121,7 +126,8 @@ void Store(void* value, const T* elements, int count) {
     std::memcpy(value, elements, sizeof(T) * static_cast<std::size_t>(count));
 }
 
-bool Write(int32_t type, void* value, std::string_view text, std::string* message) {
+bool Write(int32_t type, void* value, std::string_view text, std::string* message,
+           FloatTexts floats) {
     if (type < PARAM_STRING || type > PARAM_INT5) {
         *message = "the host cannot write a value of type ";
         AppendNumber(message, type);
@@ -152,7 +158,7 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
     }
     case PARAM_FLOAT: {
         float number = 0.0f;
-        if (!ReadFloat(text, &number, message)) return false;
+        if (!ReadFloat(text, &number, message, floats)) return false;
         Store(value, &number, 1);
         return true;
     }
@@ -168,7 +174,10 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
     case PARAM_FLOAT5: {
         const int count = type - PARAM_FLOAT2 + 2;
         float numbers[kMaxListCount];
-        if (!ReadList<float>(text, count, numbers, message, ReadFloat)) return false;
+        const auto readOne = [floats](std::string_view field, float* out, std::string* why) {
+            return ReadFloat(field, out, why, floats);
+        };
+        if (!ReadList<float>(text, count, numbers, message, readOne)) return false;
         Store(value, numbers, count);
         return true;
     }
@@ -184,11 +193,11 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
 
 }  // namespace
 
-bool WriteParamValue(int32_t type, void* value, std::string_view text,
-                     std::string* error) noexcept {
+bool WriteParamValue(int32_t type, void* value, std::string_view text, std::string* error,
+                     FloatTexts floats) noexcept {
     try {
         std::string message;
-        if (Write(type, value, text, &message)) return true;
+        if (Write(type, value, text, &message, floats)) return true;
         if (error != nullptr) error->swap(message);
         return false;
     } catch (const std::exception&) {

@@ -3,8 +3,11 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <climits>
+#include <cstdint>
 
 #include "common/NumberText.h"
+#include "vekQModule.h"
 
 namespace vekHost {
 
@@ -22,12 +25,15 @@ const char* UsageText() {
            "  --autosave PATH     the module's file (default: <class>.txt here)\n"
            "  --params FILE       parameter values in the autosave format\n"
            "  --set NAME=VALUE    one parameter value, after --params; may repeat\n"
-           "  --frames N          draw events for every entity (default: 1)\n"
+           "  --frames N          draw events for every entity, 0 to 1000000 (default: 1)\n"
            "  --save[=FILE]       save the parameters at the end (default: the module's file)\n"
            "  --backup            back the module's file up at the end\n"
            "  --json              the report as JSON\n"
            "  --svg FILE          a top-down plan of the map\n"
            "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
+           "  --max-input-mib N   the largest map or parameter file read, in MiB (default: 256)\n"
+           "  the class name and module text hold at most 63 characters, the autosave and\n"
+           "  save paths at most 255; map, parameter and autosave files must be regular files\n"
            "\n"
            "validate options:\n"
            "  --seed N            seed of the randomized checks (default: 1)\n"
@@ -38,7 +44,7 @@ const char* UsageText() {
            "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
            "\n"
            "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
-           "backup, or a failed check; 2 bad usage or input, nothing run\n";
+           "backup, or a failed check; 2 bad usage or input, nothing run, or out of memory\n";
 }
 
 namespace {
@@ -99,13 +105,18 @@ public:
         return true;
     }
 
-    bool Count(const Option& option, int32_t smallest, int32_t* count) {
+    bool Count(const Option& option, int32_t smallest, int32_t* count,
+               int32_t largest = INT32_MAX) {
         std::string text;
         if (!Value(option, &text)) return false;
         int32_t number = 0;
-        if (ParseInt32Text(text, &number) != NumberStatus::kOk || number < smallest) {
-            return Fail(option.name + " " + text + ": expected a whole number of at least " +
-                        (smallest == 0 ? "0" : "1"));
+        if (ParseInt32Text(text, &number) != NumberStatus::kOk || number < smallest ||
+            number > largest) {
+            const std::string range = largest == INT32_MAX
+                                          ? "of at least " + std::to_string(smallest)
+                                          : "from " + std::to_string(smallest) + " to " +
+                                                std::to_string(largest);
+            return Fail(option.name + " " + text + ": expected a whole number " + range);
         }
         *count = number;
         return true;
@@ -163,7 +174,9 @@ bool ReadRunOption(const Option& option, Cursor* cursor, OptionReader* reader, R
         run->setOptions.push_back(text);
         return true;
     }
-    if (name == "--frames") return reader->Count(option, 0, &run->frames);
+    if (name == "--frames") return reader->Count(option, 0, &run->frames, kMaxFrames);
+    if (name == "--max-input-mib")
+        return reader->Count(option, 1, &run->maxInputMiB, kMaxInputLimitMiB);
     if (name == "--save") {
         run->save = true;
         if (option.hasInlineValue) {
@@ -193,6 +206,26 @@ bool ReadValidateOption(const Option& option, OptionReader* reader, ValidateOpti
     return reader->Fail("validate: unknown option " + name);
 }
 
+// Setup copies these texts into fixed fields of the class object and would
+// cut a longer one: refused whole instead, before anything runs.
+constexpr std::size_t kClassNameField = sizeof(vekModuleClass::name);
+constexpr std::size_t kModuleField = sizeof(vekModuleClass::module);
+constexpr std::size_t kFileField = sizeof(vekModuleClass::file);
+
+bool FitsField(const std::string& text, std::size_t field, const char* what, OptionReader* reader) {
+    if (text.size() < field) return true;
+    return reader->Fail(std::string(what) + " is " + std::to_string(text.size()) +
+                        " characters long; the class object holds at most " +
+                        std::to_string(field - 1));
+}
+
+bool CheckFieldLengths(const RunOptions& run, OptionReader* reader) {
+    return FitsField(run.className, kClassNameField, "--class", reader) &&
+           (!run.hasModule || FitsField(run.moduleText, kModuleField, "--module", reader)) &&
+           (!run.hasAutosave || FitsField(run.autosavePath, kFileField, "--autosave", reader)) &&
+           FitsField(run.savePath, kFileField, "--save", reader);
+}
+
 bool ParseRun(Cursor* cursor, RunOptions* run, std::string* error) {
     OptionReader reader(cursor, error);
     bool hasMap = false;
@@ -208,7 +241,7 @@ bool ParseRun(Cursor* cursor, RunOptions* run, std::string* error) {
         }
     }
     if (!hasMap) return reader.Fail("run: expected a MAP file");
-    return true;
+    return CheckFieldLengths(*run, &reader);
 }
 
 bool ParseValidate(Cursor* cursor, ValidateOptions* validate, std::string* error) {

@@ -7,18 +7,29 @@
 // Options may stand before or after the positional argument, as "--name
 // VALUE" or "--name=VALUE". --save takes its value only in the second form
 // or when the next argument does not start with '-'; bare, it saves to the
-// module's own file.
+// module's own file. Texts that Setup and Save copy into the class object's
+// fixed fields must fit them whole: a class name or module text of at most
+// 63 characters, an autosave or save path of at most 255.
 #ifndef VEKHOST_VEKHOST_COMMANDLINE_H
 #define VEKHOST_VEKHOST_COMMANDLINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "SlotTables.h"
+#include "common/InputFile.h"
 
 namespace vekHost {
+
+// Draws are counted, not kept, so memory does not grow with the frames, but
+// time does: the bound keeps a mistyped count from running for days.
+constexpr int32_t kMaxFrames = 1000000;
+// What --max-input-mib takes: a build whose addresses are 32 bits wide
+// cannot hold more than 2 GiB in one piece anyway.
+constexpr int32_t kMaxInputLimitMiB = sizeof(std::size_t) == 4 ? 2047 : 1048576;
 
 struct RunOptions {
     std::string mapPath;
@@ -30,13 +41,18 @@ struct RunOptions {
     std::string autosavePath;
     std::string paramsPath;               // empty: no parameter file
     std::vector<std::string> setOptions;  // the NAME=VALUE texts, in order
-    int32_t frames = 1;
+    int32_t frames = 1;  // 0 to kMaxFrames
+    int32_t maxInputMiB = kDefaultInputLimitMiB;  // the most a map or parameter file holds
     bool save = false;
     std::string savePath;  // empty: the module's own file
     bool backup = false;
     bool json = false;
     std::string svgPath;  // empty: no plan
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+
+    // The module's file as Setup gets it.
+    std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }
+    std::size_t MaxInputBytes() const { return static_cast<std::size_t>(maxInputMiB) * kBytesPerMiB; }
 };
 
 struct ValidateOptions {

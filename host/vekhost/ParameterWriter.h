@@ -22,12 +22,15 @@ struct ParameterText {
 };
 
 // Writes one value: GetParam(name), then the text parsed for the record's
-// type into its value address. False with the reason otherwise.
+// type into its value address. False with the reason otherwise. Takes
+// every text a module saves, "inf" and "nan" among them, for reading a
+// saved file back.
 bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
                     std::string* reason);
 
 // Writes every text in order and returns one message per failure, each
-// prefixed with where it came from; empty when all were written.
+// prefixed with where it came from; empty when all were written. These are
+// the user's values, so a float must be finite.
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts);
 

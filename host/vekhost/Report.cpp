@@ -66,6 +66,13 @@ std::string Entities(const RunRecord& record) {
     return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
 }
 
+// Requests made during the draw events are counted, not listed.
+std::string CountedOnly(std::size_t requests, std::size_t listed) {
+    if (requests <= listed) return "";
+    return kIndent + "and " + UnsignedText(requests - listed) +
+           " more requested during the draw events, counted only\n";
+}
+
 std::string Projectors(const RunRecord& record) {
     TextTable table(
         {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
@@ -78,7 +85,8 @@ std::string Projectors(const RunRecord& record) {
                       IntText(row.arg9) + ' ' + IntText(row.arg10) + ' ' + IntText(row.arg11) +
                           ' ' + IntText(row.arg12)});
     }
-    return Heading("projectors", record.projectors.size()) + table.Render(kIndent);
+    return Heading("projectors", record.projectors.size()) + table.Render(kIndent) +
+           CountedOnly(record.projectorRequests, record.projectors.size());
 }
 
 std::string Lights(const RunRecord& record) {
@@ -88,7 +96,8 @@ std::string Lights(const RunRecord& record) {
                       FloatText(row.radius), Hex32Text(row.diffuse), Hex32Text(row.ambient),
                       ShaderText(row.shaderName, row.shaderHandle)});
     }
-    return Heading("omni lights", record.lights.size()) + table.Render(kIndent);
+    return Heading("omni lights", record.lights.size()) + table.Render(kIndent) +
+           CountedOnly(record.lightRequests, record.lights.size());
 }
 
 std::string Shaders(const RunRecord& record) {
@@ -105,7 +114,7 @@ std::string Shaders(const RunRecord& record) {
 }
 
 std::string BrushModels(const RunRecord& record) {
-    std::string text = "\nbrush models drawn: " + UnsignedText(record.brushDraws.size()) + " draws\n";
+    std::string text = "\nbrush models drawn: " + UnsignedText(record.brushDraws) + " draws\n";
     TextTable table({"model", "draws"});
     for (const BrushRow& row : record.brushModels)
         table.AddRow({BrushModelText(row.model), UnsignedText(row.draws)});
@@ -144,10 +153,19 @@ std::string Result(const RunRecord& record) {
 
 }  // namespace
 
-std::string RenderTextReport(const RunRecord& record) {
-    return Header(record) + Console(record.console) + Entities(record) + Projectors(record) +
-           Lights(record) + Shaders(record) + BrushModels(record) + Leaks(record) + Files(record) +
-           Result(record);
+// Section by section: each is made, written and let go before the next, so
+// the report never stands whole in memory beside the run's record.
+bool WriteTextReport(const RunRecord& record, std::FILE* out) {
+    using Section = std::string (*)(const RunRecord&);
+    const Section sections[] = {
+        Header,
+        [](const RunRecord& run) { return Console(run.console); },
+        Entities, Projectors, Lights, Shaders, BrushModels, Leaks, Files, Result};
+    for (Section section : sections) {
+        const std::string text = section(record);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
 }  // namespace vekHost

@@ -4,13 +4,15 @@
 #ifndef VEKHOST_VEKHOST_REPORT_H
 #define VEKHOST_VEKHOST_REPORT_H
 
+#include <cstdio>
 #include <string>
 
 #include "RunRecord.h"
 
 namespace vekHost {
 
-std::string RenderTextReport(const RunRecord& record);
+// The text report written to out; false when out failed.
+bool WriteTextReport(const RunRecord& record, std::FILE* out);
 
 // "*3" for a brush model, "none" for kNoBrushModel, the number otherwise.
 std::string BrushModelText(int32_t model);

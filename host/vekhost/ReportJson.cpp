@@ -1,17 +1,19 @@
-// The JSON report through nlohmann::json, keys in the order written.
+// The JSON report, streamed: each row is an nlohmann tree of its own, keys
+// in the order written.
 #include "ReportJson.h"
 
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "JsonStream.h"
 #include "NumberFormat.h"
 
 namespace vekHost {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonStream::Json;
 
 // The float's shortest text read as a double, so 0.1f shows as 0.1 rather
 // than as the double nearest the float.
@@ -34,51 +36,38 @@ Json ShaderJson(const std::string& name, const void* handle) {
     return Json{{"name", name}, {"handle", AddressText(handle)}};
 }
 
-Json EntitiesJson(const RunRecord& record) {
-    Json list = Json::array();
-    for (const EntityRow& row : record.entities) {
-        if (!row.ofClass) continue;
-        list.push_back(Json{{"index", row.mapIndex},
-                            {"line", row.line},
-                            {"classname", row.classname},
-                            {"position", VectorJson(row.position)},
-                            {"brushModel", row.brushModel},
-                            {"result", Hex32Text(static_cast<uint32_t>(row.createResult))}});
-    }
-    return list;
+Json EntityRowJson(const EntityRow& row) {
+    return Json{{"index", row.mapIndex},
+                {"line", row.line},
+                {"classname", row.classname},
+                {"position", VectorJson(row.position)},
+                {"brushModel", row.brushModel},
+                {"result", Hex32Text(static_cast<uint32_t>(row.createResult))}};
 }
 
-Json ProjectorsJson(const RunRecord& record) {
-    Json list = Json::array();
-    for (const ProjectorRow& row : record.projectors) {
-        list.push_back(Json{{"entity", EntityJson(row.entity)},
-                            {"line", row.line},
-                            {"position", VectorJson(row.position)},
-                            {"axis", VectorJson(row.axis)},
-                            {"kind", row.kind},
-                            {"shader", ShaderJson(row.shaderName, row.shaderHandle)},
-                            {"color", Hex32Text(row.color)},
-                            {"radius", FloatJson(row.radius)},
-                            {"height", FloatJson(row.height)},
-                            {"angle", FloatJson(row.angle)},
-                            {"args9to12", Json::array({row.arg9, row.arg10, row.arg11, row.arg12})},
-                            {"granted", row.granted}});
-    }
-    return list;
+Json ProjectorJson(const ProjectorRow& row) {
+    return Json{{"entity", EntityJson(row.entity)},
+                {"line", row.line},
+                {"position", VectorJson(row.position)},
+                {"axis", VectorJson(row.axis)},
+                {"kind", row.kind},
+                {"shader", ShaderJson(row.shaderName, row.shaderHandle)},
+                {"color", Hex32Text(row.color)},
+                {"radius", FloatJson(row.radius)},
+                {"height", FloatJson(row.height)},
+                {"angle", FloatJson(row.angle)},
+                {"args9to12", Json::array({row.arg9, row.arg10, row.arg11, row.arg12})},
+                {"granted", row.granted}};
 }
 
-Json LightsJson(const RunRecord& record) {
-    Json list = Json::array();
-    for (const LightRow& row : record.lights) {
-        list.push_back(Json{{"entity", EntityJson(row.entity)},
-                            {"line", row.line},
-                            {"position", VectorJson(row.position)},
-                            {"radius", FloatJson(row.radius)},
-                            {"diffuse", Hex32Text(row.diffuse)},
-                            {"ambient", Hex32Text(row.ambient)},
-                            {"shader", ShaderJson(row.shaderName, row.shaderHandle)}});
-    }
-    return list;
+Json LightJson(const LightRow& row) {
+    return Json{{"entity", EntityJson(row.entity)},
+                {"line", row.line},
+                {"position", VectorJson(row.position)},
+                {"radius", FloatJson(row.radius)},
+                {"diffuse", Hex32Text(row.diffuse)},
+                {"ambient", Hex32Text(row.ambient)},
+                {"shader", ShaderJson(row.shaderName, row.shaderHandle)}};
 }
 
 Json ShadersJson(const RunRecord& record) {
@@ -91,13 +80,6 @@ Json ShadersJson(const RunRecord& record) {
                 {"live", record.shadersLive},
                 {"badDestroys", record.badShaderDestroys},
                 {"list", list}};
-}
-
-Json BrushModelsJson(const RunRecord& record) {
-    Json byModel = Json::array();
-    for (const BrushRow& row : record.brushModels)
-        byModel.push_back(Json{{"model", row.model}, {"draws", row.draws}});
-    return Json{{"draws", record.brushDraws}, {"byModel", byModel}};
 }
 
 Json LeaksJson(const LeakSummary& leaks) {
@@ -116,28 +98,65 @@ Json FileStepJson(const FileStep& step) {
     return Json{{"path", step.path}, {"done", step.done}};
 }
 
+// A list of rows, one tree at a time.
+template <typename Rows, typename Keep, typename RowJson>
+void StreamList(JsonStream* out, const char* key, const Rows& rows, Keep keep, RowJson rowJson) {
+    out->Key(key);
+    out->BeginArray();
+    for (const auto& row : rows)
+        if (keep(row)) out->Value(rowJson(row));
+    out->EndArray();
+}
+
+template <typename Row>
+bool Every(const Row&) {
+    return true;
+}
+
+void StreamBrushModels(JsonStream* out, const RunRecord& record) {
+    out->Key("brushModels");
+    out->BeginObject();
+    out->Key("draws");
+    out->Value(record.brushDraws);
+    StreamList(out, "byModel", record.brushModels, Every<BrushRow>, [](const BrushRow& row) {
+        return Json{{"model", row.model}, {"draws", row.draws}};
+    });
+    out->EndObject();
+}
+
+void Field(JsonStream* out, const char* key, const Json& value) {
+    out->Key(key);
+    out->Value(value);
+}
+
 }  // namespace
 
-std::string RenderJsonReport(const RunRecord& record) {
-    Json report{{"map", record.mapPath},
-                {"plugin", record.pluginPath},
-                {"class", record.className},
-                {"module", record.moduleText},
-                {"autosave", record.autosavePath},
-                {"frames", record.frames},
-                {"mapEntities", record.entities.size()},
-                {"entities", EntitiesJson(record)},
-                {"console", record.console},
-                {"projectors", ProjectorsJson(record)},
-                {"lights", LightsJson(record)},
-                {"shaders", ShadersJson(record)},
-                {"brushModels", BrushModelsJson(record)},
-                {"leakTracker", LeaksJson(record.leaks)},
-                {"save", FileStepJson(record.save)},
-                {"backup", FileStepJson(record.backup)},
-                {"clean", record.problems.empty()},
-                {"problems", record.problems}};
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+bool WriteJsonReport(const RunRecord& record, std::FILE* out) {
+    JsonStream json(out);
+    json.BeginObject();
+    Field(&json, "map", record.mapPath);
+    Field(&json, "plugin", record.pluginPath);
+    Field(&json, "class", record.className);
+    Field(&json, "module", record.moduleText);
+    Field(&json, "autosave", record.autosavePath);
+    Field(&json, "frames", record.frames);
+    Field(&json, "mapEntities", record.entities.size());
+    StreamList(&json, "entities", record.entities, [](const EntityRow& row) { return row.ofClass; },
+               EntityRowJson);
+    Field(&json, "console", record.console);
+    StreamList(&json, "projectors", record.projectors, Every<ProjectorRow>, ProjectorJson);
+    Field(&json, "projectorRequests", record.projectorRequests);
+    StreamList(&json, "lights", record.lights, Every<LightRow>, LightJson);
+    Field(&json, "lightRequests", record.lightRequests);
+    Field(&json, "shaders", ShadersJson(record));
+    StreamBrushModels(&json, record);
+    Field(&json, "leakTracker", LeaksJson(record.leaks));
+    Field(&json, "save", FileStepJson(record.save));
+    Field(&json, "backup", FileStepJson(record.backup));
+    Field(&json, "clean", record.problems.empty());
+    Field(&json, "problems", record.problems);
+    json.EndObject();
+    return json.Finish();
 }
 
 }  // namespace vekHost

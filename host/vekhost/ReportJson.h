@@ -3,26 +3,30 @@
 //
 //   { "map", "plugin", "class", "module", "autosave", "frames",
 //     "entities": [{index, line, classname, position, brushModel, result}],
-//     "console", "projectors": [...], "lights": [...],
+//     "console", "projectors": [...], "projectorRequests",
+//     "lights": [...], "lightRequests",
 //     "shaders": {created, destroyed, live, badDestroys, list: [...]},
-//     "brushModels": {draws: [...], byModel: [...]},
+//     "brushModels": {draws (how many), byModel: [{model, draws}]},
 //     "leakTracker": {clean, allocated, freed, live, ..., report},
 //     "save", "backup", "clean", "problems": [...] }
 //
 // Colors are "0xAARRGGBB" texts, positions and axes [x, y, z] arrays,
-// brush models numbers (-1 for none); a NaN or infinite float is null.
+// brush models numbers (-1 for none); a NaN or infinite float is null. The
+// lists hold the requests made while the world was built; the request
+// counts include those made during the draw events.
 #ifndef VEKHOST_VEKHOST_REPORTJSON_H
 #define VEKHOST_VEKHOST_REPORTJSON_H
 
-#include <string>
+#include <cstdio>
 
 #include "RunRecord.h"
 
 namespace vekHost {
 
-// The JSON text, indented, ending in a line break. Texts that are not
-// UTF-8 have their bad bytes replaced.
-std::string RenderJsonReport(const RunRecord& record);
+// The JSON text, indented, ending in a line break, written to out as it is
+// made, so that its memory does not grow with the map. Texts that are not
+// UTF-8 have their bad bytes replaced. False when out failed.
+bool WriteJsonReport(const RunRecord& record, std::FILE* out);
 
 }  // namespace vekHost
 

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "AutosaveTargets.h"
+#include "DrawCounting.h"
 #include "NumberFormat.h"
 #include "ParameterWriter.h"
 #include "PluginBinary.h"
 #include "Report.h"
 #include "ReportJson.h"
 #include "ReportSvg.h"
+#include "RunActivity.h"
 #include "RunRecord.h"
 #include "StandIns.h"
 #include "World.h"
@@ -34,6 +37,8 @@ constexpr int kExitProblem = 1;
 constexpr int kExitNotRun = 2;
 
 void PrintError(const std::string& message) {
+    // Only a reader out of memory leaves its message empty.
+    if (message.empty()) std::fprintf(stderr, "vekhost: out of memory while %s", CurrentActivity());
     std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
 }
@@ -48,13 +53,18 @@ struct RunInputs {
 };
 
 bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
-    inputs->map = ParseMapFile(options.mapPath);
+    std::string error;
+    if (!CheckAutosaveTargets(options, &error)) {
+        PrintError(error);
+        return false;
+    }
+    inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
     if (!inputs->map.ok) {
         PrintError(inputs->map.error);
         return false;
     }
     if (!options.paramsPath.empty()) {
-        ParamFileResult file = ReadParamFile(options.paramsPath);
+        ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
         if (!file.ok) {
             PrintError(file.error);
             return false;
@@ -92,7 +102,12 @@ std::vector<char> Writable(const std::string& text) {
 void DriveClass(ClassObject module, World* world, int32_t frames) {
     module.Create();
     module.PrintParams();
-    world->Run(module, frames);
+    world->CreateAll(module);
+    {
+        const DrawsCountedOnly counting;
+        for (int32_t frame = 0; frame < frames; ++frame) world->SendEvent(vekDriver::kEventDraw);
+    }
+    world->SendEvent(vekDriver::kEventRelease);
 }
 
 void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
@@ -125,17 +140,21 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 int Publish(const RunOptions& options, RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    const std::string report = options.json ? RenderJsonReport(*record) : RenderTextReport(*record);
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
+    if (options.json) {
+        WriteJsonReport(*record, stdout);
+    } else {
+        WriteTextReport(*record, stdout);
+    }
     return record->problems.empty() ? kExitClean : kExitProblem;
 }
 
 }  // namespace
 
 int RunCommand(const RunOptions& options) {
+    SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;
+    SetActivity("building the world");
     World world;
     std::string error;
     if (!world.Build(inputs.map.entities, options.className, options.mapPath, &error)) {
@@ -151,6 +170,7 @@ int RunCommand(const RunOptions& options) {
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
 
+    SetActivity("running the plug-in");
     ResetStandIns();
     nyConsole::Capture(true);
     PluginBinary library;
@@ -188,9 +208,11 @@ int RunCommand(const RunOptions& options) {
     DriveClass(module, &world, options.frames);
     SaveAndBackUp(options, module, &record);
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
+    SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs.map.entities, &record);
     nyConsole::Capture(false);
     library.Close();
+    SetActivity("writing the report");
     return Publish(options, &record);
 }
 

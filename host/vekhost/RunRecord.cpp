@@ -1,8 +1,6 @@
 // Reading the stand-ins' records into the run's record.
 #include "RunRecord.h"
 
-#include <unordered_map>
-
 #include "NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
@@ -80,12 +78,11 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.shaderName = nyShader::NameOf(request.shader);
         record->lights.push_back(row);
     }
-    record->brushDraws = nyWorld::BrushModelsDrawn();
-    std::unordered_map<int, std::size_t> rowOf;
-    for (int model : record->brushDraws) {
-        auto [at, added] = rowOf.try_emplace(model, record->brushModels.size());
-        if (added) record->brushModels.push_back(BrushRow{model, 0});
-        ++record->brushModels[at->second].draws;
+    record->projectorRequests = nyWorld::ProjectorCount();
+    record->lightRequests = nyWorld::LightCount();
+    for (const nyWorld::BrushDrawTally& tally : nyWorld::BrushDrawsByModel()) {
+        record->brushModels.push_back(BrushRow{tally.model, tally.draws});
+        record->brushDraws += tally.draws;
     }
 }
 

@@ -72,7 +72,7 @@ struct ShaderRow {
 
 struct BrushRow {
     int32_t model = kNoBrushModel;
-    std::size_t draws = 0;
+    uint64_t draws = 0;
 };
 
 using vekDriver::LeakSummary;
@@ -95,14 +95,18 @@ struct RunRecord {
     std::size_t classEntities = 0;
     std::string console;  // what the plug-in printed
 
+    // The requests made while the world was built; those made during the
+    // draw events are only counted, in the totals.
     std::vector<ProjectorRow> projectors;
     std::vector<LightRow> lights;
+    std::size_t projectorRequests = 0;
+    std::size_t lightRequests = 0;
     std::vector<ShaderRow> shaders;
     std::size_t shadersCreated = 0;
     std::size_t shadersDestroyed = 0;
     std::size_t shadersLive = 0;
     std::size_t badShaderDestroys = 0;
-    std::vector<int> brushDraws;  // in call order
+    uint64_t brushDraws = 0;            // every draw, counted
     std::vector<BrushRow> brushModels;  // by model, in order of first draw
     LeakSummary leaks;
     FileStep save;

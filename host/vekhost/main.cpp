@@ -2,10 +2,12 @@
 // engine does (run), or checks a plug-in against the SDK (validate).
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "RunActivity.h"
 #include "RunCommand.h"
 #include "Validate.h"
 
@@ -24,6 +26,7 @@ int Dispatch(const std::vector<std::string>& arguments) {
     case vekHost::Command::kRun:
         return vekHost::RunCommand(parsed.line.run);
     case vekHost::Command::kValidate:
+        vekHost::SetActivity("validating the plug-in");
         return vekHost::ValidateCommand(parsed.line.validate);
     case vekHost::Command::kHelp:
         break;
@@ -38,6 +41,11 @@ int main(int argc, char** argv) {
     // Failures are returned as exit statuses; nothing escapes from here.
     try {
         return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Nothing here may allocate: the message is written from literals.
+        std::fputs("vekhost: out of memory while ", stderr);
+        std::fputs(vekHost::CurrentActivity(), stderr);
+        std::fputc('\n', stderr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vekhost: internal error: %s\n", error.what());
     } catch (...) {

@@ -163,3 +163,25 @@ TEST_F(World, LightsAndBrushDrawsAreRecorded) {
               "vekQWorld_CreateOmniLight(" + nyJournal::ArgPointer(&position) +
                   ", 300, 0xFFFFFFFF, 0x00000010, 0x1010, 0.5)");
 }
+
+// Draws by model are counters: kept in either journal mode, one entry per
+// model in order of its first draw, however many draws.
+TEST_F(World, BrushDrawsAreTalliedByModelInEitherMode) {
+    auto tallies = [] {
+        std::vector<std::pair<int, uint64_t>> pairs;
+        for (const nyWorld::BrushDrawTally& tally : nyWorld::BrushDrawsByModel())
+            pairs.emplace_back(tally.model, tally.draws);
+        return pairs;
+    };
+    for (nyJournal::Mode mode : {nyJournal::Mode::Full, nyJournal::Mode::CountersOnly}) {
+        nyStandIns::Reset(mode);
+        for (int round = 0; round < 1000; ++round)
+            for (int model : {3, -1, -1, 0, 3, 70000, -5}) vekQWorld_RenderBrushModel(model);
+        EXPECT_EQ(tallies(), (std::vector<std::pair<int, uint64_t>>{
+                                 {3, 2000}, {-1, 2000}, {0, 1000}, {70000, 1000}, {-5, 1000}}));
+        EXPECT_EQ(nyWorld::BrushDrawCount(), 7000u);
+        EXPECT_EQ(nyWorld::BrushModelsDrawn().size(), mode == nyJournal::Mode::Full ? 7000u : 0u);
+    }
+    nyWorld::Reset();
+    EXPECT_TRUE(nyWorld::BrushDrawsByModel().empty());
+}

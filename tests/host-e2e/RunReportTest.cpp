@@ -69,7 +69,9 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(report["lights"][4]["diffuse"], "0xFFFFBE78");
 
     // 3 frames of 5 entities; 3 of them have no brush model.
-    EXPECT_EQ(report["brushModels"]["draws"].size(), 15u);
+    EXPECT_EQ(report["brushModels"]["draws"], 15);
+    EXPECT_EQ(report["projectorRequests"], 5);
+    EXPECT_EQ(report["lightRequests"], 5);
     EXPECT_EQ(report["brushModels"]["byModel"],
               nlohmann::json::parse(R"([{"model":1,"draws":3},{"model":-1,"draws":9},{"model":2,"draws":3}])"));
     EXPECT_EQ(report["shaders"]["live"], 0);

@@ -36,12 +36,8 @@ void ReadBoth(int outFd, int errFd, std::string* out, std::string* err) {
     }
 }
 
-}  // namespace
-
-VekhostResult RunVekhost(const std::vector<std::string>& arguments) {
+VekhostResult RunProgram(std::vector<std::string> texts) {
     VekhostResult result;
-    std::vector<std::string> texts = {VEKHOST_PATH};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(&text[0]);
     argv.push_back(nullptr);
@@ -75,6 +71,22 @@ VekhostResult RunVekhost(const std::vector<std::string>& arguments) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+VekhostResult RunVekhost(const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts = {VEKHOST_PATH};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    return RunProgram(texts);
+}
+
+VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
+                                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts = {"/bin/sh", "-c", "ulimit -v \"$0\" && exec \"$@\"",
+                                      std::to_string(kibibytes), VEKHOST_PATH};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    return RunProgram(texts);
 }
 
 std::string ExamplePath(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }

@@ -14,6 +14,11 @@ struct VekhostResult {
 // vekhost with these arguments, waited for.
 VekhostResult RunVekhost(const std::vector<std::string>& arguments);
 
+// The same with its address space limited to kibibytes (the shell's
+// ulimit -v), so that its allocations fail once that is used up.
+VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
+                                    const std::vector<std::string>& arguments);
+
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 

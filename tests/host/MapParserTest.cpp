@@ -123,6 +123,7 @@ const std::string kBlockOpen = "expected '}' to close the block opened here";
 const std::string kNoEntity = "expected '{' to open an entity";
 const std::string kComment = "expected '//' to start a comment";
 const std::string kKey = "expected a quoted key, '{' or '}'";
+const std::string kModel = "expected a brush model number from 0 to 2147483647 after key \"model\"";
 
 INSTANTIATE_TEST_SUITE_P(
     Host, MapParserErrors,
@@ -166,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"tab is one column", "\t}",
                      "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
         MapErrorCase{"lines end at LF only", "{\r\n\"a\"\r\n}",
-                     "maps/x.map:3:1: expected a value after key \"a\""}),
+                     "maps/x.map:3:1: expected a value after key \"a\""},
+        MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
+                     "maps/x.map:2:11: " + kModel},
+        MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
+                     "maps/x.map:1:27: " + kModel}),
     [](const testing::TestParamInfo<MapErrorCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c) {
@@ -196,7 +201,21 @@ TEST(HostMapParser, UnreadableFilesFailWithThePath) {
 
     result = ParseMapFile(dir.path());
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error.rfind(dir.path() + ": cannot ", 0), 0u) << result.error;
+    EXPECT_EQ(result.error, dir.path() + ": is a folder");
+}
+
+// Only a "*" with digits is a brush model's number; every other model text
+// names a model file and reads as it is.
+TEST(HostMapParser, ModelTextsOtherThanStarDigitsAreLeftAlone) {
+    for (const char* model : {"*2147483647", "*0", "*", "*-1", "*+5", "*1a", "* 1",
+                              "models/lamp.md3", "99999999999"}) {
+        const MapParseResult result =
+            ParseMap(std::string("{ \"model\" \"") + model + "\" }", "x.map");
+        ASSERT_TRUE(result.ok) << model << ": " << result.error;
+        EXPECT_EQ(result.entities.at(0).keys, (Keys{{"model", model}}));
+    }
+    // Another key may hold any text.
+    EXPECT_TRUE(ParseMap("{ \"target\" \"*99999999999\" }", "x.map").ok);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ TEST(HostParamFile, ModuleLine) {
         {"module =\r\n", true, ""},
         {"module =  two words ", true, " two words "},
         {"module = a = b", true, "a = b"},
+        {"module = 123456789012345678901234567890123456789012345678901234567890123", true,
+         "123456789012345678901234567890123456789012345678901234567890123"},
         {"radius = 1", false, ""},
         {"", false, ""},
     };
@@ -110,6 +112,9 @@ TEST(HostParamFile, FaultsNameTheLine) {
         {"module = a\nr = 1\nmodule = b", "dir/f.txt:3: expected one module line, the first is on line 1"},
         {"r = 1\nname = a\0b"s, "dir/f.txt:2: expected text, found a NUL byte"},
         {"// \0\n"s, "dir/f.txt:1: expected text, found a NUL byte"},
+        // The class object's module field holds 63 characters.
+        {"r = 1\nmodule = " + std::string(64, 'm'),
+         "dir/f.txt:2: expected a module text of at most 63 characters"},
     };
     for (const Case& c : cases) {
         ParamFileResult result = ParseParamFile(c.text, "dir/f.txt");

@@ -60,11 +60,12 @@ struct Bad {
     std::string error;
 };
 
-void ExpectWritten(const Good& c, std::size_t at = kAt) {
+void ExpectWritten(const Good& c, std::size_t at = kAt,
+                   FloatTexts floats = FloatTexts::kFiniteOnly) {
     SCOPED_TRACE("type " + std::to_string(c.type) + " '" + c.text + "'");
     Guarded buffer;
     std::string error;
-    ASSERT_TRUE(WriteParamValue(c.type, buffer.bytes + at, c.text, &error)) << error;
+    ASSERT_TRUE(WriteParamValue(c.type, buffer.bytes + at, c.text, &error, floats)) << error;
     EXPECT_EQ(Bytes(buffer.bytes + at, buffer.bytes + at + c.written.size()), c.written);
     EXPECT_EQ(buffer.TouchedOutside(at, at + c.written.size()), 0u);
 }
@@ -140,20 +141,33 @@ TEST(HostParamValue, Float) {
              Good{PARAM_FLOAT, "1e3", Of<float>({1000.0f})},
              Good{PARAM_FLOAT, "-0", Of<float>({-0.0f})},
              Good{PARAM_FLOAT, "1e-40", Of<float>({1e-40f})},
-             Good{PARAM_FLOAT, "inf", Of<float>({std::numeric_limits<float>::infinity()})},
-             Good{PARAM_FLOAT, "-inf", Of<float>({-std::numeric_limits<float>::infinity()})},
              // The module's five-decimal text of the largest float.
              Good{PARAM_FLOAT, "340282346638528859811704183484516925440.00000", Of<float>({largest})},
          }) {
         ExpectWritten(c);
     }
+    // What a module saves reads back whole when the caller asks for it.
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Good& c : {Good{PARAM_FLOAT, "inf", Of<float>({infinity})},
+                          Good{PARAM_FLOAT, "-inf", Of<float>({-infinity})},
+                          Good{PARAM_FLOAT3, "1 inf -inf", Of<float>({1.0f, infinity, -infinity})}}) {
+        ExpectWritten(c, kAt, FloatTexts::kAlsoInfinityAndNan);
+    }
     for (const char* text : {"nan", "-nan"}) {
         float value = 0.0f;
         std::string error;
-        EXPECT_TRUE(WriteParamValue(PARAM_FLOAT, &value, text, &error)) << text << ": " << error;
+        EXPECT_TRUE(WriteParamValue(PARAM_FLOAT, &value, text, &error, FloatTexts::kAlsoInfinityAndNan))
+            << text << ": " << error;
         EXPECT_TRUE(std::isnan(value)) << text;
     }
     for (const Bad& c : {
+             // The user's values, as an origin's, must be finite.
+             Bad{PARAM_FLOAT, "inf", "'inf' is not a finite number"},
+             Bad{PARAM_FLOAT, "-inf", "'-inf' is not a finite number"},
+             Bad{PARAM_FLOAT, "nan", "'nan' is not a finite number"},
+             Bad{PARAM_FLOAT, "-nan", "'-nan' is not a finite number"},
+             Bad{PARAM_FLOAT2, "1 inf", "'inf' is not a finite number"},
+             Bad{PARAM_FLOAT5, "1 2 3 4 nan", "'nan' is not a finite number"},
              Bad{PARAM_FLOAT, "1,5", "'1,5' is not a number"},
              Bad{PARAM_FLOAT, "", "'' is not a number"},
              Bad{PARAM_FLOAT, "1.0f", "'1.0f' is not a number"},

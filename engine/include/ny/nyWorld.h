@@ -58,6 +58,12 @@ struct LightRequest {
     float arg6;
 };
 
+// Brush draws of one model: a counter, not a record per call.
+struct BrushDrawTally {
+    int model;
+    uint64_t draws;
+};
+
 // Requests in call order (Full mode only; counters are in the journal).
 VEK_ENGINE_API const std::vector<ProjectorRequest>& Projectors();
 VEK_ENGINE_API const std::vector<LightRequest>& Lights();
@@ -65,6 +71,10 @@ VEK_ENGINE_API const std::vector<int>& BrushModelsDrawn();
 VEK_ENGINE_API std::size_t ProjectorCount();   // in either mode
 VEK_ENGINE_API std::size_t LightCount();
 VEK_ENGINE_API std::size_t BrushDrawCount();
+// Draws by model in order of each model's first draw, in either mode: one
+// entry per model however many frames are drawn, so a host can count a
+// long run's draws with the journal in CountersOnly mode.
+VEK_ENGINE_API const std::vector<BrushDrawTally>& BrushDrawsByModel();
 
 // While refusing, vekQWorld_AllocateProj returns null.
 VEK_ENGINE_API void RefuseProjectors(bool refuse);
