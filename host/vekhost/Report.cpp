@@ -142,12 +142,36 @@ std::string Result(const RunRecord& record) {
     return text + '\n';
 }
 
+// The sections in report order. A section of a large map runs to a
+// hundred megabytes, so they are made one at a time.
+template <typename Sink>
+void EachSection(const RunRecord& record, Sink sink) {
+    sink(Header(record));
+    sink(Console(record.console));
+    sink(Entities(record));
+    sink(Projectors(record));
+    sink(Lights(record));
+    sink(Shaders(record));
+    sink(BrushModels(record));
+    sink(Leaks(record));
+    sink(Files(record));
+    sink(Result(record));
+}
+
 }  // namespace
 
 std::string RenderTextReport(const RunRecord& record) {
-    return Header(record) + Console(record.console) + Entities(record) + Projectors(record) +
-           Lights(record) + Shaders(record) + BrushModels(record) + Leaks(record) + Files(record) +
-           Result(record);
+    std::string text;
+    EachSection(record, [&](const std::string& section) { text += section; });
+    return text;
+}
+
+bool WriteTextReport(const RunRecord& record, std::FILE* out) {
+    bool ok = true;
+    EachSection(record, [&](const std::string& section) {
+        ok = std::fwrite(section.data(), 1, section.size(), out) == section.size() && ok;
+    });
+    return ok;
 }
 
 }  // namespace vekHost

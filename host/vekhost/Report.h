@@ -4,6 +4,7 @@
 #ifndef VEKHOST_VEKHOST_REPORT_H
 #define VEKHOST_VEKHOST_REPORT_H
 
+#include <cstdio>
 #include <string>
 
 #include "RunRecord.h"
@@ -11,6 +12,9 @@
 namespace vekHost {
 
 std::string RenderTextReport(const RunRecord& record);
+// The same text written to out section by section, never held whole.
+// False when a write failed.
+bool WriteTextReport(const RunRecord& record, std::FILE* out);
 
 // "*3" for a brush model, "none" for kNoBrushModel, the number otherwise.
 std::string BrushModelText(int32_t model);

@@ -125,8 +125,12 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 int Publish(const RunOptions& options, RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    const std::string report = options.json ? RenderJsonReport(*record) : RenderTextReport(*record);
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    if (options.json) {
+        const std::string report = RenderJsonReport(*record);
+        std::fwrite(report.data(), 1, report.size(), stdout);
+    } else {
+        WriteTextReport(*record, stdout);
+    }
     std::fflush(stdout);
     return record->problems.empty() ? kExitClean : kExitProblem;
 }
