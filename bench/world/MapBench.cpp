@@ -1,5 +1,6 @@
 // From map text to a built world over generated maps of growing size:
-// parse throughput, world-build time per entity (step by step), and the
+// parse throughput against the bare tokenizing loop over the same bytes,
+// world-build time per entity (step by step), and the
 // peak memory of a whole process that builds the world. Per-entity figures
 // that stay flat across sizes show linear growth.
 //
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BareTokenizer.h"
 #include "ChildRun.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
@@ -81,19 +83,38 @@ private:
 LoadedMap gMap;
 std::map<uint64_t, double> gMapBytes;
 
+// The reader as the host runs it: over a buffer of the file's bytes, which
+// it takes and terminates its texts in.
 void BM_Parse(benchmark::State& state, uint64_t size) {
     std::string error;
     const std::string* text = gMap.Get(size, &error);
     if (text == nullptr) return state.SkipWithError(error.c_str());
     gMapBytes[size] = static_cast<double>(text->size());
     for (auto _ : state) {
-        auto result = std::make_unique<vekHost::MapParseResult>(vekHost::ParseMap(*text, "map"));
+        // The file's bytes as reading it gives them, and freeing the
+        // entities, are no part of reading the map.
+        state.PauseTiming();
+        std::string bytes = *text;
+        state.ResumeTiming();
+        auto result = std::make_unique<vekHost::MapParseResult>(
+            vekHost::ParseMapText(std::move(bytes), "map"));
         if (!result->ok) return state.SkipWithError(result->error.c_str());
         benchmark::DoNotOptimize(result.get());
-        // Freeing the entities is no part of reading them.
         state.PauseTiming();
         result.reset();
         state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+}
+
+// The anchor: the bare tokenizing loop over the same bytes.
+void BM_BareTokenize(benchmark::State& state, uint64_t size) {
+    std::string error;
+    const std::string* text = gMap.Get(size, &error);
+    if (text == nullptr) return state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+        vekBench::BareTokens tokens = vekBench::TokenizeBare(*text);
+        benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
 }
@@ -298,13 +319,16 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf(
         "Per map entity, in this process: parse, and the whole world build after one\n"
         "untimed build (a host's steady state over repeated map loads)\n\n");
-    vekBench::TextTable warm({"entities", "map MiB", "parse MB/s", "parse ns",
-                              "build ns (CountersOnly)", "build ns (Full)"});
+    vekBench::TextTable warm({"entities", "map MiB", "parse MB/s", "bare loop MB/s",
+                              "parse / bare", "parse ns", "build ns (CountersOnly)",
+                              "build ns (Full)"});
     for (uint64_t size : gOptions.sizes) {
         const double bytes = gMapBytes.count(size) != 0 ? gMapBytes[size] : std::nan("");
         const double parseNs = reporter.RealNanoseconds(Name("Parse", size));
+        const double bareNs = reporter.RealNanoseconds(Name("BareTokenize", size));
         warm.AddRow(
             {SizeText(size), Fixed(bytes / (1024.0 * 1024.0), 1), Fixed(bytes / parseNs * 1e3, 1),
+             Fixed(bytes / bareNs * 1e3, 1), Fixed(bareNs / parseNs, 2),
              Fixed(parseNs / static_cast<double>(size), 1),
              Fixed(reporter.Counter(Name("WorldBuild", size, "CountersOnly"), "entity_ns"), 1),
              Fixed(reporter.Counter(Name("WorldBuild", size, "Full"), "entity_ns"), 1)});
@@ -426,6 +450,9 @@ int main(int argc, char** argv) {
     gPlugin = &plugin;
 
     for (uint64_t size : gOptions.sizes) {
+        benchmark::RegisterBenchmark(Name("BareTokenize", size).c_str(), BM_BareTokenize, size)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(Name("Parse", size).c_str(), BM_Parse, size)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

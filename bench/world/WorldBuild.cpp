@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "World.h"
@@ -23,8 +24,12 @@ double SecondsSince(Clock::time_point start) {
 WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject light,
                             std::string_view className) {
     WorldBuildResult result;
+    // What reading the map file gives the host: its bytes in one buffer,
+    // which the parse then owns and terminates its texts in.
+    std::string bytes(mapText);
     Clock::time_point start = Clock::now();
-    auto map = std::make_unique<vekHost::MapParseResult>(vekHost::ParseMap(mapText, "map"));
+    auto map = std::make_unique<vekHost::MapParseResult>(
+        vekHost::ParseMapText(std::move(bytes), "map"));
     result.times.parse = SecondsSince(start);
     if (!map->ok) {
         result.error = map->error;
@@ -34,7 +39,7 @@ WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject lig
 
     start = Clock::now();
     auto world = std::make_unique<vekDriver::World>();
-    if (!world->Build(map->entities, std::string(className), "map", &result.error)) return result;
+    if (!world->Build(*map, std::string(className), "map", &result.error)) return result;
     result.classEntities = world->Entities().size();
     result.times.keys = SecondsSince(start);
 

@@ -1,6 +1,7 @@
 // keys.cpp - an entity's key source and the two key lookups of the engine.
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -10,24 +11,37 @@
 
 namespace nyWorld {
 
+namespace {
+
+std::unique_ptr<char[]> CopyOf(const std::string& text) {
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
 void EntityKeys::Add(std::string key, std::string value) {
-    pairs_.emplace_back(std::move(key), std::move(value));
-}
-
-const char* EntityKeys::Value(const char* key) const {
-    if (key == nullptr) return nullptr;
-    for (const auto& pair : pairs_) {
-        if (pair.first == key) return pair.second.c_str();
+    if (owned_ == nullptr) {
+        owned_ = std::make_unique<OwnedPairs>();
+        // Pairs viewed so far stay, in front of the added ones.
+        owned_->pairs.assign(pairs_, pairs_ + count_);
     }
-    return nullptr;
+    std::unique_ptr<char[]> keyText = CopyOf(key);
+    std::unique_ptr<char[]> valueText = CopyOf(value);
+    owned_->pairs.reserve(owned_->pairs.size() + 1);
+    owned_->texts.reserve(owned_->texts.size() + 2);
+    owned_->pairs.push_back(EntityKey{keyText.get(), valueText.get()});
+    owned_->texts.push_back(std::move(keyText));
+    owned_->texts.push_back(std::move(valueText));
+    pairs_ = owned_->pairs.data();
+    count_ = owned_->pairs.size();
 }
 
-char* EntityKeys::MutableValue(const char* key) {
+char* EntityKeys::Find(const char* key) const {
     if (key == nullptr) return nullptr;
-    for (auto& pair : pairs_) {
-        // &value[0] rather than data(): the caller writes through it, and
-        // it is the stored text itself, so the change shows in Value().
-        if (pair.first == key) return &pair.second[0];
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (std::strcmp(pairs_[i].key, key) == 0) return pairs_[i].value;
     }
     return nullptr;
 }

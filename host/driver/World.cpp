@@ -9,62 +9,115 @@
 namespace vekDriver {
 
 using vekHost::IntText;
+using vekHost::MapKey;
 using vekHost::ParseBrushModel;
 using vekHost::ParseOrigin;
 using vekHost::SameAsciiName;
 
-const std::string* FindMapKey(const MapEntity& entity, const char* key) {
-    for (const auto& pair : entity.keys)
-        if (pair.first == key) return &pair.second;
-    return nullptr;
-}
-
 namespace {
 
 bool IsOfClass(const MapEntity& entity, const std::string& className) {
-    const std::string* name = FindMapKey(entity, "classname");
-    return name != nullptr && SameAsciiName(*name, className);
+    const MapKey* name = entity.keys.Find("classname");
+    return name != nullptr && SameAsciiName(name->value, className);
+}
+
+std::string Place(const std::string& mapName, const MapKey& pair) {
+    return mapName + ":" + IntText(pair.line) + ":" + IntText(pair.column) + ": ";
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace
 
-bool World::Build(const std::vector<MapEntity>& mapEntities, const std::string& className,
-                  const std::string& mapName, std::string* error) {
+std::string World::EntityName(std::size_t mapIndex, const std::string& className) {
+    return "entity " + IntText(static_cast<long long>(mapIndex)) + " (" + className + ")";
+}
+
+void World::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
+                             const std::string& className, const std::string& mapName) {
+    const std::size_t count = source.keys.size();
+    for (std::size_t later = 1; later < count; ++later) {
+        const MapKey& pair = source.keys[later];
+        for (std::size_t first = 0; first < later; ++first) {
+            const MapKey& earlier = source.keys[first];
+            if (earlier.key != pair.key) continue;
+            warnings_.push_back(Place(mapName, pair) + "warning: " +
+                                EntityName(mapIndex, className) + ": key " +
+                                Quoted(pair.key) + " is given twice, at " +
+                                IntText(earlier.line) + ":" + IntText(earlier.column) + " and " +
+                                IntText(pair.line) + ":" + IntText(pair.column) +
+                                "; the first value is used");
+            break;
+        }
+    }
+}
+
+bool World::Build(MapParseResult& map, const std::string& className, const std::string& mapName,
+                  std::string* error) {
     if (built_) {
         *error = "the world is built already";
         return false;
     }
     built_ = true;
+    if (!map.entities.empty() && !map.OwnsText()) {
+        *error = mapName + ": the map's texts are not terminated; read it with ParseMapText";
+        return false;
+    }
     std::size_t count = 0;
-    for (const MapEntity& entity : mapEntities)
-        if (IsOfClass(entity, className)) ++count;
+    std::size_t pairs = 0;
+    for (const MapEntity& entity : map.entities) {
+        if (!IsOfClass(entity, className)) continue;
+        ++count;
+        pairs += entity.keys.size();
+    }
     entities_ = std::vector<WorldEntity>(count);
+    keys_ = std::vector<nyWorld::EntityKey>(pairs);
 
     std::size_t next = 0;
-    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
-        const MapEntity& source = mapEntities[i];
+    nyWorld::EntityKey* nextKey = keys_.data();
+    for (std::size_t i = 0; i < map.entities.size(); ++i) {
+        const MapEntity& source = map.entities[i];
         if (!IsOfClass(source, className)) continue;
         WorldEntity& entity = entities_[next++];
         entity.mapIndex = i;
         entity.line = source.line;
         entity.column = source.column;
-        for (const auto& pair : source.keys) entity.keys.Add(pair.first, pair.second);
+        // The texts were terminated in place by the reader; the key source
+        // points at them.
+        for (std::size_t k = 0; k < source.keys.size(); ++k) {
+            const MapKey& pair = source.keys[k];
+            nextKey[k] = nyWorld::EntityKey{pair.key.data(), map.MutableText(pair.value)};
+        }
+        entity.keys = nyWorld::EntityKeys(nextKey, source.keys.size());
+        nextKey += source.keys.size();
+        WarnOfDuplicates(source, i, className, mapName);
 
-        if (const std::string* origin = FindMapKey(source, "origin")) {
+        if (const MapKey* origin = source.keys.Find("origin")) {
             float point[3];
-            if (!ParseOrigin(*origin, point)) {
-                *error = mapName + ":" + IntText(source.line) + ":" + IntText(source.column) +
-                         ": entity " + IntText(static_cast<long long>(i)) + " (" + className +
-                         "): origin '" + *origin + "' is not three finite numbers";
+            if (!ParseOrigin(origin->value, point)) {
+                *error = Place(mapName, *origin) + EntityName(i, className) + ": origin '" +
+                         std::string(origin->value) + "' is not three finite numbers";
                 entities_.clear();
+                keys_.clear();
                 return false;
             }
             entity.record.position = {point[0], point[1], point[2]};
         }
         int32_t model = kNoBrushModel;
-        if (const std::string* value = FindMapKey(source, "model")) {
+        if (const MapKey* value = source.keys.Find("model")) {
             // Any other model text names a model file, which is no brush model.
-            if (!ParseBrushModel(*value, &model)) model = kNoBrushModel;
+            if (!ParseBrushModel(value->value, &model)) {
+                model = kNoBrushModel;
+                warnings_.push_back(Place(mapName, *value) + "warning: " +
+                                    EntityName(i, className) + ": model " +
+                                    Quoted(value->value) +
+                                    " is not \"*N\": a model file, so no brush model");
+            }
         }
         entity.record.brushModel = model;
     }

@@ -20,6 +20,7 @@
 namespace vekDriver {
 
 using vekHost::MapEntity;
+using vekHost::MapParseResult;
 
 // The entity event codes the engine sends.
 constexpr int32_t kEventDraw = 2;
@@ -34,7 +35,7 @@ struct WorldEntity {
     uint32_t line = 0;         // where its '{' stands
     uint32_t column = 0;
     vekQEntityRef record{};  // position from "origin" (else 0 0 0), brushModel
-    nyWorld::EntityKeys keys;  // every pair of the map entity, in order
+    nyWorld::EntityKeys keys;  // every pair of the map entity, in order, as views
     bool created = false;      // CreateCustomStatic was called
     long createResult = 0;
 };
@@ -46,10 +47,17 @@ public:
     World& operator=(const World&) = delete;
 
     // Takes the entities whose first "classname" equals className, in any
-    // ASCII letter case. False, with "file:line:column: ..." in *error, for
-    // an "origin" that is not three finite numbers. Builds once only.
-    bool Build(const std::vector<MapEntity>& mapEntities, const std::string& className,
-               const std::string& mapName, std::string* error);
+    // ASCII letter case. Their key sources point into map's bytes (a parse
+    // that owns them), which the plug-in may write to and which must
+    // outlive the World. False, with "file:line:column: ..." at the key in
+    // *error, for an "origin" that is not three finite numbers. Builds once
+    // only.
+    bool Build(MapParseResult& map, const std::string& className, const std::string& mapName,
+               std::string* error);
+    // "file:line:column: warning: ..." for what Build took but a person would
+    // want to know: a key given twice in an entity, a "model" that is no
+    // "*N". In map order.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
     // CreateCustomStatic for every entity, in map order, through the class's
     // table.
@@ -66,12 +74,15 @@ public:
     const WorldEntity* FindByPosition(const D3DXVECTOR3* address) const;
 
 private:
-    std::vector<WorldEntity> entities_;  // sized once, never grown
+    static std::string EntityName(std::size_t mapIndex, const std::string& className);
+    void WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
+                          const std::string& className, const std::string& mapName);
+
+    std::vector<WorldEntity> entities_;   // sized once, never grown
+    std::vector<nyWorld::EntityKey> keys_;  // the key sources' pairs, sized once
+    std::vector<std::string> warnings_;
     bool built_ = false;
 };
-
-// The first value of key in a map entity, or null.
-const std::string* FindMapKey(const MapEntity& entity, const char* key);
 
 }  // namespace vekDriver
 

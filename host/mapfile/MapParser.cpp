@@ -1,9 +1,11 @@
 // The map reader: one forward pass over the bytes, tracking line and column
-// only so that errors can point at the fault.
+// so that errors and warnings can point at the key or the fault. Keys and
+// values stay where they are in the bytes.
 #include "mapfile/MapParser.h"
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <exception>
 
 #include "common/OutOfMemoryMessage.h"
@@ -52,13 +54,31 @@ constexpr std::array<bool, 256> MakeTextStops() {
 }
 constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 
+// The bytes that end a run of brush or patch text: everything else in a
+// block is skipped eight bytes to a comparison.
+constexpr std::array<bool, 256> MakeBlockStops() {
+    std::array<bool, 256> stops{};
+    for (char c : {'\n', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kBlockStops = MakeBlockStops();
+
+// The first block holds few pairs so that small maps stay small; each
+// next block doubles, up to a size whose last, partly used block costs
+// nothing next to the map.
+constexpr std::size_t kFirstKeyBlock = 64;
+constexpr std::size_t kLargestKeyBlock = 16384;
+
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
 constexpr std::string_view kModelKey = "model";
 
 class Parser {
 public:
-    Parser(std::string_view text, std::string_view fileName, MapParseResult* result)
-        : text_(text), fileName_(fileName), result_(result) {}
+    // writable is text's own bytes when the texts are to be terminated in
+    // place, else null.
+    Parser(std::string_view text, char* writable, std::string_view fileName,
+           MapParseResult* result)
+        : text_(text), writable_(writable), fileName_(fileName), result_(result) {}
 
     bool Run() {
         for (;;) {
@@ -133,11 +153,13 @@ private:
 
     // From the opening quote to past the closing one. Texts never span
     // lines, so line_ and lineStart_ stay valid for the opening quote.
-    bool ReadText(std::string_view* inside) {
+    // terminate: write a NUL over the closing quote when the bytes are ours.
+    bool ReadText(std::string_view* inside, bool terminate) {
         const std::size_t open = pos_;
         const std::size_t size = text_.size();
+        const char* const bytes = text_.data();
         std::size_t i = open + 1;
-        while (i < size && !kTextStops[static_cast<unsigned char>(text_[i])]) ++i;
+        while (i < size && !kTextStops[static_cast<unsigned char>(bytes[i])]) ++i;
         if (i == size || text_[i] == '\n') {
             return Fail(line_, ColumnOf(open), "expected '\"' to close the text opened here");
         }
@@ -146,6 +168,7 @@ private:
             return FailHere(kNulMessage);
         }
         *inside = text_.substr(open + 1, i - open - 1);
+        if (terminate && writable_ != nullptr) writable_[i] = '\0';
         pos_ = i + 1;
         return true;
     }
@@ -157,18 +180,15 @@ private:
         entity.line = static_cast<uint32_t>(entityLine_);
         entity.column = static_cast<uint32_t>(entityColumn_);
         ++pos_;
-        pairs_.clear();
+        entityFirstKey_ = usedKeys_;
         for (;;) {
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return FailEntityOpen();
             switch (ClassAt(pos_)) {
             case kClose:
                 ++pos_;
-                // The scratch list keeps its capacity across entities, so
-                // each entity's own list is allocated once at its final size.
-                entity.keys.reserve(pairs_.size());
-                for (auto& pair : pairs_) entity.keys.push_back(std::move(pair));
-                result_->entities.push_back(std::move(entity));
+                entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_);
+                result_->entities.push_back(entity);
                 return true;
             case kOpen:
                 if (!SkipBlock()) return false;
@@ -191,9 +211,10 @@ private:
     }
 
     bool ReadPair() {
+        const std::size_t keyLine = line_;
         const std::size_t keyColumn = ColumnOf(pos_);
         std::string_view key;
-        if (!ReadText(&key)) return false;
+        if (!ReadText(&key, true)) return false;
         if (key.size() > kMaxMapKeyBytes) {
             return Fail(line_, keyColumn, LimitMessage("a key", kMaxMapKeyBytes, nullptr));
         }
@@ -209,7 +230,7 @@ private:
         }
         const std::size_t valueColumn = ColumnOf(pos_);
         std::string_view value;
-        if (!ReadText(&value)) return false;
+        if (!ReadText(&value, true)) return false;
         if (value.size() > kMaxMapValueBytes) {
             return Fail(line_, valueColumn, LimitMessage("a value", kMaxMapValueBytes, &key));
         }
@@ -218,8 +239,31 @@ private:
             return Fail(line_, valueColumn,
                         "expected a brush model number from 0 to 2147483647 after key \"model\"");
         }
-        pairs_.emplace_back(std::string(key), std::string(value));
+        MapKey& pair = NewKey();
+        pair.key = key;
+        pair.value = value;
+        pair.line = static_cast<uint32_t>(keyLine);
+        pair.column = static_cast<uint32_t>(keyColumn);
         return true;
+    }
+
+    // Room for one more pair of the open entity, whose pairs stay together
+    // in one block.
+    MapKey& NewKey() {
+        if (usedKeys_ == blockKeys_) {
+            const std::size_t open = usedKeys_ - entityFirstKey_;
+            std::size_t size = blockKeys_ == 0 ? kFirstKeyBlock : blockKeys_ * 2;
+            if (size > kLargestKeyBlock) size = kLargestKeyBlock;
+            if (size < open * 2) size = open * 2;
+            std::unique_ptr<MapKey[]> block(new MapKey[size]);
+            for (std::size_t i = 0; i < open; ++i) block[i] = keyBlock_[entityFirstKey_ + i];
+            keyBlock_ = block.get();
+            result_->keyBlocks.push_back(std::move(block));
+            blockKeys_ = size;
+            entityFirstKey_ = 0;
+            usedKeys_ = open;
+        }
+        return keyBlock_[usedKeys_++];
     }
 
     static std::string LimitMessage(std::string_view what, std::size_t limit,
@@ -257,10 +301,11 @@ private:
         std::size_t depth = 1;
         const char* const bytes = text_.data();
         while (pos_ < size) {
-            // Brush lines are almost all plain bytes: run over them with a
-            // local index the compiler keeps in a register.
+            // Brush lines are almost all plain bytes: run over them eight at
+            // a time with a local index the compiler keeps in a register.
             std::size_t i = pos_;
-            while (i < size && kClasses[static_cast<unsigned char>(bytes[i])] <= kBlank) ++i;
+            while (i + 8 <= size && !IsBlockStopIn8(bytes + i)) i += 8;
+            while (i < size && !kBlockStops[static_cast<unsigned char>(bytes[i])]) ++i;
             pos_ = i;
             if (i == size) break;
             switch (ClassAt(i)) {
@@ -270,7 +315,7 @@ private:
                 break;
             case kQuote: {
                 std::string_view ignored;
-                if (!ReadText(&ignored)) return false;
+                if (!ReadText(&ignored, false)) return false;
                 break;
             }
             case kOpen:
@@ -298,6 +343,12 @@ private:
         return Fail(openLine, openColumn, "expected '}' to close the block opened here");
     }
 
+    static bool IsBlockStopIn8(const char* at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(at);
+        return (kBlockStops[b[0]] | kBlockStops[b[1]] | kBlockStops[b[2]] | kBlockStops[b[3]] |
+                kBlockStops[b[4]] | kBlockStops[b[5]] | kBlockStops[b[6]] | kBlockStops[b[7]]) != 0;
+    }
+
     bool FailHere(std::string_view message) { return Fail(line_, ColumnOf(pos_), message); }
 
     bool Fail(std::size_t line, std::size_t column, std::string_view message) {
@@ -319,6 +370,7 @@ private:
     }
 
     std::string_view text_;
+    char* writable_;
     std::string_view fileName_;
     MapParseResult* result_;
     std::size_t pos_ = 0;
@@ -326,30 +378,68 @@ private:
     std::size_t lineStart_ = 0;
     std::size_t entityLine_ = 0;
     std::size_t entityColumn_ = 0;
-    std::vector<std::pair<std::string, std::string>> pairs_;
+    // The block the pairs go to, and the open entity's first pair in it.
+    MapKey* keyBlock_ = nullptr;
+    std::size_t blockKeys_ = 0;
+    std::size_t usedKeys_ = 0;
+    std::size_t entityFirstKey_ = 0;
 };
 
 void Discard(MapParseResult* result) {
     result->ok = false;
     std::vector<MapEntity>().swap(result->entities);
+    std::vector<std::unique_ptr<MapKey[]>>().swap(result->keyBlocks);
+    std::string().swap(result->bytes);
     result->brushBlocks = 0;
     result->patchBlocks = 0;
 }
 
+// writable is null, or text's own bytes to be terminated in place.
+void Parse(std::string_view text, char* writable, std::string_view fileName,
+           MapParseResult* result) noexcept {
+    OutOfMemoryMessage outOfMemory(&result->error, fileName, "reading the map");
+    try {
+        Parser parser(text, writable, fileName, result);
+        result->ok = parser.Run();
+    } catch (const std::exception&) {
+        // The entities read so far go first: they are what took the memory.
+        Discard(result);
+        outOfMemory.Write();
+    }
+    if (!result->ok) Discard(result);
+}
+
 }  // namespace
+
+const MapKey* MapKeys::Find(std::string_view key) const {
+    for (const MapKey& pair : *this)
+        if (pair.key == key) return &pair;
+    return nullptr;
+}
 
 MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept {
     MapParseResult result;
-    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
-    try {
-        Parser parser(text, fileName, &result);
-        result.ok = parser.Run();
-    } catch (const std::exception&) {
-        // The entities read so far go first: they are what took the memory.
-        Discard(&result);
-        outOfMemory.Write();
+    Parse(text, nullptr, fileName, &result);
+    return result;
+}
+
+MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept {
+    MapParseResult result;
+    result.bytes = std::move(bytes);
+    // The views must stay valid when the result moves: a string short
+    // enough to sit inside its own object would move its bytes with it.
+    if (!result.bytes.empty() && result.bytes.capacity() < 32) {
+        OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
+        try {
+            result.bytes.reserve(32);
+        } catch (const std::exception&) {
+            Discard(&result);
+            outOfMemory.Write();
+            return result;
+        }
     }
-    if (!result.ok) Discard(&result);
+    std::string& owned = result.bytes;
+    Parse(owned, owned.data(), fileName, &result);
     return result;
 }
 
@@ -357,7 +447,7 @@ MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes) noexc
     std::string contents;
     MapParseResult result;
     if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
-    return ParseMap(contents, path);
+    return ParseMapText(std::move(contents), path);
 }
 
 }  // namespace vekHost

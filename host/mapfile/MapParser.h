@@ -17,13 +17,17 @@
 // inside blocks too. Inside a block anything goes except an unterminated
 // text, an unbalanced brace and a NUL byte. A "model" value of a '*' and
 // digits names a brush model and must be a number an int32 holds.
+//
+// Nothing is copied: every key and value is a view into the map's bytes.
 #ifndef VEKHOST_MAPFILE_MAPPARSER_H
 #define VEKHOST_MAPFILE_MAPPARSER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,14 +40,44 @@ namespace vekHost {
 constexpr std::size_t kMaxMapKeyBytes = 63;
 constexpr std::size_t kMaxMapValueBytes = 1023;
 
+// One pair as it stands in the map. In a parse that owns its bytes both
+// texts are followed by a NUL written over their closing quote, so their
+// data() are C strings.
+struct MapKey {
+    std::string_view key;
+    std::string_view value;
+    uint32_t line = 0;    // of the key's opening quote, from 1
+    uint32_t column = 0;  // in bytes, from 1
+};
+
+// An entity's pairs in map order, a key given twice kept twice. The pairs
+// belong to the parse result, which must outlive this view.
+class MapKeys {
+public:
+    MapKeys() = default;
+    MapKeys(const MapKey* first, std::size_t count)
+        : first_(first), count_(static_cast<uint32_t>(count)) {}
+    const MapKey* begin() const { return first_; }
+    const MapKey* end() const { return first_ + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const MapKey& operator[](std::size_t at) const { return first_[at]; }
+    // The first pair with exactly this key, or null.
+    const MapKey* Find(std::string_view key) const;
+
+private:
+    const MapKey* first_ = nullptr;
+    uint32_t count_ = 0;
+};
+
 struct MapEntity {
-    // In map order; a key given twice is kept twice.
-    std::vector<std::pair<std::string, std::string>> keys;
+    MapKeys keys;
     // Where the entity's '{' stands, both from 1; the column counts bytes.
     uint32_t line = 0;
     uint32_t column = 0;
 };
 
+// Move-only: the entities' views point into the storage held here.
 struct MapParseResult {
     bool ok = false;
     std::vector<MapEntity> entities;  // empty unless ok
@@ -53,15 +87,42 @@ struct MapParseResult {
     // entity still open at the end of the input, the place is where it was
     // opened; otherwise it is the first byte that does not fit.
     std::string error;
+
+    // The map's bytes when the parse owns them (ParseMapText, ParseMapFile):
+    // then the texts are terminated in place and may be written through
+    // MutableText. Empty for ParseMap, whose views point into the caller's
+    // text.
+    std::string bytes;
+    // The pairs, in blocks that never move once filled.
+    std::vector<std::unique_ptr<MapKey[]>> keyBlocks;
+
+    bool OwnsText() const { return !bytes.empty(); }
+    // The writable bytes behind a text of an owning parse.
+    char* MutableText(std::string_view text) {
+        return bytes.data() + (text.data() - bytes.data());
+    }
 };
 
-// Reads text in one pass without looking past its end; text need not be
-// terminated. fileName only prefixes the error.
+// Reads text in one pass without looking past its end, and without writing
+// to it: text need not be terminated, and the keys point into it, so it
+// must outlive the result. fileName only prefixes the error.
 MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept;
 
-// Reads the whole file at path, at most maxBytes of it, and parses it under
-// that name. A file that cannot be read fails with ReadWholeFile's "path:
-// ..." message.
+// Takes the bytes and parses them in place: every key and value is
+// terminated where its closing quote stood.
+MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept;
+
+// A std::string about to go away is taken rather than viewed, so that the
+// keys do not outlive their bytes. (Only an rvalue std::string deduces
+// Text as std::string; everything else takes the viewing overload.)
+template <typename Text, typename = std::enable_if_t<std::is_same_v<Text, std::string>>>
+MapParseResult ParseMap(Text&& text, std::string_view fileName) noexcept {
+    return ParseMapText(std::move(text), fileName);
+}
+
+// Reads the whole file at path, at most maxBytes of it, into one buffer and
+// parses it in place under that name. A file that cannot be read fails with
+// ReadWholeFile's "path: ..." message.
 MapParseResult ParseMapFile(const std::string& path,
                             std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
 

@@ -16,30 +16,42 @@ std::string RandomOrigin(SeededRandom* random) {
            FloatText(random->Between(-1024.0f, 1024.0f));
 }
 
-}  // namespace
-
-std::vector<MapEntity> RandomEntities(SeededRandom* random, std::size_t count,
-                                      const std::string& className) {
-    std::vector<MapEntity> entities(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        MapEntity& entity = entities[i];
-        entity.line = static_cast<uint32_t>(i + 1);
-        entity.column = 1;
-        entity.keys.emplace_back("classname", className);
-        if (random->Below(16) != 0) entity.keys.emplace_back("origin", RandomOrigin(random));
-        const uint32_t axis = random->Below(10);
-        if (axis < 8) entity.keys.emplace_back("axis", kAxes[axis]);
-        const uint32_t model = random->Below(4);
-        if (model < 2) entity.keys.emplace_back("model", "*" + UnsignedText(random->Below(64)));
-        if (model == 2) entity.keys.emplace_back("model", "models/lamp.md3");
-    }
-    return entities;
+void AppendPair(std::string* map, const char* key, const std::string& value) {
+    *map += " \"";
+    *map += key;
+    *map += "\" \"";
+    *map += value;
+    *map += '"';
 }
 
-bool DriveWorld(vekDriver::ClassObject custom, const std::vector<MapEntity>& entities,
-                const std::string& className, int frames, std::string* message) {
+}  // namespace
+
+MapParseResult RandomEntities(SeededRandom* random, std::size_t count,
+                              const std::string& className) {
+    // One entity a line, so that entity i stands at line i + 1, column 1.
+    std::string map;
+    for (std::size_t i = 0; i < count; ++i) {
+        map += '{';
+        AppendPair(&map, "classname", className);
+        if (random->Below(16) != 0) AppendPair(&map, "origin", RandomOrigin(random));
+        const uint32_t axis = random->Below(10);
+        if (axis < 8) AppendPair(&map, "axis", kAxes[axis]);
+        const uint32_t model = random->Below(4);
+        if (model < 2) AppendPair(&map, "model", "*" + UnsignedText(random->Below(64)));
+        if (model == 2) AppendPair(&map, "model", "models/lamp.md3");
+        map += " }\n";
+    }
+    return ParseMapText(std::move(map), "random world");
+}
+
+bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::string& className,
+                int frames, std::string* message) {
+    if (!map.ok) {
+        *message = map.error;
+        return false;
+    }
     vekDriver::World world;
-    if (!world.Build(entities, className, "random world", message)) return false;
+    if (!world.Build(map, className, "random world", message)) return false;
     world.Run(custom, frames);
     return true;
 }

@@ -14,15 +14,16 @@
 namespace vekHost {
 
 // count entities of className with random origins (a few without one),
-// axes in any letter case (some odd, some missing) and brush or file models.
-std::vector<MapEntity> RandomEntities(SeededRandom* random, std::size_t count,
-                                      const std::string& className);
+// axes in any letter case (some odd, some missing) and brush or file models,
+// read from map text as a map file is.
+MapParseResult RandomEntities(SeededRandom* random, std::size_t count,
+                              const std::string& className);
 
 // Builds a world of the entities of className, gives it to the class,
 // sends frames draw events and the release event. False with the reason in
 // *message.
-bool DriveWorld(vekDriver::ClassObject custom, const std::vector<MapEntity>& entities,
-                const std::string& className, int frames, std::string* message);
+bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::string& className,
+                int frames, std::string* message);
 
 }  // namespace vekHost
 

@@ -157,10 +157,12 @@ int RunCommand(const RunOptions& options) {
     SetActivity("building the world");
     World world;
     std::string error;
-    if (!world.Build(inputs.map.entities, options.className, options.mapPath, &error)) {
+    if (!world.Build(inputs.map, options.className, options.mapPath, &error)) {
         PrintError(error);
         return kExitNotRun;
     }
+    // Warnings leave the exit status as it is.
+    for (const std::string& warning : world.Warnings()) PrintError(warning);
 
     RunRecord record;
     record.mapPath = options.mapPath;

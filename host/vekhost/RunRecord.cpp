@@ -19,10 +19,10 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         const MapEntity& source = mapEntities[i];
         row.mapIndex = i;
         row.line = source.line;
-        if (const std::string* name = FindMapKey(source, "classname")) row.classname = *name;
+        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
         float point[3];
-        if (const std::string* origin = FindMapKey(source, "origin")) {
-            if (ParseOrigin(*origin, point)) {
+        if (const MapKey* origin = source.keys.Find("origin")) {
+            if (ParseOrigin(origin->value, point)) {
                 row.hasOrigin = true;
                 row.position = {point[0], point[1], point[2]};
             }

@@ -15,7 +15,6 @@
 
 namespace vekHost {
 
-using vekDriver::FindMapKey;
 using vekDriver::kNoBrushModel;
 using vekDriver::World;
 using vekDriver::WorldEntity;

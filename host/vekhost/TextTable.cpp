@@ -5,25 +5,35 @@
 
 namespace vekHost {
 
-TextTable::TextTable(std::vector<std::string> headings) { rows_.push_back(std::move(headings)); }
+TextTable::TextTable(std::vector<std::string> headings) { AddRow(headings); }
 
-void TextTable::AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+void TextTable::AddRow(const std::vector<std::string>& cells) {
+    if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        texts_ += cells[i];
+        cellEnds_.push_back(static_cast<uint32_t>(texts_.size()));
+        widths_[i] = std::max(widths_[i], cells[i].size());
+    }
+    rowEnds_.push_back(static_cast<uint32_t>(cellEnds_.size()));
+}
 
 std::string TextTable::Render(const std::string& indent) const {
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows_) {
-        if (widths.size() < row.size()) widths.resize(row.size(), 0);
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-    }
+    std::size_t lineWidth = indent.size() + 1;
+    for (std::size_t width : widths_) lineWidth += width + 2;
     std::string text;
-    for (const auto& row : rows_) {
-        std::string line = indent;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) line.append(widths[i] - row[i].size() + 2, ' ');
+    text.reserve(lineWidth * rowEnds_.size());
+    std::size_t cell = 0;
+    std::size_t cellBegin = 0;
+    for (uint32_t rowEnd : rowEnds_) {
+        const std::size_t lineBegin = text.size();
+        text += indent;
+        for (std::size_t column = 0; cell < rowEnd; ++cell, ++column) {
+            const std::size_t cellEnd = cellEnds_[cell];
+            text.append(texts_, cellBegin, cellEnd - cellBegin);
+            if (cell + 1 < rowEnd) text.append(widths_[column] - (cellEnd - cellBegin) + 2, ' ');
+            cellBegin = cellEnd;
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        text += line;
+        while (text.size() > lineBegin && text.back() == ' ') text.pop_back();
         text += '\n';
     }
     return text;

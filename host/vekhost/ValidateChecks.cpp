@@ -252,8 +252,8 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
 bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t count,
                         std::string* message) {
     const std::vector<nyMemLeak::Block> before = nyMemLeak::LiveBlocks();
-    const std::vector<MapEntity> entities = RandomEntities(random, count, kCheckClassName);
-    if (!DriveWorld(session->Module(), entities, kCheckClassName, 2, message)) return false;
+    MapParseResult map = RandomEntities(random, count, kCheckClassName);
+    if (!DriveWorld(session->Module(), map, kCheckClassName, 2, message)) return false;
     const std::string left = vekDriver::NewLiveBlocks(before);
     if (!left.empty())
         return Fail(message, "after " + UnsignedText(count) + " entities were released: " + left);

@@ -55,7 +55,7 @@ TEST_F(RunInputErrors, ExitTwoWithWhereAndWhy) {
         {"unclosed text", {"run", "@dir/open-text.map"}, "@dir/open-text.map:3:10: expected '\"'"},
         {"stray brace", {"run", "@dir/stray-brace.map"}, "@dir/stray-brace.map:4:1: expected '{'"},
         {"bad origin", {"run", "@dir/bad-origin.map"},
-         "@dir/bad-origin.map:2:1: entity 0 (omni2): origin '1 2' is not three finite numbers"},
+         "@dir/bad-origin.map:4:1: entity 0 (omni2): origin '1 2' is not three finite numbers"},
         {"params line without separator", {"run", map, "--params", "@dir/no-separator.params"},
          "@dir/no-separator.params:3: expected NAME = VALUE"},
         {"params bad value", {"run", map, "--params", "@dir/bad-value.params"},

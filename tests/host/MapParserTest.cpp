@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "MapKeyPairs.h"
 #include "mapfile/MapParser.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 using vekHost::MapParseResult;
 using vekHost::ParseMap;
 using vekHost::ParseMapFile;
-using Keys = std::vector<std::pair<std::string, std::string>>;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -59,8 +59,8 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
         MapParseResult result = ParseMap(text, "maps/x.map");
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.entities.size(), 3u);
-        EXPECT_EQ(result.entities[0].keys, (Keys{{"classname", "worldspawn"}}));
-        EXPECT_EQ(result.entities[1].keys, (Keys{{"classname", "omni2"},
+        EXPECT_EQ(PairsOf(result.entities[0].keys), (Keys{{"classname", "worldspawn"}}));
+        EXPECT_EQ(PairsOf(result.entities[1].keys), (Keys{{"classname", "omni2"},
                                                  {"origin", "64 -32 128"},
                                                  {"axis", "x"},
                                                  {"model", "*3"},
@@ -90,7 +90,7 @@ TEST(HostMapParser, KeysAndValuesUpToTheirLimits) {
     const std::string value(vekHost::kMaxMapValueBytes, 'v');
     MapParseResult result = ParseMap("{ \"" + key + "\" \"" + value + "\" }", "x.map");
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.entities[0].keys, (Keys{{key, value}}));
+    EXPECT_EQ(PairsOf(result.entities[0].keys), (Keys{{key, value}}));
 }
 
 TEST(HostMapParser, FailureLeavesNoPartialEntities) {
@@ -212,7 +212,7 @@ TEST(HostMapParser, ModelTextsOtherThanStarDigitsAreLeftAlone) {
         const MapParseResult result =
             ParseMap(std::string("{ \"model\" \"") + model + "\" }", "x.map");
         ASSERT_TRUE(result.ok) << model << ": " << result.error;
-        EXPECT_EQ(result.entities.at(0).keys, (Keys{{"model", model}}));
+        EXPECT_EQ(PairsOf(result.entities.at(0).keys), (Keys{{"model", model}}));
     }
     // Another key may hold any text.
     EXPECT_TRUE(ParseMap("{ \"target\" \"*99999999999\" }", "x.map").ok);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MapKeyPairs.h"
 #include "mapfile/MapParser.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(HostMapPrefixes, OnlyCutsOutsideEntitiesAreAccepted) {
         }
         ASSERT_EQ(result.entities.size(), wholeEntities[length]);
         for (std::size_t e = 0; e < result.entities.size(); ++e) {
-            EXPECT_EQ(result.entities[e].keys, full.entities[e].keys);
+            EXPECT_EQ(PairsOf(result.entities[e].keys), PairsOf(full.entities[e].keys));
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,20 +15,43 @@
 
 namespace nyWorld {
 
+// One pair of a key source: two C strings kept by the key source's owner.
+// The value is writable: vekQWorld_GetStringValue hands it out as char*,
+// and a plug-in may change it in place (lower-case it, say).
+struct EntityKey {
+    const char* key;
+    char* value;
+};
+
 // The key source of one entity: its "key" "value" pairs in map order.
-// A pointer to one is what the host passes as keySource. The values are
-// owned here; vekQWorld_GetStringValue hands out the stored text itself,
-// so a plug-in's in-place change shows in Value().
+// A pointer to one is what the host passes as keySource. The pairs are
+// views: the source copies no text, so a plug-in's in-place change shows
+// in Value() and in the bytes the texts point into.
 class VEK_ENGINE_API EntityKeys {
 public:
+    EntityKeys() = default;
+    // Over count pairs kept by the caller (a map's bytes, say), which must
+    // outlive this source.
+    EntityKeys(const EntityKey* pairs, std::size_t count) : pairs_(pairs), count_(count) {}
+    // A pair whose texts this source keeps a copy of itself, for callers
+    // with no buffer of their own to point into (tests, fuzzers).
     void Add(std::string key, std::string value);
     // The first pair with exactly this key, or null.
-    const char* Value(const char* key) const;
-    char* MutableValue(const char* key);
-    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
+    const char* Value(const char* key) const { return Find(key); }
+    char* MutableValue(const char* key) { return Find(key); }
+    std::size_t Count() const { return count_; }
+    const EntityKey& At(std::size_t index) const { return pairs_[index]; }
 
 private:
-    std::vector<std::pair<std::string, std::string>> pairs_;
+    char* Find(const char* key) const;
+
+    struct OwnedPairs {
+        std::vector<EntityKey> pairs;
+        std::vector<std::unique_ptr<char[]>> texts;
+    };
+    const EntityKey* pairs_ = nullptr;
+    std::size_t count_ = 0;
+    std::unique_ptr<OwnedPairs> owned_;  // only once Add was called
 };
 
 struct ProjectorRequest {
