@@ -11,7 +11,10 @@
 // A plug-in binary holds one class derived from vekCustomClass, the SDK's
 // sources, and one factory. Build it with the CMake package vekSDK:
 //   find_package(vekSDK REQUIRED)
-//   vek_add_plugin(cusSpot SOURCES SpotClass.cpp SpotEntity.cpp)
+//   vek_add_plugin(cusSpot SOURCES SpotClass.cpp SpotEntity.cpp EXPORT_CLASSES vekSpotClass)
+// Declare the class VEK_SDK_API and name it in EXPORT_CLASSES: it is then
+// exported as the SDK classes are, and vekhost validate can name the member
+// in every slot of its virtual table (it requires that of a Windows DLL).
 // The host calls every member through the virtual table by slot, reads
 // fields at their offsets, and calls the factory and the event routine as
 // C functions (VEK_C_CALL).

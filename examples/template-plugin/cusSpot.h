@@ -17,7 +17,9 @@
 // class's shader lives while the class is referenced: the first AddRef
 // makes it from "shader", the last Release destroys it. Each entity holds
 // one reference. Made by CreateObjClass in tracked memory; the host owns it.
-class vekSpotClass : public vekCustomClass {
+// Exported like the SDK classes (VEK_SDK_API here, EXPORT_CLASSES in
+// CMakeLists.txt), so that a host can name the function in every slot.
+class VEK_SDK_API vekSpotClass : public vekCustomClass {
 public:
     vekSpotClass();
     vekSpotClass(const vekSpotClass&) = delete;
