@@ -382,7 +382,7 @@ void LifecycleHost::CreateStatic(FuzzInput& in) {
 void LifecycleHost::Event(FuzzInput& in) {
     EntitySlot& entity = entities_[in.Byte() % kEntitySlots];
     const uint8_t how = in.Byte();
-    const int32_t codes[] = {OMNI2_EVENT_DRAW, OMNI2_EVENT_RELEASE, in.I32()};
+    const int32_t codes[] = {VEK_EVENT_DRAW, VEK_EVENT_RELEASE, in.I32()};
     const int32_t code = codes[how % 3];
     vekEntityEventRoutine routine =
         entity.ref.eventRoutine != nullptr ? entity.ref.eventRoutine : &Omni2EntityCallback;
@@ -391,7 +391,7 @@ void LifecycleHost::Event(FuzzInput& in) {
     const uint32_t second = in.U32();
     const uint32_t third = in.U32();
     FUZZ_CHECK(routine(ref, first, code, second, third) == 0);
-    if (ref != nullptr && code == OMNI2_EVENT_RELEASE) FUZZ_CHECK(ref->instance == nullptr);
+    if (ref != nullptr && code == VEK_EVENT_RELEASE) FUZZ_CHECK(ref->instance == nullptr);
 }
 
 void LifecycleHost::Save(FuzzInput& in) {
@@ -605,7 +605,7 @@ void LifecycleHost::Finish() {
     nyWorld::RefuseProjectors(false);
     for (EntitySlot& entity : entities_) {
         if (entity.ref.instance == nullptr) continue;
-        entity.ref.eventRoutine(&entity.ref, 0, OMNI2_EVENT_RELEASE, 0, 0);
+        entity.ref.eventRoutine(&entity.ref, 0, VEK_EVENT_RELEASE, 0, 0);
         FUZZ_CHECK(entity.ref.instance == nullptr);
     }
     for (ClassSlot& slot : classes_) {

@@ -107,8 +107,8 @@ struct Entity {
 
 void PluginEntity(vekDriver::ClassObject light, Entity& entity) {
     light.CreateCustomStatic(&entity.record, &entity.keys);
-    entity.record.eventRoutine(&entity.record, 0, OMNI2_EVENT_DRAW, 0, 0);
-    entity.record.eventRoutine(&entity.record, 0, OMNI2_EVENT_RELEASE, 0, 0);
+    entity.record.eventRoutine(&entity.record, 0, VEK_EVENT_DRAW, 0, 0);
+    entity.record.eventRoutine(&entity.record, 0, VEK_EVENT_RELEASE, 0, 0);
 }
 
 // Thread CPU time: another process taking the core for a while does not

@@ -31,19 +31,14 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(VEK_WINE_INCLUDE /usr/include/wine/wine)
 set(VEK_MINGW_LIB /usr/i686-w64-mingw32/lib)
 
-# Why each flag:
+# Why each flag (what a plug-in needs beyond them, no exceptions, RTTI,
+# stack cookies or thread-safe statics and DllMain as the entry point, is
+# added by vek_add_plugin, cmake/vekSDK/VekPlugin.cmake):
 #   -D_UCRT                  wine's headers declare the UCRT's entry points
-#   -fno-exceptions          no unwind tables, no __CxxFrameHandler import
-#   -fno-rtti                no type descriptors, which would pull in the
-#                            vtable of type_info from vcruntime140.dll
-#   -fno-stack-protector     no security cookie (__security_cookie lives in
-#                            the compiler's static runtime)
-#   -fno-threadsafe-statics  no _Init_thread_header guards
 #   -D_Interlocked...=...    wine's winnt.h defines eight 64-bit interlocked
 #                            functions that clang has as builtins; renamed,
 #                            they stay unused inline functions
-set(VEK_MSVC_COMPILE_FLAGS
-  -D_UCRT -fno-exceptions -fno-rtti -fno-stack-protector -fno-threadsafe-statics)
+set(VEK_MSVC_COMPILE_FLAGS -D_UCRT)
 foreach(builtin _InterlockedAnd64 _InterlockedCompareExchangePointer _InterlockedDecrement64
                 _InterlockedExchangeAdd64 _InterlockedExchangePointer _InterlockedIncrement64
                 _InterlockedOr64 _InterlockedXor64)
@@ -55,12 +50,12 @@ list(JOIN VEK_MSVC_COMPILE_FLAGS " " VEK_MSVC_COMPILE_FLAGS)
 set(CMAKE_C_FLAGS_INIT "${VEK_MSVC_COMPILE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${VEK_MSVC_COMPILE_FLAGS}")
 
-# The DLL's entry point is its own DllMain; no default library is searched.
-# The image is not marked SafeSEH: mingw-w64's import libraries carry no
-# SafeSEH tables, and the image registers no exception handler.
+# No default library is searched: there are none here, only the C runtime
+# and system import libraries below. The image is not marked SafeSEH:
+# mingw-w64's import libraries carry no SafeSEH tables, and the image
+# registers no exception handler.
 foreach(kind SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT
-    "-Xlinker /entry:DllMain -Xlinker /nodefaultlib -Xlinker /safeseh:no")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Xlinker /nodefaultlib -Xlinker /safeseh:no")
 endforeach()
 set(CMAKE_C_STANDARD_LIBRARIES "${VEK_MINGW_LIB}/libucrt.a ${VEK_MINGW_LIB}/libkernel32.a"
     CACHE STRING "The C runtime and the system's import libraries")

@@ -51,7 +51,8 @@ VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine
 // ---- [param] ----------------------------------------------------------------
 
 enum PARAM_TYPE : int32_t {
-    PARAM_STRING = 1,   // value: a zero-terminated character field of the owner
+    PARAM_STRING = 1,   // value: a zero-terminated character field of the owner, of
+                        // VEK_PARAM_TEXT_SIZE bytes (vekPlugin.h)
     PARAM_INT = 2,      // value: int32_t
     PARAM_FLOAT = 3,    // value: float
     PARAM_COLOR = 4,    // value: uint32_t, alpha in bits 31-24, then red, green, blue

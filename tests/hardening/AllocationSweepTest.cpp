@@ -95,7 +95,7 @@ protected:
         }
         EXPECT_EQ(light->GetRefCount(), 1 + life.entities);
         for (int frame = 0; frame < 2; ++frame)
-            for (auto& entity : entities) entity.eventRoutine(&entity, 0, OMNI2_EVENT_DRAW, 0, 0);
+            for (auto& entity : entities) entity.eventRoutine(&entity, 0, VEK_EVENT_DRAW, 0, 0);
         EXPECT_EQ(nyWorld::BrushDrawCount(), 2u * life.entities);
         EXPECT_EQ(nyWorld::ProjectorCount(), static_cast<std::size_t>(life.entities));
 
@@ -121,7 +121,7 @@ protected:
         }
 
         for (int twice = 0; twice < 2; ++twice)
-            for (auto& entity : entities) entity.eventRoutine(&entity, 0, OMNI2_EVENT_RELEASE, 0, 0);
+            for (auto& entity : entities) entity.eventRoutine(&entity, 0, VEK_EVENT_RELEASE, 0, 0);
         EXPECT_EQ(light->GetRefCount(), 1);
         light->Release();
         delete light;

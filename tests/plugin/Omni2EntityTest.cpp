@@ -29,7 +29,7 @@ protected:
     static int Event(vekQEntityRef& record, int32_t code) {
         return record.eventRoutine ? record.eventRoutine(&record, 11, code, 22, 33) : 0;
     }
-    static void Release(vekQEntityRef& record) { Event(record, OMNI2_EVENT_RELEASE); }
+    static void Release(vekQEntityRef& record) { Event(record, VEK_EVENT_RELEASE); }
 
     const nyWorld::ProjectorRequest& OnlyProjector() {
         EXPECT_EQ(nyWorld::Projectors().size(), 1u);
@@ -198,8 +198,8 @@ TEST_F(Omni2EntityTest, FirstEntityCreatesTheShaderBeforeEveryOtherEngineCall) {
 TEST_F(Omni2EntityTest, DrawEventRendersTheBrushModelAndOtherCodesDoNothing) {
     Take(entity, keys);
     nyJournal::Clear();
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_DRAW), 0);
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_DRAW), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_DRAW), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_DRAW), 0);
     for (int32_t code : {0, 1, 3, 5, -1, 1000}) EXPECT_EQ(Event(entity, code), 0) << code;
     auto draws = CallsOf("vekQWorld_RenderBrushModel");
     ASSERT_EQ(draws.size(), 2u);
@@ -220,7 +220,7 @@ TEST_F(Omni2EntityTest, ReleaseOfTheOnlyReferenceDestroysTheShaderAndClearsTheEn
     Take(entity, keys);
     void* instance = entity.instance;
     nyJournal::Clear();
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_RELEASE), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_RELEASE), 0);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"vekQShader_DestroyShader", "vekMemLeak_Free"}));
     EXPECT_EQ(CallsOf("vekMemLeak_Free")[0].args[0], Ptr(instance));
     EXPECT_EQ(entity.instance, nullptr);
@@ -228,8 +228,8 @@ TEST_F(Omni2EntityTest, ReleaseOfTheOnlyReferenceDestroysTheShaderAndClearsTheEn
 
     // A second release or a draw of the released entity finds nothing.
     nyJournal::Clear();
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_RELEASE), 0);
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_DRAW), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_RELEASE), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_DRAW), 0);
     EXPECT_TRUE(nyJournal::Entries().empty());
     EXPECT_EQ(nyShader::BadDestroys(), 0u);
 }
@@ -255,15 +255,15 @@ TEST_F(Omni2EntityTest, InstanceWithoutABlockTouchesNoKeyAndNoShader) {
     EXPECT_EQ(CallsOf("vekMemLeak_AllocFailed")[0].args[0],
               std::to_string(sizeof(Omni2Instance)));
     EXPECT_EQ(light->GetRefCount(), 0);
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_DRAW), 0);
-    EXPECT_EQ(Event(entity, OMNI2_EVENT_RELEASE), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_DRAW), 0);
+    EXPECT_EQ(Event(entity, VEK_EVENT_RELEASE), 0);
     EXPECT_EQ(nyJournal::Entries().size(), 1u);
 }
 
 TEST_F(Omni2EntityTest, LaterParameterChangesDoNotReachTakenEntities) {
     Take(entity, keys);
     light->radius = 1.0f;
-    Event(entity, OMNI2_EVENT_DRAW);
+    Event(entity, VEK_EVENT_DRAW);
     EXPECT_EQ(OnlyProjector().radius, 300.0f);
     EXPECT_EQ(nyWorld::ProjectorCount(), 1u);
 }

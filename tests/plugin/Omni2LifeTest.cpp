@@ -30,8 +30,8 @@ TEST_F(Omni2LifeTest, WholeLifeLeavesNothingBehind) {
     }
     EXPECT_EQ(light->GetRefCount(), 6);
     for (int frame = 0; frame < 3; ++frame)
-        for (auto& entity : entities) entity.eventRoutine(&entity, 0, OMNI2_EVENT_DRAW, 0, 0);
-    for (auto& entity : entities) entity.eventRoutine(&entity, 0, OMNI2_EVENT_RELEASE, 0, 0);
+        for (auto& entity : entities) entity.eventRoutine(&entity, 0, VEK_EVENT_DRAW, 0, 0);
+    for (auto& entity : entities) entity.eventRoutine(&entity, 0, VEK_EVENT_RELEASE, 0, 0);
     EXPECT_EQ(light->GetRefCount(), 1);
     light->Release();
     delete light;

@@ -14,7 +14,7 @@ vekOmni2Class::vekOmni2Class()
       shaderHandle(nullptr) {
     shaderName[0] = '\0';
     // The table's order is the host's: positions 0 to 7 before Create sorts.
-    AddParam(new vekParam("shader", shaderName, -1));
+    AddParam(NewTextParam("shader", shaderName, -1));
     AddParam(new vekParam("radius", &radius, -1));
     AddParam(new vekParam("height", &height, -1));
     AddParam(NewColorParam("color", &color, -1));

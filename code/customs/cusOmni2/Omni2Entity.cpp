@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr uint32_t kEntityFlagsWhenNotRendered = 0x200;
-constexpr uint32_t kProjectorFlag = 0x04000000;
-
 // The projector's axis vector, picked by the first letter of the "axis" key.
 D3DXVECTOR3 AxisFor(char* axis) {
     if (axis == nullptr) return {0.0f, 1.0f, 0.0f};
@@ -34,7 +31,7 @@ Omni2Instance::~Omni2Instance() { owner->Release(); }
 
 int Omni2Instance::HandleEvent(vekQEntityRef* target, uint32_t /*first*/, int32_t event,
                                uint32_t /*second*/, uint32_t /*third*/) {
-    if (event == OMNI2_EVENT_DRAW) vekQWorld_RenderBrushModel(target->brushModel);
+    if (event == VEK_EVENT_DRAW) vekQWorld_RenderBrushModel(target->brushModel);
     return 0;
 }
 
@@ -43,7 +40,7 @@ int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_
     if (entity == nullptr) return 0;
     auto* instance = static_cast<Omni2Instance*>(entity->instance);
     if (instance == nullptr) return 0;
-    if (event == OMNI2_EVENT_RELEASE) {
+    if (event == VEK_EVENT_RELEASE) {
         // Cleared first, so a later event for this entity finds nothing.
         entity->instance = nullptr;
         delete instance;
@@ -59,7 +56,7 @@ long vekOmni2Class::CreateCustomStatic(vekQEntityRef* entity, void* keySource) {
     Omni2Instance* instance = VEK_NEW Omni2Instance(entity, this);
     entity->instance = instance;
     entity->eventRoutine = Omni2EntityCallback;
-    entity->flags = render == 0 ? kEntityFlagsWhenNotRendered : 0;
+    entity->flags = render == 0 ? VEK_ENTITY_FLAGS_NOT_RENDERED : 0;
     // Without an instance there is no class reference, so nothing may use
     // the class's shader.
     if (instance == nullptr) return VEK_E_FAIL;
@@ -69,7 +66,7 @@ long vekOmni2Class::CreateCustomStatic(vekQEntityRef* entity, void* keySource) {
     vekQEntityRef* projector = vekQWorld_AllocateProj(
         style == 2 ? PROJECTION_TYPE_3 : PROJECTION_TYPE_2, shaderHandle, &entity->position, &axis,
         0.0f, color, radius, height, -1, -1, 28, 0);
-    if (projector != nullptr) projector->flags |= kProjectorFlag;
+    if (projector != nullptr) projector->flags |= VEK_PROJECTOR_FLAG;
     if (diffuse != 0 || ambient != 0)
         vekQWorld_CreateOmniLight(&entity->position, radius, diffuse, ambient, shaderHandle, 0.0f);
     return 0;

@@ -11,6 +11,7 @@
 
 #include "vekAbi.h"
 #include "vekEngine.h"
+#include "vekPlugin.h"
 #include "vekQModule.h"
 #include "vekQObjClass.h"
 
@@ -35,13 +36,13 @@ public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override;  // slot 29
 
     // Field                   offset  parameter   after construction
-    char shaderName[64];       // 424  "shader"    ""
+    char shaderName[VEK_PARAM_TEXT_SIZE];  // 424  "shader"  ""
     float radius;              // 488  "radius"    300
     float height;              // 492  "height"    -1 (Create: radius)
     uint32_t diffuse;          // 496  "diffuse"   0
     uint32_t ambient;          // 500  "ambient"   0
     uint32_t color;            // 504  "color"     0xFFFFFFFF
-    int32_t render;            // 508  "render"    0: entity flags 0x200
+    int32_t render;            // 508  "render"    0: VEK_ENTITY_FLAGS_NOT_RENDERED
     int32_t style;             // 512  "style"     1; 2 asks for projection kind 3
     vekShaderHandle shaderHandle;  // 516  the engine's, valid while refCount > 0
 };
@@ -70,7 +71,7 @@ public:
     Omni2Instance(vekQEntityRef* entity, vekOmni2Class* owner);  // owner->AddRef()
     ~Omni2Instance();                                            // owner->Release()
 
-    // Draws the entity's brush model on event 2; ignores every other code.
+    // Draws the entity's brush model on VEK_EVENT_DRAW; ignores every other code.
     int HandleEvent(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
                     uint32_t third);
 
@@ -85,11 +86,6 @@ VEK_CHECK_FIELD(Omni2Instance, reserved, owner, 8, sizeof(void*));
 VEK_CHECK_FIELD(Omni2Instance, owner, origin, 12, 12);
 VEK_CHECK_SIZE32(Omni2Instance, 24);
 
-enum : int32_t {
-    OMNI2_EVENT_DRAW = 2,
-    OMNI2_EVENT_RELEASE = 4,
-};
-
 // The event routine stored in every entity record of the class. [host, per
 // entity event] Always 0.
 int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
@@ -99,8 +95,6 @@ int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_
 
 // [host, once after load] A new class object, owned by the host, or null
 // when tracked memory has no block.
-VEK_PLUGIN_EXPORT vekOmni2Class* VEK_C_CALL CreateObjClass();
-static_assert(vekIsFactoryOf<vekOmni2Class>(&CreateObjClass),
-              "CreateObjClass has the factory's type; hosts find it by VEK_FACTORY_EXPORT_NAME");
+VEK_DECLARE_FACTORY(vekOmni2Class);
 
 #endif  // CUS_OMNI2_H

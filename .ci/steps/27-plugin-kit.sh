@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The plug-in author's kit, used as an author uses it: the SDK installed
+# into a temporary prefix by each of the default, mingw and msvc builds, the
+# template plug-in (examples/template-plugin) copied out of the prefix into
+# a folder outside the tree and built from the prefix alone, then
+#   native  vekhost validate on it, vekhost run on its map;
+#   wine    the template built with the installed Microsoft-ABI toolchain
+#           against the msvc prefix, validated and run by the mingw prefix's
+#           vekhost.exe under wine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+jobs=$(nproc)
+
+scratch=$(mktemp -d)
+# The wine server of the scratch prefix goes before the prefix does.
+cleanup() {
+  if [ -d "$scratch/wineprefix" ]; then WINEPREFIX=$scratch/wineprefix wineserver -k 2>/dev/null || true; fi
+  WINEPREFIX=$scratch/wineprefix wineserver -w 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+step() {
+  local started=$SECONDS
+  echo "-- $1"
+  shift
+  "$@"
+  echo "-- done in $((SECONDS - started)) s"
+}
+
+install_sdks() {
+  for preset in default mingw msvc; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" >/dev/null
+    cmake --install "build/$preset" --prefix "$scratch/sdk-$preset" >/dev/null
+  done
+}
+
+# The template as the prefix holds it, in a folder of its own.
+template_from() {
+  local prefix=$1 into=$2
+  cp -r "$prefix/share/vekSDK/examples/template-plugin" "$into"
+}
+
+# The run must find every spot of the map, give each a projector and end clean.
+check_run_report() {
+  local report=$1
+  tr -d '\r' <"$report" >"$report.lf"
+  local expected
+  for expected in '^  class     spot: 3 of 4 map entities$' '^projectors \(3\)$' '^result: clean$'; do
+    if ! grep -Eq "$expected" "$report.lf"; then
+      cat "$report.lf" >&2
+      echo "$report: no line matching '$expected'" >&2
+      return 1
+    fi
+  done
+}
+
+native() {
+  local sdk=$scratch/sdk-default source=$scratch/native-src build=$scratch/native-build
+  template_from "$sdk" "$source"
+  cmake -S "$source" -B "$build" -DCMAKE_PREFIX_PATH="$sdk" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  cmake --build "$build" -j"$jobs" >/dev/null
+  local plugin=$build/libcusSpot.so
+  (cd "$source" && "$sdk/bin/vekhost" validate "$plugin" >"$scratch/native-validate") || {
+    cat "$scratch/native-validate" >&2; echo "validate of the native template failed" >&2; return 1; }
+  grep -E '^[0-9]+ passed' "$scratch/native-validate"
+  (cd "$source" && "$sdk/bin/vekhost" run spots.map --plugin "$plugin" --class spot \
+     --params spots.params >"$scratch/native-run")
+  check_run_report "$scratch/native-run"
+  echo "native template: validated and run clean"
+}
+
+wine_msvc() {
+  local sdk=$scratch/sdk-msvc hosts=$scratch/sdk-mingw
+  local source=$scratch/msvc-src build=$scratch/msvc-build
+  template_from "$sdk" "$source"
+  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/vekSDK/toolchains/msvc-i686.cmake" \
+    -DCMAKE_PREFIX_PATH="$sdk" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  cmake --build "$build" -j"$jobs" >/dev/null
+  local plugin=$build/cusSpot.dll
+  local wine=("$hosts/lib/cmake/vekSDK/toolchains/wine-run.sh" "$scratch/wineprefix" "$hosts/bin/vekhost.exe")
+  (cd "$source" && "${wine[@]}" validate "$plugin" >"$scratch/wine-validate") || {
+    tr -d '\r' <"$scratch/wine-validate" >&2; echo "validate of the msvc template under wine failed" >&2; return 1; }
+  tr -d '\r' <"$scratch/wine-validate" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
+  (cd "$source" && "${wine[@]}" run spots.map --plugin "$plugin" --class spot \
+     --params spots.params >"$scratch/wine-run")
+  check_run_report "$scratch/wine-run"
+  echo "Microsoft-ABI template: validated and run clean under wine"
+}
+
+step "install the SDK of default, mingw and msvc" install_sdks
+step "template, native, from the installed SDK" native
+step "template in Microsoft's ABI, under wine" wine_msvc

@@ -1,0 +1,122 @@
+# VekPlugin.cmake - how a plug-in binary is made from the SDK. This file is
+# the same in the source tree (code/CMakeLists.txt builds cusOmni2 with it)
+# and in the installed package (vekSDKConfig.cmake includes it).
+#
+#   vek_sdk_sources(OUT ROOT)      the SDK's sources under ROOT, the
+#                                  platform side of this target included,
+#                                  the platform front excluded
+#   vek_sdk_requirements(TARGET SCOPE)
+#                                  the definitions and flags that every
+#                                  translation unit of a plug-in needs
+#   vek_add_plugin(NAME SOURCES ... [EXPORT_CLASSES class...] [DLLMAIN file])
+#                                  a plug-in module from the author's
+#                                  sources and the target vekSDK::plugin
+#
+# vekSDK::plugin carries the SDK's sources (or objects) with the direct
+# platform front, its include folder, vek_sdk_requirements and the four
+# engine libraries, and names the SDK folder in its property VEK_SDK_ROOT.
+include_guard(GLOBAL)
+
+set(VEK_PLUGIN_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Microsoft's C++ ABI: clang with an msvc target, clang-cl or cl.
+if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+  set(VEK_PLUGIN_MSVC_ABI ON)
+else()
+  set(VEK_PLUGIN_MSVC_ABI OFF)
+endif()
+
+function(vek_sdk_sources out root)
+  set(sources
+    ${root}/vekQModule/TrackedMemory.cpp
+    ${root}/vekQModule/Text.cpp
+    ${root}/vekQModule/Param.cpp
+    ${root}/vekQModule/ModuleClass.cpp
+    ${root}/vekQModule/KeptOverwrite.cpp
+    ${root}/vekQModule/ModuleAutosave.cpp
+    ${root}/vekQObjClass/ObjClass.cpp
+    ${root}/vekQObjClass/Obj.cpp
+    ${root}/vekQObjClass/CustomClass.cpp)
+  if(WIN32)
+    list(APPEND sources ${root}/platform/vekPlatformWin32.cpp)
+  else()
+    list(APPEND sources ${root}/platform/vekPlatformPosix.cpp)
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(vek_sdk_requirements target scope)
+  target_compile_features(${target} ${scope} cxx_std_17)
+  # The SDK classes are defined here and exported from the plug-in binary.
+  target_compile_definitions(${target} ${scope} VEK_BUILDING_SDK)
+  # The constructors leave fields to the zero fill of the tracked block they
+  # run in. g++ otherwise treats an object's storage as undefined when its
+  # constructor starts, so such a field need not read as the block's zeros.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} ${scope} -fno-lifetime-dse)
+  endif()
+  # A DLL in Microsoft's ABI links no compiler runtime and has its own entry
+  # point, so nothing may need what that runtime would bring:
+  #   no exceptions           no unwind tables, no __CxxFrameHandler import
+  #   no RTTI                 no type descriptors, which pull in type_info's
+  #                           virtual table from vcruntime140.dll
+  #   no stack protector      no security cookie (__security_cookie lives
+  #                           in the compiler's static runtime)
+  #   no thread-safe statics  no _Init_thread_header guards
+  if(VEK_PLUGIN_MSVC_ABI)
+    if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+      target_compile_options(${target} ${scope} /EHs-c- /GR- /GS- /Zc:threadSafeInit-)
+    else()
+      target_compile_options(${target} ${scope}
+        -fno-exceptions -fno-rtti -fno-stack-protector -fno-threadsafe-statics)
+    endif()
+  endif()
+endfunction()
+
+function(vek_add_plugin name)
+  cmake_parse_arguments(PARSE_ARGV 1 VEK_PLUGIN "" "DLLMAIN" "SOURCES;EXPORT_CLASSES")
+  if(NOT VEK_PLUGIN_SOURCES)
+    message(FATAL_ERROR "vek_add_plugin(${name}): no SOURCES")
+  endif()
+  if(VEK_PLUGIN_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vek_add_plugin(${name}): unknown arguments ${VEK_PLUGIN_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET vekSDK::plugin)
+    message(FATAL_ERROR "vek_add_plugin(${name}): no target vekSDK::plugin; find_package(vekSDK) first")
+  endif()
+  get_target_property(sdk_root vekSDK::plugin VEK_SDK_ROOT)
+
+  # Loaded by name, never linked against: libNAME.so, NAME.dll.
+  add_library(${name} MODULE ${VEK_PLUGIN_SOURCES})
+  target_link_libraries(${name} PRIVATE vekSDK::plugin)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    if(VEK_PLUGIN_DLLMAIN)
+      target_sources(${name} PRIVATE ${VEK_PLUGIN_DLLMAIN})
+    else()
+      target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/DllMain.cpp)
+    endif()
+    if(VEK_PLUGIN_MSVC_ABI)
+      target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/MsvcImage.cpp)
+      # With no C runtime start-up, DllMain itself is the entry point.
+      target_link_options(${name} PRIVATE "LINKER:/entry:DllMain")
+    endif()
+  elseif(NOT APPLE)
+    # ELF: the factory and the SDK classes (and EXPORT_CLASSES) are the
+    # binary's only exports; an undefined name fails the link, not the load.
+    set(VEK_PLUGIN_EXTRA_EXPORTS "")
+    foreach(class IN LISTS VEK_PLUGIN_EXPORT_CLASSES)
+      string(APPEND VEK_PLUGIN_EXTRA_EXPORTS
+        "      ${class}::*;\n"
+        "      \"vtable for ${class}\";\n"
+        "      \"typeinfo for ${class}\";\n"
+        "      \"typeinfo name for ${class}\";\n")
+    endforeach()
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    configure_file(${VEK_PLUGIN_RULES_DIR}/vekPlugin.map.in ${map} @ONLY)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined LINKER:--version-script=${map})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+endfunction()

@@ -1,0 +1,138 @@
+// vekPlugin.h - what a custom-class plug-in promises the host, in one place.
+//
+// Index
+//   [factory]  VEK_DECLARE_FACTORY, VEK_DEFINE_FACTORY
+//   [entity]   VEK_EVENT_DRAW, VEK_EVENT_RELEASE, VEK_ENTITY_FLAGS_NOT_RENDERED,
+//              VEK_PROJECTOR_FLAG, the entity record's lifetime
+//   [params]   VEK_PARAM_TEXT_SIZE, NewTextParam
+//   [requests] vekQWorld_AllocateProj and vekQWorld_CreateOmniLight argument
+//              by argument, the axis vector
+//
+// A plug-in binary holds one class derived from vekCustomClass, the SDK's
+// sources, and one factory. Build it with the CMake package vekSDK:
+//   find_package(vekSDK REQUIRED)
+//   vek_add_plugin(cusSpot SOURCES SpotClass.cpp SpotEntity.cpp EXPORT_CLASSES vekSpotClass)
+// Declare the class VEK_SDK_API and name it in EXPORT_CLASSES: it is then
+// exported as the SDK classes are, and vekhost validate can name the member
+// in every slot of its virtual table (it requires that of a Windows DLL).
+// The host calls every member through the virtual table by slot, reads
+// fields at their offsets, and calls the factory and the event routine as
+// C functions (VEK_C_CALL).
+#ifndef VEK_PLUGIN_H
+#define VEK_PLUGIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vekAbi.h"
+#include "vekEngine.h"
+#include "vekQModule.h"
+#include "vekQObjClass.h"
+
+// ---- [factory] --------------------------------------------------------------
+
+// Declares the plug-in's one undecorated export, which the host looks up by
+// VEK_FACTORY_EXPORT_NAME once after loading: no arguments, a new class
+// object in tracked memory that the host owns from then on, or null. Put it
+// in the class's header, at namespace scope:
+//   VEK_DECLARE_FACTORY(vekSpotClass);
+// C linkage is part of it: with C++ linkage the export would carry a
+// decorated name the host never finds.
+#define VEK_DECLARE_FACTORY(Class)                                            \
+    VEK_PLUGIN_EXPORT Class* VEK_C_CALL CreateObjClass();                    \
+    static_assert(vekIsFactoryOf<Class>(&CreateObjClass),                    \
+                  "CreateObjClass has the factory's type and convention")
+
+// The factory's usual body, in one source file: a new Class in tracked
+// memory, or null when there is no block (the constructor does not run).
+#define VEK_DEFINE_FACTORY(Class) \
+    Class* VEK_C_CALL CreateObjClass() { return VEK_NEW Class(); }
+
+// ---- [entity] ---------------------------------------------------------------
+
+// Event codes the host passes to the routine that CreateCustomStatic stores
+// in vekQEntityRef::eventRoutine. Any other code is the host's too: a routine
+// ignores it and returns 0.
+constexpr int32_t VEK_EVENT_DRAW = 2;     // draw the entity, any number of times while it lives
+constexpr int32_t VEK_EVENT_RELEASE = 4;  // the last event: free the entity's instance
+
+// CreateCustomStatic replaces the entity's flags word (vekQEntityRef::flags,
+// offset 0x04) rather than combining with it: VEK_ENTITY_FLAGS_NOT_RENDERED
+// for an entity whose class is not to be rendered, else 0. In the record of
+// a projector that vekQWorld_AllocateProj returns, the plug-in sets
+// VEK_PROJECTOR_FLAG and keeps the other bits. What the bits mean is the
+// engine's.
+constexpr uint32_t VEK_ENTITY_FLAGS_NOT_RENDERED = 0x200u;
+constexpr uint32_t VEK_PROJECTOR_FLAG = 0x04000000u;
+
+// The entity record (vekQEntityRef) is the host's; the plug-in writes only
+// its flags, eventRoutine and instance fields. The instance the record
+// points at (offset 0x28) is the plug-in's to free on VEK_EVENT_RELEASE;
+// clearing the pointer there makes a later event for the entity find
+// nothing.
+
+// ---- [params] ---------------------------------------------------------------
+
+// The host writes a text parameter's value into the field its record points
+// at: up to VEK_PARAM_TEXT_SIZE bytes, terminator included. A shorter field
+// lets a long value run over the fields after it.
+constexpr size_t VEK_PARAM_TEXT_SIZE = 64;
+
+// A PARAM_STRING record bound to a character field of the class, from the
+// ordinary heap, or null when it has no room. Compiles only for a field of
+// at least VEK_PARAM_TEXT_SIZE bytes:
+//   char shaderName[VEK_PARAM_TEXT_SIZE];
+//   AddParam(NewTextParam("shader", shaderName, -1));
+// (vekParam's own (name, char*, extra) constructor takes any pointer and
+// cannot tell the field's size.)
+template <size_t Size>
+vekParam* NewTextParam(const char* name, char (&field)[Size], intptr_t extra) {
+    static_assert(Size >= VEK_PARAM_TEXT_SIZE,
+                  "a text parameter's field must hold VEK_PARAM_TEXT_SIZE (64) bytes: "
+                  "the host writes values up to that size into it");
+    return new vekParam(name, field, extra);
+}
+
+// ---- [requests] -------------------------------------------------------------
+//
+// vekQWorld_AllocateProj asks the world library for a projector, usually
+// once per entity from CreateCustomStatic. Its arguments, in order:
+//    1 kind       PROJECTION_TYPE_2 or PROJECTION_TYPE_3; what the kinds are
+//                 is the engine's (the omni light passes 3 for its "style" 2)
+//    2 shader     a handle that vekQShader_CreateShader wrote, live for as
+//                 long as the projector may use it
+//    3 position   the address of the entity record's position field,
+//                 &entity->position, never a copy: an address that must stay
+//                 valid as long as the entity record, which that field does
+//    4 direction  the projector's axis vector; read during the call only, so
+//                 a local variable will do
+//    5 angle      a float; the omni light passes 0.0
+//    6 color      32 bits, alpha in bits 31-24, then red, green, blue
+//    7 radius     a float
+//    8 height     a float
+//    9, 10        32-bit signed values whose meaning is the engine's; the
+//                 omni light passes -1 and -1
+//   11            a 16-bit unsigned value, the engine's; the light passes 28
+//   12            a 32-bit signed value, the engine's; the light passes 0
+// The result is the projector's own vekQEntityRef, owned by the world
+// library, or null; test it before setting VEK_PROJECTOR_FLAG in its flags.
+// The plug-in keeps no pointer to the projector and never frees it.
+//
+// vekQWorld_CreateOmniLight asks for an omni light:
+//    1 position   as for the projector: &entity->position
+//    2 radius     a float
+//    3 diffuse    color, 32 bits as above
+//    4 ambient    color, 32 bits as above
+//    5 shader     as for the projector
+//    6            a float whose meaning is the engine's; the light passes 0.0
+// Its result is not tested; the light belongs to the engine from then on.
+//
+// The axis vector. The omni light reads the entity's "axis" key and picks
+// the vector by the key's first letter, lower-cased:
+//   'x'                              (1, 0, 0)
+//   'y'                              (0, 0, 1)
+//   'z', any other, empty, no key    (0, 1, 0)
+// The letter changes in the key's own text, which vekQWorld_GetStringValue
+// hands out for the caller to lower-case in place.
+
+#endif  // VEK_PLUGIN_H
