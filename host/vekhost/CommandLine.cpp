@@ -33,9 +33,9 @@ const CommandTable<RunOptions>& RunCommandTable() {
         &RunOptions::mapPath,
         {
             RunRow{"--plugin", OptionValue::kRequired, "PATH",
-                   "the plug-in binary (default: cusOmni2 beside vekhost); one not\n"
-                   "found from here is looked for beside vekhost, also as libNAME.so\n"
-                   "or NAME.dll",
+                   "the plug-in binary (default: cusOmni2 beside vekhost);\n"
+                   "one not found from here is looked for beside vekhost,\n"
+                   "also as libNAME.so or NAME.dll",
                    [](OptionArgument& argument, RunOptions* options) {
                        return argument.Text(&options->pluginPath);
                    }},
@@ -45,7 +45,7 @@ const CommandTable<RunOptions>& RunCommandTable() {
                        return argument.Text(&options->className);
                    }},
             RunRow{"--module", OptionValue::kRequired, "TEXT",
-                   "the module text (default: the --params file's, else empty)",
+                   "the module text (default: the --params file's or empty)",
                    [](OptionArgument& argument, RunOptions* options) {
                        options->hasModule = true;
                        return argument.Text(&options->moduleText);
@@ -72,7 +72,7 @@ const CommandTable<RunOptions>& RunCommandTable() {
                        return argument.Count(0, kMaxFrames, &options->frames);
                    }},
             RunRow{"--save", OptionValue::kOptional, "FILE",
-                   "save the parameters at the end (default: the module's file)",
+                   "save the parameters at the end\n(default: the module's file)",
                    [](OptionArgument& argument, RunOptions* options) {
                        options->save = true;
                        return argument.Text(&options->savePath);
@@ -95,13 +95,14 @@ const CommandTable<RunOptions>& RunCommandTable() {
                        return argument.Abi(&options->abi);
                    }},
             RunRow{"--max-input-mib", OptionValue::kRequired, "N",
-                   "the largest map or parameter file read, in MiB (default: 256)",
+                   "the largest map or parameter file, in MiB (default: 256)",
                    [](OptionArgument& argument, RunOptions* options) {
                        return argument.Count(1, kMaxInputLimitMiB, &options->maxInputMiB);
                    }},
         },
-        "the class name and module text hold at most 63 characters, the autosave and\n"
-        "save paths at most 255; map, parameter and autosave files must be regular files\n",
+        "the class name and module text hold at most 63 characters, the autosave\n"
+        "and save paths at most 255; map, parameter and autosave files must be\n"
+        "regular files\n",
     };
     return table;
 }
@@ -120,7 +121,7 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
                             return argument.Seed(&options->seed);
                         }},
             ValidateRow{"--rounds", OptionValue::kRequired, "N",
-                        "repeat the randomized checks with derived seeds (default: 1)",
+                        "repeat the randomized checks, new seeds each (default: 1)",
                         [](OptionArgument& argument, ValidateOptions* options) {
                             return argument.Count(1, INT32_MAX, &options->rounds);
                         }},
