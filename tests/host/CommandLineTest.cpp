@@ -103,7 +103,7 @@ TEST(CommandLine, HelpAnywhereAmongACommandsOptionsAndVersion) {
         EXPECT_EQ(result.line.command, asked.command) << asked.arguments.back();
         EXPECT_EQ(result.line.helpTopic, asked.topic) << asked.arguments.back();
     }
-    EXPECT_THAT(vekHost::VersionText(), testing::MatchesRegex("vekhost [0-9]+\\.[0-9]+.*"));
+    EXPECT_THAT(vekHost::VersionText(), testing::MatchesRegex("vekhost \\d+\\.\\d+.*"));
 }
 
 TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {

@@ -37,7 +37,7 @@ TEST(HostPlatform, LoaderErrorIsInWords) {
     std::string error;
     EXPECT_EQ(vekHostPlatform::OpenLibrary("no-such-library-here", &error), nullptr);
 #ifdef _WIN32
-    EXPECT_THAT(error, testing::MatchesRegex("[A-Z].* \\(error 126\\)"));
+    EXPECT_THAT(error, testing::MatchesRegex("\\w.* \\(error 126\\)"));
 #else
     EXPECT_THAT(error, HasSubstr("No such file"));
 #endif
