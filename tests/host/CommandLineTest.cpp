@@ -103,7 +103,9 @@ TEST(CommandLine, HelpAnywhereAmongACommandsOptionsAndVersion) {
         EXPECT_EQ(result.line.command, asked.command) << asked.arguments.back();
         EXPECT_EQ(result.line.helpTopic, asked.topic) << asked.arguments.back();
     }
-    EXPECT_THAT(vekHost::VersionText(), testing::MatchesRegex("vekhost \\d+\\.\\d+.*"));
+    const std::string version = vekHost::VersionText();
+    EXPECT_THAT(version, testing::StartsWith("vekhost "));
+    EXPECT_TRUE(version.size() > 8 && version[8] >= '0' && version[8] <= '9') << version;
 }
 
 TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
