@@ -1,6 +1,6 @@
 // HostPlatform.h - what the reference host needs from the operating system:
-// loading a plug-in binary, finding its own folder, and running a piece of
-// work in a child process with a time limit.
+// loading a plug-in binary, finding its own folder, telling a terminal from
+// a pipe, and running a piece of work in a child process with a time limit.
 //
 // Two sides implement it, chosen at build time: HostPlatformPosix.cpp and
 // HostPlatformWin32.cpp.
@@ -25,8 +25,17 @@ void* OpenLibrary(const std::string& path, std::string* error);
 SymbolAddress FindSymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 
-// libcusOmni2.so or cusOmni2.dll, in the folder of the running executable.
-std::string DefaultPluginPath();
+// The folder of the running executable, ending in its separator; empty
+// when the system cannot say.
+std::string ExecutableFolder();
+// The file a library of this bare name is built as: libNAME.so, NAME.dll.
+std::string LibraryFileName(const std::string& name);
+
+// ---- the terminal --------------------------------------------------------------
+
+// True when standard error is a terminal (a console on Windows), false for
+// a pipe or a file.
+bool StandardErrorIsTerminal();
 
 // ---- child processes ---------------------------------------------------------
 

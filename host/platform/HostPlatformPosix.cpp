@@ -1,4 +1,5 @@
-// The POSIX side of the host's platform seam: dlopen, /proc/self/exe, fork.
+// The POSIX side of the host's platform seam: dlopen, /proc/self/exe,
+// isatty, fork.
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,18 +42,22 @@ void CloseLibrary(void* library) {
     if (library != nullptr) dlclose(library);
 }
 
-std::string DefaultPluginPath() {
+std::string ExecutableFolder() {
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) return "libcusOmni2.so";
+        if (length < 0) return std::string();
         if (static_cast<std::size_t>(length) < buffer.size()) {
             std::string path(buffer.data(), static_cast<std::size_t>(length));
-            return path.substr(0, path.rfind('/') + 1) + "libcusOmni2.so";
+            return path.substr(0, path.rfind('/') + 1);
         }
         buffer.resize(buffer.size() * 2);
     }
 }
+
+std::string LibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The Win32 side of the host's platform seam: LoadLibraryA,
-// GetModuleFileNameA, and CreateProcessA of the host itself, since Windows
-// has no fork.
+// The Win32 side of the host's platform seam: LoadLibraryA with its error
+// in words, GetModuleFileNameA, GetConsoleMode, and CreateProcessA of the
+// host itself, since Windows has no fork.
 #include <windows.h>
 
 #include <charconv>
@@ -31,6 +31,22 @@ std::string LastErrorText(const char* what) {
     return std::string(what) + " failed with error " + DecimalText(GetLastError());
 }
 
+// The system's own words for an error code, in its English message table
+// when it has one: "The specified module could not be found. (error 126)".
+std::string ErrorInWords(DWORD code) {
+    char words[512] = {};
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  words, sizeof words, nullptr);
+    if (length == 0)
+        length = FormatMessageA(flags, nullptr, code, 0, words, sizeof words, nullptr);
+    std::string text(words, length < sizeof words ? length : sizeof words - 1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    const std::string number = "(error " + DecimalText(code) + ")";
+    return text.empty() ? "error " + DecimalText(code) : text + " " + number;
+}
+
 std::string ExecutablePath() {
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
@@ -53,7 +69,7 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     if (target.find('\\') == std::string::npos && target.find(':') == std::string::npos)
         target = ".\\" + target;
     HMODULE library = LoadLibraryA(target.c_str());
-    if (library == nullptr && error != nullptr) *error = LastErrorText("LoadLibraryA");
+    if (library == nullptr && error != nullptr) *error = ErrorInWords(GetLastError());
     return reinterpret_cast<void*>(library);
 }
 
@@ -66,11 +82,17 @@ void CloseLibrary(void* library) {
     if (library != nullptr) FreeLibrary(reinterpret_cast<HMODULE>(library));
 }
 
-std::string DefaultPluginPath() {
+std::string ExecutableFolder() {
     const std::string self = ExecutablePath();
     const std::size_t slash = self.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) +
-           "cusOmni2.dll";
+    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+}
+
+std::string LibraryFileName(const std::string& name) { return name + ".dll"; }
+
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 namespace {

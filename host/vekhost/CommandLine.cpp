@@ -1,209 +1,244 @@
-// Command-line parsing: a cursor over the arguments, one table of options
-// per command.
+// Command-line parsing and the usage text, both read from each command's
+// table of options.
 #include "CommandLine.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdint>
 
-#include "common/NumberText.h"
 #include "vekQModule.h"
+
+#ifndef VEKHOST_VERSION
+#error "the build defines VEKHOST_VERSION as the project's version"
+#endif
 
 namespace vekHost {
 
-const char* UsageText() {
-    return "usage:\n"
-           "  vekhost run MAP [options]      run a plug-in's class on the entities of a map\n"
-           "  vekhost validate [PLUGIN] [options]\n"
-           "                                 check a custom-class plug-in against the SDK\n"
-           "  vekhost --help                 this text\n"
-           "\n"
-           "run options:\n"
-           "  --plugin PATH       the plug-in binary (default: cusOmni2 beside vekhost)\n"
-           "  --class NAME        the entity class it gets, any letter case (default: omni2)\n"
-           "  --module TEXT       the module text (default: the --params file's, else empty)\n"
-           "  --autosave PATH     the module's file (default: <class>.txt here)\n"
-           "  --params FILE       parameter values in the autosave format\n"
-           "  --set NAME=VALUE    one parameter value, after --params; may repeat\n"
-           "  --frames N          draw events for every entity, 0 to 1000000 (default: 1)\n"
-           "  --save[=FILE]       save the parameters at the end (default: the module's file)\n"
-           "  --backup            back the module's file up at the end\n"
-           "  --json              the report as JSON\n"
-           "  --svg FILE          a top-down plan of the map\n"
-           "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
-           "  --max-input-mib N   the largest map or parameter file read, in MiB (default: 256)\n"
-           "  the class name and module text hold at most 63 characters, the autosave and\n"
-           "  save paths at most 255; map, parameter and autosave files must be regular files\n"
-           "\n"
-           "validate options:\n"
-           "  --seed N            seed of the randomized checks (default: 1)\n"
-           "  --rounds N          repeat the randomized checks with derived seeds (default: 1)\n"
-           "  --timeout-ms N      time limit of each check (default: 10000)\n"
-           "  --in-process        run the checks in this process, not in children\n"
-           "  --json              the results as JSON\n"
-           "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
-           "\n"
-           "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
-           "backup, or a failed check; 2 bad usage or input, nothing run, or out of memory\n";
+namespace {
+
+const char* const kExitStatusText =
+    "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
+    "backup, or a failed check; 2 bad usage or input, nothing run, or out of memory\n";
+
+using RunRow = OptionRow<RunOptions>;
+using ValidateRow = OptionRow<ValidateOptions>;
+
+}  // namespace
+
+const CommandTable<RunOptions>& RunCommandTable() {
+    static const CommandTable<RunOptions> table{
+        "run",
+        "MAP",
+        true,
+        "run a plug-in's class on the entities of a map",
+        &RunOptions::mapPath,
+        {
+            RunRow{"--plugin", OptionValue::kRequired, "PATH",
+                   "the plug-in binary (default: cusOmni2 beside vekhost);\n"
+                   "one not found from here is looked for beside vekhost,\n"
+                   "also as libNAME.so or NAME.dll",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Text(&options->pluginPath);
+                   }},
+            RunRow{"--class", OptionValue::kRequired, "NAME",
+                   "the entity class it gets, any letter case (default: omni2)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Text(&options->className);
+                   }},
+            RunRow{"--module", OptionValue::kRequired, "TEXT",
+                   "the module text (default: the --params file's or empty)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       options->hasModule = true;
+                       return argument.Text(&options->moduleText);
+                   }},
+            RunRow{"--autosave", OptionValue::kRequired, "PATH",
+                   "the module's file (default: <class>.txt here)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       options->hasAutosave = true;
+                       return argument.Text(&options->autosavePath);
+                   }},
+            RunRow{"--params", OptionValue::kRequired, "FILE",
+                   "parameter values in the autosave format",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Text(&options->paramsPath);
+                   }},
+            RunRow{"--set", OptionValue::kRequired, "NAME=VALUE",
+                   "one parameter value, after --params; may repeat",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Append(&options->setOptions);
+                   }},
+            RunRow{"--frames", OptionValue::kRequired, "N",
+                   "draw events for every entity, 0 to 1000000 (default: 1)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Count(0, kMaxFrames, &options->frames);
+                   }},
+            RunRow{"--save", OptionValue::kOptional, "FILE",
+                   "save the parameters at the end\n(default: the module's file)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       options->save = true;
+                       return argument.Text(&options->savePath);
+                   }},
+            RunRow{"--backup", OptionValue::kNone, nullptr, "back the module's file up at the end",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Flag(&options->backup);
+                   }},
+            RunRow{"--json", OptionValue::kNone, nullptr, "the report as JSON",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Flag(&options->json);
+                   }},
+            RunRow{"--svg", OptionValue::kRequired, "FILE", "a top-down plan of the map",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Text(&options->svgPath);
+                   }},
+            RunRow{"--abi", OptionValue::kRequired, "msvc|gnu",
+                   "the plug-in's slot layout (default: read from the binary)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Abi(&options->abi);
+                   }},
+            RunRow{"--max-input-mib", OptionValue::kRequired, "N",
+                   "the largest map or parameter file, in MiB (default: 256)",
+                   [](OptionArgument& argument, RunOptions* options) {
+                       return argument.Count(1, kMaxInputLimitMiB, &options->maxInputMiB);
+                   }},
+        },
+        "the class name and module text hold at most 63 characters, the autosave\n"
+        "and save paths at most 255; map, parameter and autosave files must be\n"
+        "regular files\n",
+    };
+    return table;
+}
+
+const CommandTable<ValidateOptions>& ValidateCommandTable() {
+    static const CommandTable<ValidateOptions> table{
+        "validate",
+        "PLUGIN",
+        false,
+        "check a custom-class plug-in against the SDK",
+        &ValidateOptions::pluginPath,
+        {
+            ValidateRow{"--seed", OptionValue::kRequired, "N",
+                        "seed of the randomized checks (default: 1)",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Seed(&options->seed);
+                        }},
+            ValidateRow{"--rounds", OptionValue::kRequired, "N",
+                        "repeat the randomized checks, new seeds each (default: 1)",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Count(1, INT32_MAX, &options->rounds);
+                        }},
+            ValidateRow{"--timeout-ms", OptionValue::kRequired, "N",
+                        "time limit of each check (default: 10000)",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Count(1, INT32_MAX, &options->timeoutMs);
+                        }},
+            ValidateRow{"--in-process", OptionValue::kNone, nullptr,
+                        "run the checks in this process, not in children",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Flag(&options->inProcess);
+                        }},
+            ValidateRow{"--json", OptionValue::kNone, nullptr, "the results as JSON",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Flag(&options->json);
+                        }},
+            ValidateRow{"--abi", OptionValue::kRequired, "msvc|gnu",
+                        "the plug-in's slot layout (default: read from the binary)",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Abi(&options->abi);
+                        }},
+            // What a child started by Windows runs, and the scratch folder
+            // its parent made: not for people.
+            ValidateRow{"--run-check", OptionValue::kRequired, "NAME", nullptr,
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Text(&options->runCheck);
+                        }},
+            ValidateRow{"--scratch", OptionValue::kRequired, "FOLDER", nullptr,
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Text(&options->scratchFolder);
+                        }},
+        },
+        nullptr,
+    };
+    return table;
 }
 
 namespace {
 
-class Cursor {
-public:
-    explicit Cursor(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+bool IsHelp(const std::string& name) { return name == "--help" || name == "-h"; }
 
-    bool Done() const { return next_ >= arguments_.size(); }
-    const std::string& Take() { return arguments_[next_++]; }
-    // The argument after the current one, when it is not an option.
-    bool TakeIfNotOption(std::string* value) {
-        if (Done() || (!arguments_[next_].empty() && arguments_[next_][0] == '-')) return false;
-        *value = Take();
-        return true;
-    }
-
-private:
-    const std::vector<std::string>& arguments_;
-    std::size_t next_ = 0;
-};
-
-// One "--name" or "--name=value" argument, split.
-struct Option {
-    std::string name;
-    bool hasInlineValue = false;
-    std::string inlineValue;
-};
-
-Option SplitOption(const std::string& argument) {
-    Option option;
-    const std::size_t equals = argument.find('=');
-    option.name = argument.substr(0, equals);
-    if (equals != std::string::npos) {
-        option.hasInlineValue = true;
-        option.inlineValue = argument.substr(equals + 1);
-    }
-    return option;
+template <typename Options>
+const OptionRow<Options>* FindRow(const CommandTable<Options>& table, const std::string& name) {
+    for (const OptionRow<Options>& row : table.rows)
+        if (name == row.name) return &row;
+    return nullptr;
 }
 
-class OptionReader {
-public:
-    OptionReader(Cursor* cursor, std::string* error) : cursor_(cursor), error_(error) {}
-
-    bool Value(const Option& option, std::string* value) {
-        if (option.hasInlineValue) {
-            *value = option.inlineValue;
+// The arguments after the command's name, read into *options by its table.
+// Stops at the first error, or at --help, which sets *help.
+template <typename Options>
+bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::string>& arguments,
+                  Options* options, bool* help, std::string* error) {
+    bool hasOperand = false;
+    const std::string command = table.name;
+    for (std::size_t next = 1; next < arguments.size();) {
+        const std::string& argument = arguments[next++];
+        if (!IsOption(argument)) {
+            if (hasOperand) {
+                *error = command + ": one " + table.operandName + " only, found another: " + argument;
+                return false;
+            }
+            options->*table.operand = argument;
+            hasOperand = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const bool hasInlineValue = equals != std::string::npos;
+        if (IsHelp(name) && !hasInlineValue) {
+            *help = true;
             return true;
         }
-        if (cursor_->Done()) return Fail(option.name + " needs a value");
-        *value = cursor_->Take();
-        return true;
-    }
-
-    bool Flag(const Option& option, bool* flag) {
-        if (option.hasInlineValue) return Fail(option.name + " takes no value");
-        *flag = true;
-        return true;
-    }
-
-    bool Count(const Option& option, int32_t smallest, int32_t* count,
-               int32_t largest = INT32_MAX) {
-        std::string text;
-        if (!Value(option, &text)) return false;
-        int32_t number = 0;
-        if (ParseInt32Text(text, &number) != NumberStatus::kOk || number < smallest ||
-            number > largest) {
-            const std::string range = largest == INT32_MAX
-                                          ? "of at least " + std::to_string(smallest)
-                                          : "from " + std::to_string(smallest) + " to " +
-                                                std::to_string(largest);
-            return Fail(option.name + " " + text + ": expected a whole number " + range);
+        const OptionRow<Options>* row = FindRow(table, name);
+        if (row == nullptr) {
+            *error = command + ": unknown option " + name;
+            return false;
         }
-        *count = number;
-        return true;
+        bool hasValue = hasInlineValue;
+        std::string value = hasInlineValue ? argument.substr(equals + 1) : std::string();
+        switch (row->value) {
+        case OptionValue::kNone:
+            if (hasInlineValue) {
+                *error = name + " takes no value";
+                return false;
+            }
+            break;
+        case OptionValue::kRequired:
+            if (!hasValue) {
+                if (next >= arguments.size()) {
+                    *error = name + " needs a value";
+                    return false;
+                }
+                value = arguments[next++];
+                hasValue = true;
+            }
+            break;
+        case OptionValue::kOptional:
+            if (!hasValue && next < arguments.size() && !IsOption(arguments[next])) {
+                value = arguments[next++];
+                hasValue = true;
+            }
+            break;
+        }
+        OptionArgument given(name, hasValue, value);
+        if (!row->apply(given, options)) {
+            *error = given.Error();
+            return false;
+        }
     }
-
-    bool Seed(const Option& option, uint64_t* seed) {
-        std::string text;
-        if (!Value(option, &text)) return false;
-        uint64_t number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size())
-            return Fail(option.name + " " + text + ": expected a whole number from 0 to 2^64-1");
-        *seed = number;
-        return true;
-    }
-
-    bool Abi(const Option& option, std::optional<vekDriver::PluginAbi>* abi) {
-        std::string text;
-        if (!Value(option, &text)) return false;
-        vekDriver::PluginAbi parsed;
-        if (!vekDriver::ParseAbiName(text, &parsed))
-            return Fail(option.name + " " + text + ": expected msvc or gnu");
-        *abi = parsed;
-        return true;
-    }
-
-    bool Fail(const std::string& message) {
-        *error_ = message;
+    if (table.operandRequired && !hasOperand) {
+        *error = command + ": expected a " + table.operandName + " file";
         return false;
     }
-
-private:
-    Cursor* cursor_;
-    std::string* error_;
-};
-
-bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
-
-bool ReadRunOption(const Option& option, Cursor* cursor, OptionReader* reader, RunOptions* run) {
-    const std::string& name = option.name;
-    if (name == "--plugin") return reader->Value(option, &run->pluginPath);
-    if (name == "--class") return reader->Value(option, &run->className);
-    if (name == "--module") {
-        run->hasModule = true;
-        return reader->Value(option, &run->moduleText);
-    }
-    if (name == "--autosave") {
-        run->hasAutosave = true;
-        return reader->Value(option, &run->autosavePath);
-    }
-    if (name == "--params") return reader->Value(option, &run->paramsPath);
-    if (name == "--set") {
-        std::string text;
-        if (!reader->Value(option, &text)) return false;
-        run->setOptions.push_back(text);
-        return true;
-    }
-    if (name == "--frames") return reader->Count(option, 0, &run->frames, kMaxFrames);
-    if (name == "--max-input-mib")
-        return reader->Count(option, 1, &run->maxInputMiB, kMaxInputLimitMiB);
-    if (name == "--save") {
-        run->save = true;
-        if (option.hasInlineValue) {
-            run->savePath = option.inlineValue;
-        } else {
-            cursor->TakeIfNotOption(&run->savePath);
-        }
-        return true;
-    }
-    if (name == "--backup") return reader->Flag(option, &run->backup);
-    if (name == "--json") return reader->Flag(option, &run->json);
-    if (name == "--svg") return reader->Value(option, &run->svgPath);
-    if (name == "--abi") return reader->Abi(option, &run->abi);
-    return reader->Fail("run: unknown option " + name);
-}
-
-bool ReadValidateOption(const Option& option, OptionReader* reader, ValidateOptions* validate) {
-    const std::string& name = option.name;
-    if (name == "--seed") return reader->Seed(option, &validate->seed);
-    if (name == "--rounds") return reader->Count(option, 1, &validate->rounds);
-    if (name == "--timeout-ms") return reader->Count(option, 1, &validate->timeoutMs);
-    if (name == "--in-process") return reader->Flag(option, &validate->inProcess);
-    if (name == "--json") return reader->Flag(option, &validate->json);
-    if (name == "--abi") return reader->Abi(option, &validate->abi);
-    if (name == "--run-check") return reader->Value(option, &validate->runCheck);
-    if (name == "--scratch") return reader->Value(option, &validate->scratchFolder);
-    return reader->Fail("validate: unknown option " + name);
+    return true;
 }
 
 // Setup copies these texts into fixed fields of the class object and would
@@ -212,76 +247,151 @@ constexpr std::size_t kClassNameField = sizeof(vekModuleClass::name);
 constexpr std::size_t kModuleField = sizeof(vekModuleClass::module);
 constexpr std::size_t kFileField = sizeof(vekModuleClass::file);
 
-bool FitsField(const std::string& text, std::size_t field, const char* what, OptionReader* reader) {
+bool FitsField(const std::string& text, std::size_t field, const char* what, std::string* error) {
     if (text.size() < field) return true;
-    return reader->Fail(std::string(what) + " is " + std::to_string(text.size()) +
-                        " characters long; the class object holds at most " +
-                        std::to_string(field - 1));
+    *error = std::string(what) + " is " + std::to_string(text.size()) +
+             " characters long; the class object holds at most " + std::to_string(field - 1);
+    return false;
 }
 
-bool CheckFieldLengths(const RunOptions& run, OptionReader* reader) {
-    return FitsField(run.className, kClassNameField, "--class", reader) &&
-           (!run.hasModule || FitsField(run.moduleText, kModuleField, "--module", reader)) &&
-           (!run.hasAutosave || FitsField(run.autosavePath, kFileField, "--autosave", reader)) &&
-           FitsField(run.savePath, kFileField, "--save", reader);
+bool CheckFieldLengths(const RunOptions& run, std::string* error) {
+    return FitsField(run.className, kClassNameField, "--class", error) &&
+           (!run.hasModule || FitsField(run.moduleText, kModuleField, "--module", error)) &&
+           (!run.hasAutosave || FitsField(run.autosavePath, kFileField, "--autosave", error)) &&
+           FitsField(run.savePath, kFileField, "--save", error);
 }
 
-bool ParseRun(Cursor* cursor, RunOptions* run, std::string* error) {
-    OptionReader reader(cursor, error);
-    bool hasMap = false;
-    while (!cursor->Done()) {
-        const std::string& argument = cursor->Take();
-        if (IsOption(argument)) {
-            if (!ReadRunOption(SplitOption(argument), cursor, &reader, run)) return false;
-        } else if (!hasMap) {
-            run->mapPath = argument;
-            hasMap = true;
-        } else {
-            return reader.Fail("run: one MAP only, found another: " + argument);
+// "  --frames N          draw events ...": the left column 20 wide; a
+// longer left side, and every further line of the help, start a line of
+// their own under the help column.
+void AppendUsageLine(const std::string& left, const char* help, std::string* out) {
+    constexpr std::size_t kHelpColumn = 22;
+    std::string line = "  " + left;
+    const std::string indent(kHelpColumn, ' ');
+    if (line.size() + 1 > kHelpColumn) {
+        *out += line + '\n';
+        line = indent;
+    } else {
+        line.append(kHelpColumn - line.size(), ' ');
+    }
+    for (const char* at = help; *at != '\0'; ++at) {
+        line += *at;
+        if (*at == '\n') {
+            *out += line;
+            line = indent;
         }
     }
-    if (!hasMap) return reader.Fail("run: expected a MAP file");
-    return CheckFieldLengths(*run, &reader);
+    *out += line + '\n';
 }
 
-bool ParseValidate(Cursor* cursor, ValidateOptions* validate, std::string* error) {
-    OptionReader reader(cursor, error);
-    bool hasPlugin = false;
-    while (!cursor->Done()) {
-        const std::string& argument = cursor->Take();
-        if (IsOption(argument)) {
-            if (!ReadValidateOption(SplitOption(argument), &reader, validate)) return false;
-        } else if (!hasPlugin) {
-            validate->pluginPath = argument;
-            hasPlugin = true;
-        } else {
-            return reader.Fail("validate: one PLUGIN only, found another: " + argument);
+template <typename Options>
+std::string Synopsis(const CommandTable<Options>& table) {
+    const std::string operand = table.operandRequired ? std::string(table.operandName)
+                                                      : "[" + std::string(table.operandName) + "]";
+    return "vekhost " + std::string(table.name) + " " + operand + " [options]";
+}
+
+template <typename Options>
+std::string OptionsUsage(const CommandTable<Options>& table) {
+    std::string out = std::string(table.name) + " options:\n";
+    for (const OptionRow<Options>& row : table.rows) {
+        if (row.help == nullptr) continue;
+        std::string left = row.name;
+        if (row.value == OptionValue::kRequired) left += " " + std::string(row.valueName);
+        if (row.value == OptionValue::kOptional) left += "[=" + std::string(row.valueName) + "]";
+        AppendUsageLine(left, row.help, &out);
+    }
+    AppendUsageLine("-h, --help", "this text", &out);
+    if (table.notes != nullptr) {
+        for (const char* at = table.notes; *at != '\0';) {
+            out += "  ";
+            for (; *at != '\0' && *at != '\n'; ++at) out += *at;
+            if (*at == '\n') ++at;
+            out += '\n';
         }
     }
-    return true;
+    return out;
+}
+
+template <typename Options>
+std::string CommandUsage(const CommandTable<Options>& table) {
+    std::string out = "usage: " + Synopsis(table) + "\n";
+    out += "  " + std::string(table.summary) + "\n";
+    return out + "\n" + OptionsUsage(table) + "\n" + kExitStatusText;
+}
+
+std::string WholeUsage() {
+    std::string out = "usage:\n";
+    AppendUsageLine(Synopsis(RunCommandTable()), RunCommandTable().summary, &out);
+    AppendUsageLine(Synopsis(ValidateCommandTable()), ValidateCommandTable().summary,
+                    &out);
+    AppendUsageLine("vekhost COMMAND --help", "the options of one command", &out);
+    AppendUsageLine("vekhost --version", "the version", &out);
+    AppendUsageLine("vekhost --help", "this text", &out);
+    return out + "\n" + OptionsUsage(RunCommandTable()) + "\n" +
+           OptionsUsage(ValidateCommandTable()) + "\n" + kExitStatusText;
+}
+
+const char* CommandName(Command topic) {
+    switch (topic) {
+    case Command::kRun: return RunCommandTable().name;
+    case Command::kValidate: return ValidateCommandTable().name;
+    case Command::kHelp:
+    case Command::kVersion: break;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
+std::string UsageText(Command topic) {
+    switch (topic) {
+    case Command::kRun: return CommandUsage(RunCommandTable());
+    case Command::kValidate: return CommandUsage(ValidateCommandTable());
+    case Command::kHelp:
+    case Command::kVersion: break;
+    }
+    return WholeUsage();
+}
+
+std::string HelpHint(Command topic) {
+    const char* command = CommandName(topic);
+    return std::string("try 'vekhost ") + (command != nullptr ? std::string(command) + " " : "") +
+           "--help'";
+}
+
+const char* VersionText() { return "vekhost " VEKHOST_VERSION; }
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineResult result;
     if (arguments.empty()) {
-        result.error = "expected a command";
+        result.error = "expected a command: run or validate";
         return result;
     }
-    Cursor cursor(arguments);
-    const std::string& command = cursor.Take();
-    if (command == "--help" || command == "-h" || command == "help") {
+    const std::string& command = arguments[0];
+    bool help = false;
+    if (IsHelp(command) || command == "help") {
         result.line.command = Command::kHelp;
         result.ok = true;
-    } else if (command == "run") {
+    } else if (command == "--version") {
+        result.line.command = Command::kVersion;
+        result.ok = true;
+    } else if (command == RunCommandTable().name) {
         result.line.command = Command::kRun;
-        result.ok = ParseRun(&cursor, &result.line.run, &result.error);
-    } else if (command == "validate") {
+        result.ok = ParseCommand(RunCommandTable(), arguments, &result.line.run, &help, &result.error);
+        if (result.ok && !help) result.ok = CheckFieldLengths(result.line.run, &result.error);
+    } else if (command == ValidateCommandTable().name) {
         result.line.command = Command::kValidate;
-        result.ok = ParseValidate(&cursor, &result.line.validate, &result.error);
+        result.ok = ParseCommand(ValidateCommandTable(), arguments, &result.line.validate, &help,
+                                 &result.error);
     } else {
         result.error = "unknown command " + command;
+        return result;
+    }
+    if (!result.ok) result.errorTopic = result.line.command;
+    if (result.ok && help) {
+        result.line.helpTopic = result.line.command;
+        result.line.command = Command::kHelp;
     }
     return result;
 }

@@ -2,9 +2,11 @@
 //
 //   vekhost run MAP [options]
 //   vekhost validate [PLUGIN] [options]
-//   vekhost --help
+//   vekhost [COMMAND] --help
+//   vekhost --version
 //
-// Options may stand before or after the positional argument, as "--name
+// Each command's options are one table (CommandLine.cpp) that both the
+// parser and the usage text read. Options may stand before or after the positional argument, as "--name
 // VALUE" or "--name=VALUE". --save takes its value only in the second form
 // or when the next argument does not start with '-'; bare, it saves to the
 // module's own file. Texts that Setup and Save copy into the class object's
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "OptionTable.h"
 #include "SlotTables.h"
 #include "common/InputFile.h"
 
@@ -70,10 +73,12 @@ struct ValidateOptions {
     std::string scratchFolder;
 };
 
-enum class Command { kHelp, kRun, kValidate };
+enum class Command { kHelp, kVersion, kRun, kValidate };
 
 struct CommandLine {
     Command command = Command::kHelp;
+    // For kHelp: whose usage, kHelp for the whole of it.
+    Command helpTopic = Command::kHelp;
     RunOptions run;
     ValidateOptions validate;
 };
@@ -81,14 +86,26 @@ struct CommandLine {
 struct CommandLineResult {
     bool ok = false;
     CommandLine line;
-    std::string error;  // unless ok
+    std::string error;  // unless ok: one line, without a line break
+    // Unless ok: the command whose --help would have helped, kHelp for the
+    // program's.
+    Command errorTopic = Command::kHelp;
 };
 
-// arguments excludes the program's own name. No arguments asks for help.
+// arguments excludes the program's own name. "--help" or "-h" anywhere
+// among a command's options asks for that command's usage.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The help text, ending in a line break.
-const char* UsageText();
+// The usage of one command, or of all for kHelp; ends in a line break.
+std::string UsageText(Command topic);
+// "try 'vekhost run --help'", for after a usage error.
+std::string HelpHint(Command topic);
+// "vekhost 1.0": the project's version.
+const char* VersionText();
+
+// The tables the parser and the usage text read.
+const CommandTable<RunOptions>& RunCommandTable();
+const CommandTable<ValidateOptions>& ValidateCommandTable();
 
 }  // namespace vekHost
 

@@ -1,5 +1,5 @@
 // The SVG plan: world coordinates are used as they are, y negated, and the
-// viewBox is fitted around them; sizes of marks and texts follow the
+// viewBox is fitted around them, the projectors' reach included; sizes of marks and texts follow the
 // plan's extent so that any map scale stays readable.
 #include "ReportSvg.h"
 
@@ -100,6 +100,23 @@ public:
              "\" fill=\"" + color + "\" fill-opacity=\"0.12\" stroke=\"" + color +
              "\" stroke-width=\"" + Num(unit_ * 0.3) + "\"/>");
     }
+    // A projector's reach: its radius around it, dashed so that it reads
+    // apart from an omni light's filled circle.
+    void ReachCircle(double x, double y, double radius) {
+        Line("  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" + Num(radius) +
+             "\" fill=\"none\" stroke=\"" + kAxisColor + "\" stroke-width=\"" + Num(unit_ * 0.3) +
+             "\" stroke-dasharray=\"" + Num(unit_ * 1.5) + " " + Num(unit_ * 1.0) + "\"/>");
+    }
+    // A bar of length world units from (x, y), with end ticks and its length.
+    void ScaleBar(double x, double y, double length) {
+        const double tick = unit_ * 1.2;
+        Line("  <path d=\"M" + Num(x) + "," + Num(-y - tick) + " L" + Num(x) + "," + Num(-y) + " L" +
+             Num(x + length) + "," + Num(-y) + " L" + Num(x + length) + "," + Num(-y - tick) +
+             "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(unit_ * 0.4) + "\"/>");
+        Line("  <text x=\"" + Num(x + length + unit_ * 1.5) + "\" y=\"" + Num(-y + unit_) +
+             "\" font-size=\"" + Num(unit_ * 2.6) + "\" fill=\"black\">" + Num(length) +
+             " units</text>");
+    }
     void AxisArrow(const Arrow& arrow, double length) {
         if (arrow.dx == 0.0 && arrow.dy == 0.0) {
             ZMark(arrow.x, arrow.y, arrow.towardsViewer);
@@ -135,16 +152,51 @@ private:
     std::string out_;
 };
 
+// The length of the scale bar: 1, 2 or 5 times a power of ten, the
+// largest such that is at most a quarter of the plan's extent.
+double ScaleBarLength(double extent) {
+    const double most = extent / 4.0;
+    double length = std::pow(10.0, std::floor(std::log10(most)));
+    for (const double factor : {5.0, 2.0})
+        if (length * factor <= most) return length * factor;
+    return length;
+}
+
+// What the plan draws, so that the legend explains that and nothing else.
+struct Drawn {
+    bool classEntity = false;
+    bool otherEntity = false;
+    bool light = false;
+    bool reach = false;
+    bool axisInPlan = false;
+    bool axisAlongZ = false;
+};
+
 }  // namespace
 
 std::string RenderSvgPlan(const RunRecord& record) {
+    Drawn drawn;
     Bounds bounds;
-    for (const EntityRow& row : record.entities)
-        if (row.hasOrigin) bounds.Add(row.position.x, row.position.y);
-    for (const LightRow& light : record.lights)
-        if (UsableRadius(light.radius)) bounds.AddBox(light.position.x, light.position.y, light.radius);
+    for (const EntityRow& row : record.entities) {
+        if (!row.hasOrigin) continue;
+        bounds.Add(row.position.x, row.position.y);
+        (row.ofClass ? drawn.classEntity : drawn.otherEntity) = true;
+    }
+    for (const LightRow& light : record.lights) {
+        if (!UsableRadius(light.radius)) continue;
+        bounds.AddBox(light.position.x, light.position.y, light.radius);
+        drawn.light = true;
+    }
+    for (const ProjectorRow& row : record.projectors) {
+        if (!UsableRadius(row.radius)) continue;
+        bounds.AddBox(row.position.x, row.position.y, row.radius);
+        drawn.reach = true;
+    }
     const std::vector<Arrow> arrows = ArrowsOf(record);
-    for (const Arrow& arrow : arrows) bounds.Add(arrow.x, arrow.y);
+    for (const Arrow& arrow : arrows) {
+        bounds.Add(arrow.x, arrow.y);
+        (arrow.dx == 0.0 && arrow.dy == 0.0 ? drawn.axisAlongZ : drawn.axisInPlan) = true;
+    }
     if (bounds.Empty()) bounds.AddBox(0.0, 0.0, 50.0);
 
     double extent = std::max(bounds.MaxX() - bounds.MinX(), bounds.MaxY() - bounds.MinY());
@@ -156,7 +208,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
     // Room for the labels to the right of the dots and the marks around them.
     const double margin = unit * 12.0;
     const double legendRow = unit * 4.0;
-    const int legendRows = 5;
+    const int legendRows = 1 + drawn.classEntity + drawn.otherEntity + drawn.light + drawn.reach +
+                           drawn.axisInPlan + drawn.axisAlongZ;  // the scale bar's row first
 
     const double left = bounds.MinX() - margin;
     const double top = -bounds.MaxY() - margin;
@@ -182,6 +235,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
     for (const LightRow& light : record.lights)
         if (UsableRadius(light.radius))
             svg.LightCircle(light.position.x, light.position.y, light.radius, RgbOf(light.diffuse));
+    for (const ProjectorRow& row : record.projectors)
+        if (UsableRadius(row.radius)) svg.ReachCircle(row.position.x, row.position.y, row.radius);
     for (const Arrow& arrow : arrows) svg.AxisArrow(arrow, arrowLength);
     for (const EntityRow& row : record.entities) {
         if (!row.hasOrigin) continue;
@@ -191,25 +246,41 @@ std::string RenderSvgPlan(const RunRecord& record) {
                   "#" + UnsignedText(row.mapIndex) + " " + row.classname, color);
     }
 
-    // The legend, under the plan.
+    // The scale bar and the legend, under the plan.
     const double legendX = left + unit * 4.0;
     double legendY = -bounds.MinY() + margin + legendRow;
+    svg.ScaleBar(legendX - unit * 1.5, -legendY, ScaleBarLength(extent));
+    legendY += legendRow;
     auto legendText = [&](const std::string& text) {
         svg.Line("  <text x=\"" + Num(legendX + unit * 5.0) + "\" y=\"" + Num(legendY + unit) +
                  "\" font-size=\"" + Num(unit * 2.6) + "\" fill=\"black\">" + XmlEscape(text) +
                  "</text>");
         legendY += legendRow;
     };
-    svg.Dot(legendX, -legendY, kClassColor);
-    legendText("entity of class " + record.className + " (#map index)");
-    svg.Dot(legendX, -legendY, kOtherColor);
-    legendText("entity of another class, ignored");
-    svg.LightCircle(legendX, -legendY, unit * 1.5, kDefaultLightColor);
-    legendText("omni light: its radius, in its diffuse color");
-    svg.AxisArrow(Arrow{legendX - unit * 1.5, -legendY, 1.0, 0.0, true}, unit * 3.0);
-    legendText("projector axis (x, y)");
-    svg.ZMark(legendX, -legendY, true);
-    legendText("projector axis along +z (dot) or -z (cross)");
+    if (drawn.classEntity) {
+        svg.Dot(legendX, -legendY, kClassColor);
+        legendText("entity of class " + record.className + " (#map index)");
+    }
+    if (drawn.otherEntity) {
+        svg.Dot(legendX, -legendY, kOtherColor);
+        legendText("entity of another class, ignored");
+    }
+    if (drawn.light) {
+        svg.LightCircle(legendX, -legendY, unit * 1.5, kDefaultLightColor);
+        legendText("omni light: its radius, in its diffuse color");
+    }
+    if (drawn.reach) {
+        svg.ReachCircle(legendX, -legendY, unit * 1.5);
+        legendText("projector reach: its radius");
+    }
+    if (drawn.axisInPlan) {
+        svg.AxisArrow(Arrow{legendX - unit * 1.5, -legendY, 1.0, 0.0, true}, unit * 3.0);
+        legendText("projector axis (x, y)");
+    }
+    if (drawn.axisAlongZ) {
+        svg.ZMark(legendX, -legendY, true);
+        legendText("projector axis along +z (dot) or -z (cross)");
+    }
     svg.Line("</svg>");
     return svg.Text();
 }

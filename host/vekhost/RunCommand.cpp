@@ -4,14 +4,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "AutosaveTargets.h"
 #include "DrawCounting.h"
 #include "NumberFormat.h"
+#include "MissingClassWarning.h"
 #include "ParameterWriter.h"
 #include "PluginBinary.h"
+#include "PluginLocation.h"
+#include "ProgressLine.h"
 #include "Report.h"
 #include "ReportJson.h"
 #include "ReportSvg.h"
@@ -23,7 +28,6 @@
 #include "ny/nyConsole.h"
 #include "params/ParamFile.h"
 #include "params/SetOption.h"
-#include "platform/HostPlatform.h"
 
 namespace vekHost {
 
@@ -43,6 +47,17 @@ void PrintError(const std::string& message) {
     std::fputc('\n', stderr);
 }
 
+// Steps that cannot count their progress announce themselves on a terminal
+// when their input is at least this large.
+constexpr std::size_t kLargeMapBytes = 32u << 20;
+constexpr std::size_t kManyEntities = 100000;
+
+bool IsLargeFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size >= kLargeMapBytes;
+}
+
 // Everything the run needs from its input files, read before the plug-in
 // is loaded so that bad input runs nothing.
 struct RunInputs {
@@ -58,7 +73,11 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         PrintError(error);
         return false;
     }
-    inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
+    {
+        ProgressLine reading("reading " + options.mapPath, 0);
+        if (IsLargeFile(options.mapPath)) reading.Show();
+        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
+    }
     if (!inputs->map.ok) {
         PrintError(inputs->map.error);
         return false;
@@ -102,10 +121,18 @@ std::vector<char> Writable(const std::string& text) {
 void DriveClass(ClassObject module, World* world, int32_t frames) {
     module.Create();
     module.PrintParams();
-    world->CreateAll(module);
+    {
+        ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities", 0);
+        if (world->Entities().size() >= kManyEntities) creating.Show();
+        world->CreateAll(module);
+    }
     {
         const DrawsCountedOnly counting;
-        for (int32_t frame = 0; frame < frames; ++frame) world->SendEvent(vekDriver::kEventDraw);
+        ProgressLine drawing("drawing " + IntText(frames) + " frames", static_cast<uint64_t>(frames));
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            world->SendEvent(vekDriver::kEventDraw);
+            drawing.Advance(static_cast<uint64_t>(frame) + 1);
+        }
     }
     world->SendEvent(vekDriver::kEventRelease);
 }
@@ -157,17 +184,25 @@ int RunCommand(const RunOptions& options) {
     SetActivity("building the world");
     World world;
     std::string error;
-    if (!world.Build(inputs.map, options.className, options.mapPath, &error)) {
-        PrintError(error);
-        return kExitNotRun;
+    {
+        ProgressLine building("building the world", 0);
+        if (inputs.map.entities.size() >= kManyEntities) building.Show();
+        if (!world.Build(inputs.map, options.className, options.mapPath, &error)) {
+            building.Clear();
+            PrintError(error);
+            return kExitNotRun;
+        }
     }
     // Warnings leave the exit status as it is.
     for (const std::string& warning : world.Warnings()) PrintError(warning);
+    // Still run and reported: the plug-in's Create and the parameters are
+    // exercised all the same.
+    if (world.Entities().empty())
+        PrintError(MissingClassWarning(inputs.map.entities, options.className));
 
     RunRecord record;
     record.mapPath = options.mapPath;
-    record.pluginPath =
-        options.pluginPath.empty() ? vekHostPlatform::DefaultPluginPath() : options.pluginPath;
+    record.pluginPath = LocatePlugin(options.pluginPath);
     record.className = options.className;
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;

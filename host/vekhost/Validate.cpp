@@ -13,7 +13,8 @@
 #include "NumberFormat.h"
 #include "SeededRandom.h"
 #include "ValidateChecks.h"
-#include "platform/HostPlatform.h"
+#include "PluginLocation.h"
+#include "ProgressLine.h"
 
 namespace vekHost {
 
@@ -126,8 +127,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
 }  // namespace
 
 int ValidateCommand(const ValidateOptions& options) {
-    const std::string pluginPath =
-        options.pluginPath.empty() ? vekHostPlatform::DefaultPluginPath() : options.pluginPath;
+    const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
 
     const std::string root = MakeScratchRoot();
@@ -145,6 +145,10 @@ int ValidateCommand(const ValidateOptions& options) {
     }
     std::vector<CheckResult> results;
     std::size_t passed = 0;
+    uint64_t runs = 0;
+    for (const CheckDefinition& check : ConformanceChecks())
+        runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+    ProgressLine progress("validating, checks run", runs);
     for (const CheckDefinition& check : ConformanceChecks()) {
         const int32_t rounds = check.randomized ? options.rounds : 1;
         for (int32_t round = 1; round <= rounds; ++round) {
@@ -159,10 +163,13 @@ int ValidateCommand(const ValidateOptions& options) {
                                 ? RunCheckHere(check, context, &result.message)
                                 : RunCheckInChild(check, context, options.timeoutMs, &result.message);
             if (result.passed) ++passed;
+            progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds));
             results.push_back(result);
+            progress.Advance(results.size());
         }
     }
+    progress.Clear();
     std::error_code error;
     std::filesystem::remove_all(root, error);
 

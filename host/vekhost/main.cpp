@@ -18,8 +18,10 @@ constexpr int kExitUsage = 2;
 int Dispatch(const std::vector<std::string>& arguments) {
     const vekHost::CommandLineResult parsed = vekHost::ParseCommandLine(arguments);
     if (!parsed.ok) {
-        if (!arguments.empty()) std::fprintf(stderr, "vekhost: %s\n", parsed.error.c_str());
-        std::fputs(vekHost::UsageText(), stderr);
+        // The mistake and where to read more; the usage itself would bury
+        // the one line that matters.
+        std::fprintf(stderr, "vekhost: %s\n%s\n", parsed.error.c_str(),
+                     vekHost::HelpHint(parsed.errorTopic).c_str());
         return kExitUsage;
     }
     switch (parsed.line.command) {
@@ -28,10 +30,13 @@ int Dispatch(const std::vector<std::string>& arguments) {
     case vekHost::Command::kValidate:
         vekHost::SetActivity("validating the plug-in");
         return vekHost::ValidateCommand(parsed.line.validate);
+    case vekHost::Command::kVersion:
+        std::printf("%s\n", vekHost::VersionText());
+        return 0;
     case vekHost::Command::kHelp:
         break;
     }
-    std::fputs(vekHost::UsageText(), stdout);
+    std::fputs(vekHost::UsageText(parsed.line.helpTopic).c_str(), stdout);
     return 0;
 }
 

@@ -42,7 +42,7 @@ protected:
 TEST_F(RunInputErrors, ExitTwoWithWhereAndWhy) {
     const std::string map = ExamplePath("showroom.map");
     const BadInput cases[] = {
-        {"no arguments", {}, "usage:"},
+        {"no arguments", {}, "expected a command: run or validate"},
         {"unknown command", {"launch"}, "unknown command launch"},
         {"no map", {"run", "--frames", "2"}, "run: expected a MAP file"},
         {"two maps", {"run", map, map}, "one MAP only"},

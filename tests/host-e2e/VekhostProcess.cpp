@@ -89,4 +89,24 @@ VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
     return RunProgram(texts);
 }
 
+VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder,
+                                      VEKHOST_PATH};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    return RunProgram(texts);
+}
+
+VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments) {
+    // script takes one shell command: each argument quoted for the shell.
+    std::string command = "exec";
+    std::vector<std::string> words = {VEKHOST_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (const std::string& word : words) {
+        command += " '";
+        for (char c : word) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    return RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"});
+}
+
 std::string ExamplePath(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }

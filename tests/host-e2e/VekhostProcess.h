@@ -19,6 +19,14 @@ VekhostResult RunVekhost(const std::vector<std::string>& arguments);
 VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
                                     const std::vector<std::string>& arguments);
 
+// The same with folder as its working folder.
+VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::string>& arguments);
+
+// The same with its output on a terminal: script(1) gives it one, and
+// whatever it wrote to either stream comes back in out, with the
+// terminal's line ends.
+VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments);
+
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 

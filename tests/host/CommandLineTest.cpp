@@ -1,0 +1,186 @@
+// The command line read through each command's table of options: what it
+// accepts, what it refuses in one line, and the usage text the same table
+// writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using vekHost::Command;
+using vekHost::CommandLineResult;
+using vekHost::ParseCommandLine;
+using vekHost::UsageText;
+
+TEST(CommandLine, AcceptsEveryFormOfAnOptionAndItsValue) {
+    struct Accepted {
+        std::vector<std::string> arguments;
+        std::function<void(const vekHost::CommandLine&)> check;
+    };
+    const Accepted cases[] = {
+        {{"run", "--frames", "3", "a.map"},
+         [](const auto& line) {
+             EXPECT_EQ(line.run.mapPath, "a.map");
+             EXPECT_EQ(line.run.frames, 3);
+         }},
+        {{"run", "a.map", "--frames=0", "--json", "--backup"},
+         [](const auto& line) {
+             EXPECT_EQ(line.run.frames, 0);
+             EXPECT_TRUE(line.run.json);
+             EXPECT_TRUE(line.run.backup);
+         }},
+        // A required value is taken even when it starts with '-'.
+        {{"run", "a.map", "--module", "-x", "--set", "radius=1", "--set=style=2"},
+         [](const auto& line) {
+             EXPECT_TRUE(line.run.hasModule);
+             EXPECT_EQ(line.run.moduleText, "-x");
+             EXPECT_EQ(line.run.setOptions, (std::vector<std::string>{"radius=1", "style=2"}));
+         }},
+        // --save's value is optional: not taken when an option follows.
+        {{"run", "a.map", "--save", "--json"},
+         [](const auto& line) {
+             EXPECT_TRUE(line.run.save);
+             EXPECT_EQ(line.run.savePath, "");
+             EXPECT_TRUE(line.run.json);
+         }},
+        {{"run", "--save", "out.txt", "a.map"},
+         [](const auto& line) {
+             EXPECT_EQ(line.run.savePath, "out.txt");
+             EXPECT_EQ(line.run.mapPath, "a.map");
+         }},
+        {{"run", "a.map", "--save=", "--abi", "msvc", "--autosave", "m.txt"},
+         [](const auto& line) {
+             EXPECT_TRUE(line.run.save);
+             EXPECT_EQ(line.run.savePath, "");
+             EXPECT_EQ(line.run.abi, vekDriver::PluginAbi::kMsvc);
+             EXPECT_EQ(line.run.AutosavePath(), "m.txt");
+         }},
+        {{"validate", "p.so", "--seed", "18446744073709551615", "--rounds", "4", "--in-process"},
+         [](const auto& line) {
+             EXPECT_EQ(line.validate.pluginPath, "p.so");
+             EXPECT_EQ(line.validate.seed, 18446744073709551615ull);
+             EXPECT_EQ(line.validate.rounds, 4);
+             EXPECT_TRUE(line.validate.inProcess);
+         }},
+        // The options a parent hands its Windows children, left out of the usage.
+        {{"validate", "p.dll", "--run-check", "save", "--scratch", "C:\\t"},
+         [](const auto& line) {
+             EXPECT_EQ(line.validate.runCheck, "save");
+             EXPECT_EQ(line.validate.scratchFolder, "C:\\t");
+         }},
+    };
+    for (const Accepted& accepted : cases) {
+        const CommandLineResult result = ParseCommandLine(accepted.arguments);
+        ASSERT_TRUE(result.ok) << accepted.arguments.back() << ": " << result.error;
+        accepted.check(result.line);
+    }
+}
+
+TEST(CommandLine, HelpAnywhereAmongACommandsOptionsAndVersion) {
+    const struct {
+        std::vector<std::string> arguments;
+        Command command;
+        Command topic;
+    } cases[] = {
+        {{"--help"}, Command::kHelp, Command::kHelp},
+        {{"-h"}, Command::kHelp, Command::kHelp},
+        {{"help"}, Command::kHelp, Command::kHelp},
+        {{"run", "--help"}, Command::kHelp, Command::kRun},
+        {{"run", "a.map", "--frames", "2", "-h"}, Command::kHelp, Command::kRun},
+        {{"validate", "--help", "--bogus"}, Command::kHelp, Command::kValidate},
+        {{"--version"}, Command::kVersion, Command::kHelp},
+    };
+    for (const auto& asked : cases) {
+        const CommandLineResult result = ParseCommandLine(asked.arguments);
+        ASSERT_TRUE(result.ok) << asked.arguments.back() << ": " << result.error;
+        EXPECT_EQ(result.line.command, asked.command) << asked.arguments.back();
+        EXPECT_EQ(result.line.helpTopic, asked.topic) << asked.arguments.back();
+    }
+    const std::string version = vekHost::VersionText();
+    EXPECT_THAT(version, testing::StartsWith("vekhost "));
+    EXPECT_TRUE(version.size() > 8 && version[8] >= '0' && version[8] <= '9') << version;
+}
+
+TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+        Command topic;
+    } cases[] = {
+        {{}, "expected a command: run or validate", Command::kHelp},
+        {{"launch"}, "unknown command launch", Command::kHelp},
+        {{"run"}, "run: expected a MAP file", Command::kRun},
+        {{"run", "a", "b"}, "run: one MAP only, found another: b", Command::kRun},
+        {{"run", "a", "--seed", "1"}, "run: unknown option --seed", Command::kRun},
+        {{"run", "a", "--svg"}, "--svg needs a value", Command::kRun},
+        {{"run", "a", "--json=yes"}, "--json takes no value", Command::kRun},
+        {{"run", "a", "--frames", "1000001"}, "--frames 1000001: expected a whole number from 0 to 1000000",
+         Command::kRun},
+        {{"run", "a", "--abi", "borland"}, "--abi borland: expected msvc or gnu", Command::kRun},
+        {{"run", "a", "--class", std::string(64, 'c')},
+         "--class is 64 characters long; the class object holds at most 63", Command::kRun},
+        {{"validate", "--frames", "1"}, "validate: unknown option --frames", Command::kValidate},
+        {{"validate", "--rounds", "0"}, "--rounds 0: expected a whole number of at least 1",
+         Command::kValidate},
+        {{"validate", "--seed", "-1"}, "--seed -1: expected a whole number from 0 to 2^64-1",
+         Command::kValidate},
+        {{"validate", "a.so", "b.so"}, "validate: one PLUGIN only, found another: b.so",
+         Command::kValidate},
+    };
+    for (const auto& bad : cases) {
+        const CommandLineResult result = ParseCommandLine(bad.arguments);
+        EXPECT_FALSE(result.ok) << bad.error;
+        EXPECT_EQ(result.error, bad.error);
+        EXPECT_EQ(result.errorTopic, bad.topic) << bad.error;
+    }
+    EXPECT_EQ(vekHost::HelpHint(Command::kHelp), "try 'vekhost --help'");
+    EXPECT_EQ(vekHost::HelpHint(Command::kValidate), "try 'vekhost validate --help'");
+}
+
+// Each command's usage lists exactly the rows of its own table that carry
+// a usage line, each with its value's name and help, and none of the other
+// command's.
+template <typename Options>
+void ExpectUsageFromTable(const vekHost::CommandTable<Options>& table, const std::string& usage,
+                          const std::string& whole) {
+    for (const vekHost::OptionRow<Options>& row : table.rows) {
+        const std::string name = std::string("  ") + row.name;
+        if (row.help == nullptr) {
+            EXPECT_THAT(whole, Not(HasSubstr(name + " "))) << row.name;
+            continue;
+        }
+        const std::string help = std::string(row.help).substr(0, std::string(row.help).find('\n'));
+        std::string left = name;
+        if (row.value == vekHost::OptionValue::kRequired) left += std::string(" ") + row.valueName;
+        if (row.value == vekHost::OptionValue::kOptional) left += std::string("[=") + row.valueName + "]";
+        EXPECT_THAT(usage, HasSubstr(left + " ")) << row.name;
+        EXPECT_THAT(usage, HasSubstr(help)) << row.name;
+        EXPECT_THAT(whole, HasSubstr(left + " ")) << row.name;
+    }
+}
+
+TEST(CommandLine, UsageIsWrittenFromTheSameTablesTheParserReads) {
+    const std::string whole = UsageText(Command::kHelp);
+    const std::string run = UsageText(Command::kRun);
+    const std::string validate = UsageText(Command::kValidate);
+    ExpectUsageFromTable(vekHost::RunCommandTable(), run, whole);
+    ExpectUsageFromTable(vekHost::ValidateCommandTable(), validate, whole);
+    EXPECT_THAT(run, Not(HasSubstr("--seed")));
+    EXPECT_THAT(validate, Not(HasSubstr("--frames")));
+    EXPECT_THAT(whole, HasSubstr("vekhost --version"));
+    for (const std::string* text : {&whole, &run, &validate}) {
+        EXPECT_THAT(*text, HasSubstr("exit status: 0 clean"));
+        std::size_t start = 0;
+        for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 80u) << text->substr(start, end - start);
+    }
+}
+
+}  // namespace
