@@ -55,13 +55,14 @@ constexpr std::array<bool, 256> MakeTextStops() {
 constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 
 // The bytes that end a run of brush or patch text: everything else in a
-// block is skipped eight bytes to a comparison.
-constexpr std::array<bool, 256> MakeBlockStops() {
-    std::array<bool, 256> stops{};
-    for (char c : {'\n', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = true;
+// block is skipped eight bytes to a comparison. Bytes, not bools, so that
+// eight of them are or-ed without a branch.
+constexpr std::array<uint8_t, 256> MakeBlockStops() {
+    std::array<uint8_t, 256> stops{};
+    for (char c : {'\n', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
     return stops;
 }
-constexpr std::array<bool, 256> kBlockStops = MakeBlockStops();
+constexpr std::array<uint8_t, 256> kBlockStops = MakeBlockStops();
 
 // The first block holds few pairs so that small maps stay small; each
 // next block doubles, up to a size whose last, partly used block costs
