@@ -1,4 +1,4 @@
-// console.cpp - the engine console: printf-style text to standard output,
+// Console.cpp - the engine console: printf-style text to standard output,
 // or to a buffer while a test captures it.
 #include "ny/nyConsole.h"
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "recordCall.h"
+#include "RecordCall.h"
 #include "vekEngine.h"
 
 namespace nyConsole {

@@ -1,4 +1,4 @@
-// journal.cpp - the one journal shared by the four stand-in libraries.
+// Journal.cpp - the one journal shared by the four stand-in libraries.
 #include "ny/nyJournal.h"
 
 #include <charconv>

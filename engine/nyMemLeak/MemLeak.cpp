@@ -1,4 +1,4 @@
-// memleak.cpp - the leak tracker: which reported blocks are still live,
+// MemLeak.cpp - the leak tracker: which reported blocks are still live,
 // and every misuse of it.
 #include "ny/nyMemLeak.h"
 
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 #include "vekEngine.h"
 
 namespace nyMemLeak {

@@ -1,10 +1,10 @@
-// keys.cpp - an entity's key source and the two key lookups of the engine.
+// Keys.cpp - an entity's key source and the two key lookups of the engine.
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <system_error>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
 

@@ -1,11 +1,11 @@
-// world.cpp - the world library's records of what a plug-in asked for:
+// World.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
 

@@ -1,4 +1,4 @@
-// shader.cpp - the shader library: hands out opaque handles and tracks
+// Shader.cpp - the shader library: hands out opaque handles and tracks
 // which are live.
 #include "ny/nyShader.h"
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 
 namespace nyShader {
 namespace {

@@ -1,4 +1,4 @@
-// journalTest.cpp - the journal shared by the stand-ins, its argument
+// JournalTest.cpp - the journal shared by the stand-ins, its argument
 // texts, and the console.
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-// memLeakTest.cpp - the leak tracker.
+// MemLeakTest.cpp - the leak tracker.
 #include <string>
 #include <vector>
 

@@ -1,4 +1,4 @@
-// shaderTest.cpp - the shader library's handles.
+// ShaderTest.cpp - the shader library's handles.
 #include <set>
 #include <string>
 

@@ -1,4 +1,4 @@
-// worldTest.cpp - entity keys, coordinates, and what the world records.
+// WorldTest.cpp - entity keys, coordinates, and what the world records.
 #include <cctype>
 #include <cstring>
 #include <string>
