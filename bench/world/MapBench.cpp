@@ -51,9 +51,9 @@ struct Options {
 Options gOptions;
 const vekBench::PluginLibrary* gPlugin = nullptr;
 
-const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
+const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
 const char* JournalOption(Mode mode) {
-    return mode == Mode::Full ? "--journal=full" : "--journal=counters";
+    return mode == Mode::kFull ? "--journal=full" : "--journal=counters";
 }
 
 std::string SizeText(uint64_t size) { return std::to_string(size); }
@@ -143,7 +143,7 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
         state.ResumeTiming();
     }
     light.Delete();
-    ResetStandIns(Mode::Full);
+    ResetStandIns(Mode::kFull);
     if (entities == 0) return;
     const double perEntity =
         1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(entities));
@@ -286,7 +286,7 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     }
     cold.Print(stdout);
 
-    for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+    for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
         std::printf("\nWorld-build steps in this process, ns per map entity, journal %s\n\n",
                     ModeName(mode));
         std::vector<std::string> stepHeader = {"entities"};
@@ -376,13 +376,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("Parse", size).c_str(), BM_Parse, size)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+        for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
             benchmark::RegisterBenchmark(Name("WorldBuild", size, ModeName(mode)).c_str(),
                                          BM_WorldBuild, size, mode)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
         }
-        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+        for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
             benchmark::RegisterBenchmark(Name("PeakMemory", size, ModeName(mode)).c_str(), BM_Peak,
                                          size, DriverArguments, mode)
                 ->Iterations(1)
@@ -391,7 +391,7 @@ int main(int argc, char** argv) {
         }
         if (!gOptions.host.empty()) {
             benchmark::RegisterBenchmark(Name("HostPeakMemory", size).c_str(), BM_Peak, size,
-                                         HostArgumentsInMode, Mode::Full)
+                                         HostArgumentsInMode, Mode::kFull)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 namespace vekHost {
 
 void ResetStandIns() {
-    nyStandIns::Reset(nyJournal::Mode::Full);
+    nyStandIns::Reset(nyJournal::Mode::kFull);
 }
 
 }  // namespace vekHost

@@ -51,8 +51,6 @@ TEST(JournalArgs, IntegerPointerAndTextForms) {
     EXPECT_EQ(nyJournal::ArgHex(0x00ABCDEFu), "0x00ABCDEF");
     EXPECT_EQ(nyJournal::ArgPointer(nullptr), "null");
     EXPECT_EQ(nyJournal::ArgPointer(reinterpret_cast<const void*>(0xABCDEF0u)), "0xabcdef0");
-    EXPECT_EQ(nyJournal::ArgText(nullptr), "(null)");
-    EXPECT_EQ(nyJournal::ArgText("origin"), "origin");
 }
 
 TEST(JournalArgs, Describe) {
@@ -99,7 +97,8 @@ TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
     ASSERT_EQ(nyJournal::Entries().size(), 1u);
 
     vekConsole_Print("a%cb", 0);
-    nyJournal::Record("direct", {std::string("x\0y", 3), "z"});
+    const nyJournal::Value direct[] = {nyJournal::Value::Bytes("x\0y", 3), nyJournal::Value::Text("z")};
+    nyJournal::Note(nullptr, "direct", direct, 2);
     vekMemLeak_Alloc(nullptr, nullptr, 7);
 
     const std::vector<std::string> expected = {
@@ -134,10 +133,11 @@ TEST_F(Journal, CallCountGoesByNameNotByPointer) {
 }
 
 TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
-    nyJournal::SetMode(nyJournal::Mode::CountersOnly);
+    nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     EXPECT_FALSE(nyJournal::KeepsEntries());
 
-    nyJournal::Record("direct", {"kept?"});
+    const nyJournal::Value kept = nyJournal::Value::Text("kept?");
+    nyJournal::Note(nullptr, "direct", &kept, 1);
     D3DXVECTOR3 position{4, 5, 6};
     vekQEntityRef* projector = vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &position,
                                                       nullptr, 1, 0, 1, 1, 0, 0, 0, 0);

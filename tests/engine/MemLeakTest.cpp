@@ -104,7 +104,7 @@ TEST_F(MemLeak, ReportNamesCountsAndEveryProblem) {
 
 TEST_F(MemLeak, ManyBlocksStayCheap) {
     // Per-call work that grows with the live set would time out here.
-    nyJournal::SetMode(nyJournal::Mode::CountersOnly);
+    nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     std::vector<char> arena(200000);
     for (char& byte : arena) vekMemLeak_Alloc(&byte, kFile, 1);
     for (std::size_t i = 0; i < arena.size(); i += 2) vekMemLeak_Free(&arena[i]);

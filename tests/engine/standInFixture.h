@@ -18,7 +18,7 @@ protected:
         nyConsole::Capture(true);
     }
     void TearDown() override {
-        nyJournal::SetMode(nyJournal::Mode::Full);
+        nyJournal::SetMode(nyJournal::Mode::kFull);
         nyConsole::Capture(false);
     }
 };
