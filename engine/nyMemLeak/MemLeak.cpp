@@ -37,19 +37,6 @@ struct State {
 
 State& Instance() { return nyRecord::LastingState<State>(); }
 
-void AppendTag(std::string& text, const char* sourceFile, int sourceLine) {
-    text += sourceFile == nullptr ? "(null)" : sourceFile;
-    text += ':';
-    text += std::to_string(sourceLine);
-}
-
-void AppendCount(std::string& text, const char* label, std::size_t count) {
-    text += ", ";
-    text += std::to_string(count);
-    text += ' ';
-    text += label;
-}
-
 }  // namespace
 
 std::vector<Block> LiveBlocks() {
@@ -78,37 +65,6 @@ const std::vector<Failure>& Failures() { return Instance().failures; }
 std::size_t AllocCount() { return Instance().allocCount; }
 
 std::size_t FreeCount() { return Instance().freeCount; }
-
-bool Clean() {
-    const State& s = Instance();
-    return s.live.empty() && s.badFrees.empty() && s.duplicateAllocs.empty();
-}
-
-std::string Report() {
-    const State& s = Instance();
-    std::string text = "leak tracker: " + std::to_string(s.allocCount) + " allocated";
-    AppendCount(text, "freed", s.freeCount);
-    AppendCount(text, "live", s.live.size());
-    AppendCount(text, "bad frees", s.badFrees.size());
-    AppendCount(text, "duplicate allocs", s.duplicateAllocs.size());
-    AppendCount(text, "failures", s.failures.size());
-    text += '\n';
-    for (const Block& block : LiveBlocks()) {
-        text += "  live " + nyJournal::ArgPointer(block.address) + ' ';
-        AppendTag(text, block.sourceFile, block.sourceLine);
-        text += '\n';
-    }
-    for (void* address : s.badFrees) text += "  bad free " + nyJournal::ArgPointer(address) + '\n';
-    for (void* address : s.duplicateAllocs) {
-        text += "  duplicate alloc " + nyJournal::ArgPointer(address) + '\n';
-    }
-    for (const Failure& failure : s.failures) {
-        text += "  failed " + std::to_string(failure.size) + " bytes at ";
-        AppendTag(text, failure.sourceFile, failure.sourceLine);
-        text += '\n';
-    }
-    return text;
-}
 
 void Reset() { nyRecord::ResetLastingState<State>(); }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
 #if !defined(_WIN32)
@@ -58,7 +58,7 @@ TEST(JournalArgs, Describe) {
     EXPECT_EQ(nyJournal::Describe(Entry{"fn", {}}), "fn()");
 }
 
-using Journal = StandIn;
+using Journal = EngineTest;
 
 TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
     vekConsole_Print("%d omni lights", 3);
@@ -166,7 +166,7 @@ TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
     EXPECT_EQ(nyConsole::Captured(), "quiet");
 }
 
-using Console = StandIn;
+using Console = EngineTest;
 
 TEST_F(Console, CapturesFormattedTextOfAnyLength) {
     EXPECT_EQ(vekConsole_Print("%s=%d;", "radius", 300), 11);

@@ -2,10 +2,10 @@
 #include <set>
 #include <string>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
-using Shader = StandIn;
+using Shader = EngineTest;
 
 TEST_F(Shader, HandlesAreDistinctAndNamed) {
     std::set<vekShaderHandle> seen;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
-using World = StandIn;
+using World = EngineTest;
 
 TEST_F(World, StringValueIsTheFirstExactKeyAndMutableInPlace) {
     nyWorld::EntityKeys keys;

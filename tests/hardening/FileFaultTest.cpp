@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "vekQModule.h"
@@ -65,11 +66,7 @@ protected:
         module->SetModule(Text("lamp1"));
         vekPlatformFaults::FixClock(kClock);
     }
-    void TearDown() override {
-        delete module;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete module; }
 
     int Save(const std::string& path) { return module->Save(Text(path)); }
     int BackupFile(const std::string& path) { return module->backup_file(Text(path)); }

@@ -24,6 +24,7 @@
 #endif
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 #include "vekQModule.h"
 
@@ -76,11 +77,7 @@ protected:
         savedText = TempDir::Read(reference);
         fs::remove(reference);
     }
-    void TearDown() override {
-        delete module;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete module; }
 
     // Every name under the folder, links not followed.
     std::set<std::string> Names() const {

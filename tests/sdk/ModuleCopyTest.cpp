@@ -6,6 +6,7 @@
 #include <new>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQModule.h"
 
 namespace {
@@ -24,9 +25,7 @@ protected:
         return module;
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
+    void ReleaseFixture() override {
     }
 
     int32_t outside = 42;
