@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiNames.h"
 #include "HundredParamModule.h"
 #include "SummaryReporter.h"
 #include "TextTable.h"
@@ -90,8 +91,7 @@ void BM_GetParam(benchmark::State& state, Table table, Lookup lookup) {
         if (lookup == Lookup::kFirst) name = module->params[0]->name;
         if (lookup == Lookup::kLast) name = module->params[module->paramCount - 1]->name;
         // Upper case, as hosts pass what a user typed.
-        for (char& c : name)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        name = vekHost::UpperAscii(name);
         for (auto _ : state) {
             vekParam* found = module->GetParam(&name[0]);
             benchmark::DoNotOptimize(found);

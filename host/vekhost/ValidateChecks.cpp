@@ -54,12 +54,6 @@ vekParam* Lookup(ClassObject module, const std::string& name) {
     return module.GetParam(&writable[0]);
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // ---- load, factory, identify -------------------------------------------------
 
 bool CheckLoad(const CheckContext& context, std::string* message) {
