@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "ChildRun.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
 #include "TextTable.h"
@@ -33,6 +32,7 @@
 #include "ny/nyShader.h"
 #include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
+#include "platform/HostPlatform.h"
 
 namespace {
 
@@ -171,15 +171,18 @@ bool FieldOf(const std::string& line, const char* label, double* value) {
 }
 
 Peak RunPeak(const std::vector<std::string>& arguments, benchmark::State& state) {
-    std::vector<std::string> launched = {gOptions.launcher};
-    launched.insert(launched.end(), arguments.begin(), arguments.end());
-    std::string line;
-    const vekBench::ChildResult launcher = vekBench::RunChild(launched, &line);
+    vekHostPlatform::ProgramRequest request;
+    request.arguments = {gOptions.launcher};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    const vekHostPlatform::ChildOutcome launcher = vekHostPlatform::RunProgram(request);
+    const std::string& line = launcher.output;
+    using End = vekHostPlatform::ChildOutcome::End;
     Peak peak;
     double status = -1.0;
-    if (!launcher.started) {
-        state.SkipWithError(launcher.error.c_str());
-    } else if (launcher.exitStatus != 0 || !FieldOf(line, "exit ", &status)) {
+    if (launcher.end == End::kNotStarted) {
+        state.SkipWithError(launcher.how.c_str());
+    } else if (launcher.end != End::kExited || launcher.exitCode != 0 ||
+               !FieldOf(line, "exit ", &status)) {
         state.SkipWithError((gOptions.launcher + " could not run " + arguments[0]).c_str());
     } else if (status != 0.0) {
         state.SkipWithError(

@@ -1,5 +1,6 @@
-// Command-line parsing: a cursor over the arguments, one table of options
-// per command.
+// Command-line parsing: a cursor over the arguments, and for each command a
+// reader that tries its options one by one. The usage text lists the same
+// options and is written separately.
 #include "CommandLine.h"
 
 #include <charconv>

@@ -14,7 +14,7 @@
 #include "ReportJson.h"
 #include "ReportSvg.h"
 #include "RunRecord.h"
-#include "StandIns.h"
+#include "ny/nyStandIns.h"
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
@@ -151,7 +151,7 @@ int RunCommand(const RunOptions& options) {
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
 
-    ResetStandIns();
+    nyStandIns::Reset();
     nyConsole::Capture(true);
     PluginBinary library;
     if (!library.Open(record.pluginPath, options.abi, &error)) {

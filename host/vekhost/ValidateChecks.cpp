@@ -18,7 +18,7 @@
 #include "PluginBinary.h"
 #include "RandomParams.h"
 #include "SeededRandom.h"
-#include "StandIns.h"
+#include "ny/nyStandIns.h"
 #include "common/ReadWholeFile.h"
 #include "ny/nyConsole.h"
 #include "ny/nyShader.h"
@@ -409,7 +409,7 @@ const CheckDefinition* FindCheck(const std::string& name) {
 
 bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
                   std::string* message) {
-    ResetStandIns();
+    nyStandIns::Reset();
     nyConsole::Capture(true);
     bool passed = false;
     try {
