@@ -17,7 +17,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-std::vector<std::string> describedEntries() {
+std::vector<std::string> DescribedEntries() {
     std::vector<std::string> lines;
     for (const Entry& entry : nyJournal::Entries()) lines.push_back(nyJournal::Describe(entry));
     return lines;
@@ -83,7 +83,7 @@ TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
             ", 90, 0x00FF8000, 300, 0.5, -1, 7, 65535, 0)",
         "vekMemLeak_Free(" + blockText + ")",
     };
-    EXPECT_EQ(describedEntries(), expected);
+    EXPECT_EQ(DescribedEntries(), expected);
 }
 
 // Entries are rendered only when read, yet must show each call as it was
@@ -107,7 +107,7 @@ TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
         std::string("direct(x\0y, z)", 14),
         "vekMemLeak_Alloc(null, (null), 7)",
     };
-    EXPECT_EQ(describedEntries(), expected);
+    EXPECT_EQ(DescribedEntries(), expected);
 }
 
 TEST_F(Journal, CallCountGoesByNameNotByPointer) {
