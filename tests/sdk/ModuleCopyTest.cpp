@@ -25,9 +25,6 @@ protected:
         return module;
     }
 
-    void ReleaseFixture() override {
-    }
-
     int32_t outside = 42;
 };
 
