@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "EngineVerdict.h"
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
 #include "TextArg.h"
@@ -616,7 +617,6 @@ void LifecycleHost::Finish() {
         delete slot.light;
         slot = ClassSlot{};
     }
-    FUZZ_CHECK_DETAIL(nyMemLeak::Clean(), nyMemLeak::Report());
-    FUZZ_CHECK(nyShader::LiveCount() == 0);
-    FUZZ_CHECK(nyShader::BadDestroys() == 0);
+    const vekDriver::EngineVerdict verdict = vekDriver::JudgeEngine();
+    FUZZ_CHECK_DETAIL(verdict.Clean(), verdict.Text() + '\n' + verdict.leaks.report);
 }

@@ -31,14 +31,14 @@ using vekBench::BaselineLight;
 constexpr int64_t kRound = 512;
 
 enum class Colors {
-    Plain,  // the class's defaults: a projector and no omni light
-    Lit,    // a diffuse color: the omni light too
+    kPlain,  // the class's defaults: a projector and no omni light
+    kLit,    // a diffuse color: the omni light too
 };
 
 const vekBench::PluginLibrary* gPlugin = nullptr;
 
-const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
-const char* ColorsName(Colors colors) { return colors == Colors::Plain ? "Plain" : "Lit"; }
+const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
+const char* ColorsName(Colors colors) { return colors == Colors::kPlain ? "Plain" : "Lit"; }
 
 std::string Name(Colors colors, Mode mode) {
     return std::string("PerEntity/") + ColorsName(colors) + '/' + ModeName(mode);
@@ -63,7 +63,7 @@ class HeldLight {
 public:
     explicit HeldLight(Colors colors) : light_(gPlugin->NewClass("omni2")) {
         if (light_.IsNull()) return;
-        if (colors == Colors::Lit) {
+        if (colors == Colors::kLit) {
             char diffuse[] = "diffuse";
             *static_cast<uint32_t*>(light_.GetParam(diffuse)->value) = 0xFF808080u;
         }
@@ -167,7 +167,7 @@ std::vector<std::string> CallNames() {
 // The ratio means something only while the baseline makes the calls the
 // plug-in makes; a change to either shows here before any figure.
 bool BaselineMatchesPlugin(Colors colors) {
-    StartClean(Mode::Full);
+    StartClean(Mode::kFull);
     HeldLight light(colors);
     if (light.get().IsNull()) return false;
     Entity pluginEntity;
@@ -190,8 +190,8 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf("Per entity: CreateCustomStatic, one draw event, the release event\n\n");
     vekBench::TextTable table(
         {"journal", "light", "plug-in ns", "baseline ns", "ratio", "plug-in's own ns"});
-    for (Mode mode : {Mode::Full, Mode::CountersOnly}) {
-        for (Colors colors : {Colors::Plain, Colors::Lit}) {
+    for (Mode mode : {Mode::kFull, Mode::kCountersOnly}) {
+        for (Colors colors : {Colors::kPlain, Colors::kLit}) {
             const std::string name = Name(colors, mode);
             const double plugin = reporter.Counter(name, "plugin_ns");
             const double baseline = reporter.Counter(name, "baseline_ns");
@@ -203,9 +203,9 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     }
     table.Print(stdout);
     std::printf("\nThe journal's share of one entity, Full less CountersOnly, in the baseline:\n");
-    for (Colors colors : {Colors::Plain, Colors::Lit}) {
-        const double full = reporter.Counter(Name(colors, Mode::Full), "baseline_ns");
-        const double counters = reporter.Counter(Name(colors, Mode::CountersOnly), "baseline_ns");
+    for (Colors colors : {Colors::kPlain, Colors::kLit}) {
+        const double full = reporter.Counter(Name(colors, Mode::kFull), "baseline_ns");
+        const double counters = reporter.Counter(Name(colors, Mode::kCountersOnly), "baseline_ns");
         std::printf("  %-5s %s ns\n", ColorsName(colors),
                     vekBench::Fixed(full - counters, 1).c_str());
     }
@@ -233,16 +233,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     gPlugin = &plugin;
-    for (Colors colors : {Colors::Plain, Colors::Lit})
+    for (Colors colors : {Colors::kPlain, Colors::kLit})
         if (!BaselineMatchesPlugin(colors)) return 1;
 
-    for (Mode mode : {Mode::Full, Mode::CountersOnly}) {
-        for (Colors colors : {Colors::Plain, Colors::Lit}) {
+    for (Mode mode : {Mode::kFull, Mode::kCountersOnly}) {
+        for (Colors colors : {Colors::kPlain, Colors::kLit}) {
             benchmark::RegisterBenchmark(Name(colors, mode).c_str(), BM_PerEntity, colors, mode);
         }
     }
     vekBench::SummaryReporter reporter;
     int status = vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
-    StartClean(Mode::Full);
+    StartClean(Mode::kFull);
     return status;
 }

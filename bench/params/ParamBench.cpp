@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiNames.h"
 #include "HundredParamModule.h"
 #include "SummaryReporter.h"
 #include "TextTable.h"
@@ -31,7 +32,7 @@ constexpr int64_t kListingsPerClear = 256;
 
 std::string gSaveFolder;
 
-const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
+const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
 
 void StartClean(Mode mode) {
     nyStandIns::Reset(mode);
@@ -60,18 +61,18 @@ private:
     vekOmni2Class* light_;
 };
 
-enum class Table { Light, Hundred };
-enum class Lookup { First, Last, Missing };
+enum class Table { kLight, kHundred };
+enum class Lookup { kFirst, kLast, kMissing };
 
-const char* TableName(Table table) { return table == Table::Light ? "Light" : "Module100"; }
+const char* TableName(Table table) { return table == Table::kLight ? "Light" : "Module100"; }
 const char* LookupName(Lookup lookup) {
-    return lookup == Lookup::First ? "First" : lookup == Lookup::Last ? "Last" : "Missing";
+    return lookup == Lookup::kFirst ? "First" : lookup == Lookup::kLast ? "Last" : "Missing";
 }
 
 // Runs body with the table's module, created (sorted) as a host has it.
 template <typename Body>
 void WithTable(benchmark::State& state, Table table, Body body) {
-    if (table == Table::Light) {
+    if (table == Table::kLight) {
         LightClass light;
         if (light.module() == nullptr) return state.SkipWithError("no light class");
         body(light.module());
@@ -84,19 +85,18 @@ void WithTable(benchmark::State& state, Table table, Body body) {
 }
 
 void BM_GetParam(benchmark::State& state, Table table, Lookup lookup) {
-    StartClean(Mode::CountersOnly);
+    StartClean(Mode::kCountersOnly);
     WithTable(state, table, [&](vekModuleClass* module) {
         std::string name = "no_such_parameter";
-        if (lookup == Lookup::First) name = module->params[0]->name;
-        if (lookup == Lookup::Last) name = module->params[module->paramCount - 1]->name;
+        if (lookup == Lookup::kFirst) name = module->params[0]->name;
+        if (lookup == Lookup::kLast) name = module->params[module->paramCount - 1]->name;
         // Upper case, as hosts pass what a user typed.
-        for (char& c : name)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        name = vekHost::UpperAscii(name);
         for (auto _ : state) {
             vekParam* found = module->GetParam(&name[0]);
             benchmark::DoNotOptimize(found);
         }
-        if ((module->GetParam(&name[0]) == nullptr) != (lookup == Lookup::Missing))
+        if ((module->GetParam(&name[0]) == nullptr) != (lookup == Lookup::kMissing))
             state.SkipWithError("the lookup found the wrong thing");
     });
 }
@@ -104,8 +104,8 @@ void BM_GetParam(benchmark::State& state, Table table, Lookup lookup) {
 // Each iteration puts the records back in their registration order, a copy
 // of paramCount pointers, and sorts.
 void BM_SortParams(benchmark::State& state, Table table) {
-    StartClean(Mode::CountersOnly);
-    if (table == Table::Light) {
+    StartClean(Mode::kCountersOnly);
+    if (table == Table::kLight) {
         LightClass light;
         vekModuleClass* module = light.module();
         if (module == nullptr) return state.SkipWithError("no light class");
@@ -176,7 +176,7 @@ void BM_PrintParams(benchmark::State& state, Table table, Mode mode) {
 }
 
 void BM_Save(benchmark::State& state) {
-    StartClean(Mode::CountersOnly);
+    StartClean(Mode::kCountersOnly);
     LightClass light;
     if (light.module() == nullptr) return state.SkipWithError("no light class");
     std::string path = gSaveFolder + "/omni2.txt";
@@ -221,13 +221,13 @@ int main(int argc, char** argv) {
     }
     gSaveFolder = pattern;
 
-    for (Table table : {Table::Light, Table::Hundred}) {
-        for (Lookup lookup : {Lookup::First, Lookup::Last, Lookup::Missing}) {
+    for (Table table : {Table::kLight, Table::kHundred}) {
+        for (Lookup lookup : {Lookup::kFirst, Lookup::kLast, Lookup::kMissing}) {
             Register(std::string("GetParam/") + TableName(table) + '/' + LookupName(lookup),
                      [=](benchmark::State& state) { BM_GetParam(state, table, lookup); });
         }
     }
-    for (Table table : {Table::Light, Table::Hundred}) {
+    for (Table table : {Table::kLight, Table::kHundred}) {
         Register(std::string("SortParams/") + TableName(table),
                  [=](benchmark::State& state) { BM_SortParams(state, table); });
     }
@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
         Register(std::string("FormatValue/") + std::to_string(type) + '-' + kTypeNames[type],
                  [=](benchmark::State& state) { BM_FormatValue(state, type); });
     }
-    for (Mode mode : {Mode::Full, Mode::CountersOnly}) {
-        for (Table table : {Table::Light, Table::Hundred}) {
+    for (Mode mode : {Mode::kFull, Mode::kCountersOnly}) {
+        for (Table table : {Table::kLight, Table::kHundred}) {
             Register(std::string("PrintParams/") + TableName(table) + '/' + ModeName(mode),
                      [=](benchmark::State& state) { BM_PrintParams(state, table, mode); });
         }

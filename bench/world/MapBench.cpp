@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "BareTokenizer.h"
-#include "ChildRun.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
 #include "TextTable.h"
@@ -35,6 +34,7 @@
 #include "ny/nyShader.h"
 #include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
+#include "platform/HostPlatform.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ struct Options {
 Options gOptions;
 const vekBench::PluginLibrary* gPlugin = nullptr;
 
-const char* ModeName(Mode mode) { return mode == Mode::Full ? "Full" : "CountersOnly"; }
+const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
 const char* JournalOption(Mode mode) {
-    return mode == Mode::Full ? "--journal=full" : "--journal=counters";
+    return mode == Mode::kFull ? "--journal=full" : "--journal=counters";
 }
 
 std::string SizeText(uint64_t size) { return std::to_string(size); }
@@ -164,7 +164,7 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
         state.ResumeTiming();
     }
     light.Delete();
-    ResetStandIns(Mode::Full);
+    ResetStandIns(Mode::kFull);
     if (entities == 0) return;
     const double perEntity =
         1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(entities));
@@ -192,15 +192,18 @@ bool FieldOf(const std::string& line, const char* label, double* value) {
 }
 
 Peak RunPeak(const std::vector<std::string>& arguments, benchmark::State& state) {
-    std::vector<std::string> launched = {gOptions.launcher};
-    launched.insert(launched.end(), arguments.begin(), arguments.end());
-    std::string line;
-    const vekBench::ChildResult launcher = vekBench::RunChild(launched, &line);
+    vekHostPlatform::ProgramRequest request;
+    request.arguments = {gOptions.launcher};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    const vekHostPlatform::ChildOutcome launcher = vekHostPlatform::RunProgram(request);
+    const std::string& line = launcher.output;
+    using End = vekHostPlatform::ChildOutcome::End;
     Peak peak;
     double status = -1.0;
-    if (!launcher.started) {
-        state.SkipWithError(launcher.error.c_str());
-    } else if (launcher.exitStatus != 0 || !FieldOf(line, "exit ", &status)) {
+    if (launcher.end == End::kNotStarted) {
+        state.SkipWithError(launcher.how.c_str());
+    } else if (launcher.end != End::kExited || launcher.exitCode != 0 ||
+               !FieldOf(line, "exit ", &status)) {
         state.SkipWithError((gOptions.launcher + " could not run " + arguments[0]).c_str());
     } else if (status != 0.0) {
         state.SkipWithError(
@@ -363,7 +366,7 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     cold.Print(stdout);
     if (!gOptions.host.empty()) PrintHostSummary(reporter);
 
-    for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+    for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
         std::printf("\nWorld-build steps in this process, ns per map entity, journal %s\n\n",
                     ModeName(mode));
         std::vector<std::string> stepHeader = {"entities"};
@@ -456,13 +459,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(Name("Parse", size).c_str(), BM_Parse, size)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+        for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
             benchmark::RegisterBenchmark(Name("WorldBuild", size, ModeName(mode)).c_str(),
                                          BM_WorldBuild, size, mode)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
         }
-        for (Mode mode : {Mode::CountersOnly, Mode::Full}) {
+        for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
             benchmark::RegisterBenchmark(Name("PeakMemory", size, ModeName(mode)).c_str(), BM_Peak,
                                          size, DriverArguments, mode)
                 ->Iterations(1)
@@ -471,12 +474,12 @@ int main(int argc, char** argv) {
         }
         if (!gOptions.host.empty()) {
             benchmark::RegisterBenchmark(Name("HostPeakMemory", size).c_str(), BM_Peak, size,
-                                         HostArgumentsInMode, Mode::Full)
+                                         HostArgumentsInMode, Mode::kFull)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(Name("HostJsonPeakMemory", size).c_str(), BM_Peak, size,
-                                         HostJsonArguments, Mode::Full)
+                                         HostJsonArguments, Mode::kFull)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

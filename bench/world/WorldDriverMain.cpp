@@ -16,13 +16,13 @@
 int main(int argc, char** argv) {
     std::string mapPath;
     std::string pluginPath = vekBench::BuiltPluginPath();
-    nyJournal::Mode mode = nyJournal::Mode::CountersOnly;
+    nyJournal::Mode mode = nyJournal::Mode::kCountersOnly;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--journal=full") {
-            mode = nyJournal::Mode::Full;
+            mode = nyJournal::Mode::kFull;
         } else if (arg == "--journal=counters") {
-            mode = nyJournal::Mode::CountersOnly;
+            mode = nyJournal::Mode::kCountersOnly;
         } else if (arg.rfind("--plugin=", 0) == 0) {
             pluginPath = arg.substr(9);
         } else if (mapPath.empty() && arg.rfind("--", 0) != 0) {

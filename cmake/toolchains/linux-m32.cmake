@@ -10,3 +10,6 @@ foreach(kind EXE SHARED MODULE)
 endforeach()
 # Look for packages among Debian's i386 libraries, never the 64-bit ones.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
+# pkg-config too, so that FindLibXml2 and the like are not pointed at the
+# build machine's own libraries.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)

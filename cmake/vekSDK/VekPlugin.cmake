@@ -116,7 +116,12 @@ function(vek_add_plugin name)
     endforeach()
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
     configure_file(${VEK_PLUGIN_RULES_DIR}/vekPlugin.map.in ${map} @ONLY)
-    target_link_options(${name} PRIVATE LINKER:--no-undefined LINKER:--version-script=${map})
+    target_link_options(${name} PRIVATE LINKER:--version-script=${map})
+    # Under clang's sanitizers (preset fuzz) their runtime comes with the
+    # executable that loads the binary, so its references stay undefined.
+    if(NOT DEFINED VEK_LINK_NO_UNDEFINED OR VEK_LINK_NO_UNDEFINED)
+      target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
 endfunction()

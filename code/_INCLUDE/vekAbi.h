@@ -86,7 +86,7 @@
 // in the reverse of their declaration order. The host was built with it, so
 // under MSVC the pair is declared the other way round; every other compiler
 // keeps the order as written.
-#if defined(_MSC_VER) || defined(VEK_MSVC_VTABLE_ORDER)
+#if defined(_MSC_VER)
 #  define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) second first
 #else
 #  define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) first second

@@ -4,7 +4,7 @@
 //   [memory]  TrackedAlloc, TrackedFree, VEK_TRACKED_OPERATORS, VEK_NEW
 //   [param]   PARAM_TYPE, vekParam, NewIntParam, NewColorParam
 //   [module]  vekModuleClass: fields, the twenty virtual slots
-//   [text]    vekCopyText, vekTextLength, vekCompareNames
+//   [text]    vekCopyText, vekTextLength, vekFoldAsciiLetter, vekCompareNames
 //
 // The host reads vekParam and the module's fields at fixed byte offsets and
 // calls the module through its virtual table by slot, so field order, field
@@ -202,6 +202,11 @@ VEK_SDK_API void vekCopyText(char* field, size_t size, const char* source);
 // The length of text, counting at most size bytes: the length of a field
 // that may lack its terminator.
 VEK_SDK_API size_t vekTextLength(const char* text, size_t size);
+// A-Z to a-z, every other byte as it is, in every locale: how names are
+// folded. Inline, so it is no export of the plug-in.
+inline char vekFoldAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // Compares byte by byte as unsigned values after folding A-Z to a-z, in
 // every locale: <0, 0 or >0.
 VEK_SDK_API int vekCompareNames(const char* a, const char* b);

@@ -10,6 +10,8 @@ namespace vekHost {
 
 bool SameAsciiName(std::string_view a, std::string_view b);
 std::string FoldAscii(std::string_view text);
+// a-z to A-Z, every other byte as it is: a name as a user might type it.
+std::string UpperAscii(std::string_view text);
 
 }  // namespace vekHost
 

@@ -23,6 +23,25 @@ std::string Tag(const nyMemLeak::Block& block) {
            IntText(block.sourceLine);
 }
 
+std::string LeakReport(const LeakSummary& leaks) {
+    std::string text = "leak tracker: " + UnsignedText(leaks.allocated) + " allocated, " +
+                       UnsignedText(leaks.freed) + " freed, " + UnsignedText(leaks.live) +
+                       " live, " + UnsignedText(leaks.badFrees) + " bad frees, " +
+                       UnsignedText(leaks.duplicateAllocs) + " duplicate allocs, " +
+                       UnsignedText(leaks.failures) + " failures\n";
+    for (const nyMemLeak::Block& block : nyMemLeak::LiveBlocks())
+        text += "  live " + nyJournal::ArgPointer(block.address) + ' ' + Tag(block) + '\n';
+    for (void* address : nyMemLeak::BadFrees())
+        text += "  bad free " + nyJournal::ArgPointer(address) + '\n';
+    for (void* address : nyMemLeak::DuplicateAllocs())
+        text += "  duplicate alloc " + nyJournal::ArgPointer(address) + '\n';
+    for (const nyMemLeak::Failure& failure : nyMemLeak::Failures()) {
+        text += "  failed " + UnsignedText(failure.size) + " bytes at " +
+                Tag(nyMemLeak::Block{nullptr, failure.sourceFile, failure.sourceLine}) + '\n';
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string EngineVerdict::Text() const {
@@ -50,14 +69,14 @@ std::string NewLiveBlocks(const std::vector<nyMemLeak::Block>& before) {
 EngineVerdict JudgeEngine() {
     EngineVerdict verdict;
     LeakSummary& leaks = verdict.leaks;
-    leaks.clean = nyMemLeak::Clean();
     leaks.allocated = nyMemLeak::AllocCount();
     leaks.freed = nyMemLeak::FreeCount();
     leaks.live = nyMemLeak::LiveCount();
     leaks.badFrees = nyMemLeak::BadFrees().size();
     leaks.duplicateAllocs = nyMemLeak::DuplicateAllocs().size();
     leaks.failures = nyMemLeak::Failures().size();
-    leaks.report = nyMemLeak::Report();
+    leaks.clean = leaks.live == 0 && leaks.badFrees == 0 && leaks.duplicateAllocs == 0;
+    leaks.report = LeakReport(leaks);
     ShaderSummary& shaders = verdict.shaders;
     shaders.created = nyShader::CreatedCount();
     shaders.destroyed = nyShader::DestroyedCount();

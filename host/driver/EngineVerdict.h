@@ -11,18 +11,21 @@
 #include <vector>
 
 #include "ny/nyMemLeak.h"
+#include "ny/nyJournal.h"
 
 namespace vekDriver {
 
 struct LeakSummary {
-    bool clean = true;  // the tracker's own view: nothing live, no bad free
+    bool clean = true;  // nothing live, no bad free, no block reported twice
     std::size_t allocated = 0;
     std::size_t freed = 0;
     std::size_t live = 0;
     std::size_t badFrees = 0;
     std::size_t duplicateAllocs = 0;
     std::size_t failures = 0;
-    std::string report;  // nyMemLeak::Report()
+    // A few lines: counts, then each live block with its tag, each bad
+    // free, each block reported twice, each failure.
+    std::string report;
 };
 
 struct ShaderSummary {

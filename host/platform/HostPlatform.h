@@ -1,6 +1,8 @@
 // HostPlatform.h - what the reference host needs from the operating system:
 // loading a plug-in binary, finding its own folder, telling a terminal from
-// a pipe, and running a piece of work in a child process with a time limit.
+// a pipe, and running a piece of work or a whole program in a child process,
+// with a time limit. The host, the tests and the benchmarks start every
+// child through it.
 //
 // Two sides implement it, chosen at build time: HostPlatformPosix.cpp and
 // HostPlatformWin32.cpp.
@@ -39,10 +41,6 @@ bool StandardErrorIsTerminal();
 
 // ---- child processes ---------------------------------------------------------
 
-// The work to isolate: writes its message and returns the exit code the
-// child ends with (0 or 1 by convention).
-using ChildBody = std::function<int(std::string* message)>;
-
 struct ChildOutcome {
     enum class End {
         kExited,      // exitCode holds the child's status
@@ -52,9 +50,17 @@ struct ChildOutcome {
     };
     End end = End::kNotStarted;
     int exitCode = 0;
-    std::string output;  // the message the child wrote
-    std::string how;     // "killed by signal 11 (SIGSEGV)", ...
+    int signal = 0;           // kKilled on POSIX: the signal's number
+    std::string output;       // what the child wrote as its message or standard output
+    std::string errorOutput;  // its standard error, when captured
+    std::string how;          // "killed by signal 11 (SIGSEGV)", ...
+    double seconds = 0.0;     // wall time from start to end
+    long peakKibibytes = 0;   // its peak resident memory (POSIX ru_maxrss); 0 on Windows
 };
+
+// The work to isolate: writes its message and returns the exit code the
+// child ends with (0 or 1 by convention).
+using ChildBody = std::function<int(std::string* message)>;
 
 // POSIX forks and runs body in the child, whose message comes back through
 // a pipe. Windows cannot fork: it starts this executable anew with
@@ -62,6 +68,24 @@ struct ChildOutcome {
 // child is killed once timeoutMs have passed.
 ChildOutcome RunChild(const ChildBody& body, const std::vector<std::string>& selfArguments,
                       int timeoutMs);
+
+// Where a started program's output stream goes.
+enum class Stream {
+    kDiscard,  // the null device
+    kCapture,  // into the outcome
+    kInherit,  // this process's own stream
+};
+
+struct ProgramRequest {
+    std::vector<std::string> arguments;  // arguments[0]: the program's path, not searched for
+    Stream output = Stream::kCapture;
+    Stream errors = Stream::kInherit;
+    int timeoutMs = -1;  // killed after this long; -1: no limit
+};
+
+// Starts a program and waits for it, reading both captured streams
+// together so that neither can fill up and stall it.
+ChildOutcome RunProgram(const ProgramRequest& request);
 
 }  // namespace vekHostPlatform
 

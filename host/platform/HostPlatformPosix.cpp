@@ -1,23 +1,29 @@
 // The POSIX side of the host's platform seam: dlopen, /proc/self/exe,
-// isatty, fork.
+// isatty, fork and posix_spawn.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "NumberFormat.h"
 #include "platform/HostPlatform.h"
+
+extern char** environ;
 
 namespace vekHostPlatform {
 
@@ -61,11 +67,6 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 namespace {
 
-std::string DecimalText(long long number) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
 const char* SignalName(int signal) {
     switch (signal) {
     case SIGSEGV: return "SIGSEGV";
@@ -83,7 +84,7 @@ const char* SignalName(int signal) {
 }
 
 std::string KilledBy(int signal) {
-    return "killed by signal " + DecimalText(signal) + " (" + SignalName(signal) + ")";
+    return "killed by signal " + vekHost::IntText(signal) + " (" + SignalName(signal) + ")";
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -122,38 +123,91 @@ void WriteAll(int fd, const std::string& text) {
 
 using Clock = std::chrono::steady_clock;
 
+// No deadline: a run without a time limit.
+constexpr Clock::time_point kNever = Clock::time_point::max();
+
+Clock::time_point DeadlineAfter(int timeoutMs) {
+    return timeoutMs < 0 ? kNever : Clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+// -1 (wait for ever) without a deadline.
 int MillisecondsLeft(Clock::time_point deadline) {
+    if (deadline == kNever) return -1;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-// Reads the message until the child closes its end or the time is up.
-void ReadUntil(int fd, Clock::time_point deadline, std::string* output) {
+// Reads every pipe into its sink, together, until each is closed by the
+// child or the time is up. Pipes of -1 are skipped.
+void ReadUntil(std::vector<std::pair<int, std::string*>> pipes, Clock::time_point deadline) {
+    std::vector<pollfd> watch;
+    for (const auto& pipe : pipes) watch.push_back(pollfd{pipe.first, POLLIN, 0});
+    std::size_t open = 0;
+    for (const pollfd& fd : watch) open += fd.fd >= 0 ? 1 : 0;
     char buffer[4096];
-    for (;;) {
+    while (open > 0) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return;
-        pollfd watch{fd, POLLIN, 0};
-        const int ready = poll(&watch, 1, left);
+        const int ready = poll(watch.data(), watch.size(), left);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return;
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        output->append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t i = 0; i < watch.size(); ++i) {
+            if (watch[i].fd < 0 || watch[i].revents == 0) continue;
+            const ssize_t got = read(watch[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                pipes[i].second->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                watch[i].fd = -1;
+                --open;
+            }
+        }
     }
 }
 
-// The child's status once it ends, or false when the time ran out first.
-bool WaitUntil(pid_t child, Clock::time_point deadline, int* status) {
+// The child's status and its own resource use once it ends (wait4:
+// RUSAGE_CHILDREN would give the largest of every child waited for so far),
+// or false when the time ran out first.
+bool WaitUntil(pid_t child, Clock::time_point deadline, int* status, rusage* usage) {
     for (;;) {
-        const pid_t done = waitpid(child, status, WNOHANG);
+        const pid_t done = wait4(child, status, deadline == kNever ? 0 : WNOHANG, usage);
         if (done == child) return true;
         if (done < 0 && errno != EINTR) return false;
         if (MillisecondsLeft(deadline) == 0) return false;
-        const timespec pause{0, 2 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        if (done == 0) {
+            const timespec pause{0, 2 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+// Waits for the child as the outcome's end, killing it at the deadline.
+void Finish(pid_t child, Clock::time_point started, Clock::time_point deadline, int timeoutMs,
+            ChildOutcome* outcome) {
+    int status = 0;
+    rusage usage{};
+    if (!WaitUntil(child, deadline, &status, &usage)) {
+        kill(child, SIGKILL);
+        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        outcome->end = ChildOutcome::End::kTimedOut;
+        outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
+    } else if (WIFSIGNALED(status)) {
+        outcome->end = ChildOutcome::End::kKilled;
+        outcome->signal = WTERMSIG(status);
+        outcome->how = KilledBy(outcome->signal);
+    } else {
+        outcome->end = ChildOutcome::End::kExited;
+        outcome->exitCode = WEXITSTATUS(status);
+    }
+    outcome->seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    outcome->peakKibibytes = usage.ru_maxrss;
+}
+
+void CloseBoth(int (&fds)[2]) {
+    for (int& fd : fds) {
+        if (fd >= 0) close(fd);
+        fd = -1;
     }
 }
 
@@ -168,12 +222,12 @@ ChildOutcome RunChild(const ChildBody& body, const std::vector<std::string>& /*s
         return outcome;
     }
     std::fflush(nullptr);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = DeadlineAfter(timeoutMs);
     const pid_t child = fork();
     if (child < 0) {
         outcome.how = std::string("fork: ") + std::strerror(errno);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        CloseBoth(pipeFds);
         return outcome;
     }
     if (child == 0) {
@@ -181,25 +235,67 @@ ChildOutcome RunChild(const ChildBody& body, const std::vector<std::string>& /*s
         RunInChild(body, pipeFds[1]);
     }
     close(pipeFds[1]);
-    ReadUntil(pipeFds[0], deadline, &outcome.output);
+    ReadUntil({{pipeFds[0], &outcome.output}}, deadline);
     close(pipeFds[0]);
+    Finish(child, started, deadline, timeoutMs, &outcome);
+    return outcome;
+}
 
-    int status = 0;
-    if (!WaitUntil(child, deadline, &status)) {
-        kill(child, SIGKILL);
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        outcome.end = ChildOutcome::End::kTimedOut;
-        outcome.how = "timed out after " + DecimalText(timeoutMs) + " ms";
+ChildOutcome RunProgram(const ProgramRequest& request) {
+    ChildOutcome outcome;
+    if (request.arguments.empty()) {
+        outcome.how = "no program named";
         return outcome;
     }
-    if (WIFSIGNALED(status)) {
-        outcome.end = ChildOutcome::End::kKilled;
-        outcome.how = KilledBy(WTERMSIG(status));
-    } else {
-        outcome.end = ChildOutcome::End::kExited;
-        outcome.exitCode = WEXITSTATUS(status);
+    std::vector<std::string> copies = request.arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+
+    // Read ends stay in this process only; O_CLOEXEC keeps them out of the child.
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if ((request.output == Stream::kCapture && pipe2(outPipe, O_CLOEXEC) != 0) ||
+        (request.errors == Stream::kCapture && pipe2(errPipe, O_CLOEXEC) != 0)) {
+        outcome.how = std::string("pipe: ") + std::strerror(errno);
+        CloseBoth(outPipe);
+        CloseBoth(errPipe);
+        return outcome;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const struct {
+        Stream stream;
+        int writeEnd;
+        int target;
+    } streams[] = {{request.output, outPipe[1], STDOUT_FILENO},
+                   {request.errors, errPipe[1], STDERR_FILENO}};
+    for (const auto& stream : streams) {
+        if (stream.stream == Stream::kCapture)
+            posix_spawn_file_actions_adddup2(&actions, stream.writeEnd, stream.target);
+        if (stream.stream == Stream::kDiscard)
+            posix_spawn_file_actions_addopen(&actions, stream.target, "/dev/null", O_WRONLY, 0);
+    }
+    std::fflush(nullptr);
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = DeadlineAfter(request.timeoutMs);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int* writeEnd : {&outPipe[1], &errPipe[1]}) {
+        if (*writeEnd >= 0) close(*writeEnd);
+        *writeEnd = -1;
+    }
+    if (spawned != 0) {
+        outcome.how = request.arguments[0] + ": " + std::strerror(spawned);
+        CloseBoth(outPipe);
+        CloseBoth(errPipe);
+        return outcome;
+    }
+    ReadUntil({{outPipe[0], &outcome.output}, {errPipe[0], &outcome.errorOutput}}, deadline);
+    CloseBoth(outPipe);
+    CloseBoth(errPipe);
+    Finish(child, started, deadline, request.timeoutMs, &outcome);
     return outcome;
 }
 

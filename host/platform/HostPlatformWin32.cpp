@@ -1,34 +1,20 @@
 // The Win32 side of the host's platform seam: LoadLibraryA with its error
-// in words, GetModuleFileNameA, GetConsoleMode, and CreateProcessA of the
-// host itself, since Windows has no fork.
+// in words, GetModuleFileNameA, GetConsoleMode, and CreateProcessA, of the
+// host itself where POSIX would fork.
 #include <windows.h>
 
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "NumberFormat.h"
 #include "platform/HostPlatform.h"
 
 namespace vekHostPlatform {
 
 namespace {
 
-std::string DecimalText(long long number) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
-std::string HexText(unsigned long number) {
-    char digits[16];
-    std::string text = "0x";
-    std::string hex(digits, std::to_chars(digits, digits + sizeof digits, number, 16).ptr);
-    for (char& c : hex)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    return text + std::string(8 - (hex.size() < 8 ? hex.size() : 8), '0') + hex;
-}
-
 std::string LastErrorText(const char* what) {
-    return std::string(what) + " failed with error " + DecimalText(GetLastError());
+    return std::string(what) + " failed with error " + vekHost::IntText(GetLastError());
 }
 
 // The system's own words for an error code, in its English message table
@@ -43,8 +29,8 @@ std::string ErrorInWords(DWORD code) {
     std::string text(words, length < sizeof words ? length : sizeof words - 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
-    const std::string number = "(error " + DecimalText(code) + ")";
-    return text.empty() ? "error " + DecimalText(code) : text + " " + number;
+    const std::string number = "(error " + vekHost::UnsignedText(code) + ")";
+    return text.empty() ? "error " + vekHost::UnsignedText(code) : text + " " + number;
 }
 
 std::string ExecutablePath() {
@@ -134,6 +120,7 @@ std::string ExceptionName(DWORD code) {
 
 // Reads what is waiting in the pipe without blocking.
 void Drain(HANDLE pipe, std::string* output) {
+    if (pipe == nullptr) return;
     char buffer[4096];
     for (;;) {
         DWORD waiting = 0;
@@ -145,85 +132,140 @@ void Drain(HANDLE pipe, std::string* output) {
     }
 }
 
+void CloseIfOpen(HANDLE* handle) {
+    if (*handle != nullptr && *handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
+    *handle = nullptr;
+}
+
+// The child's end of one output stream; for kCapture also this process's
+// read end. False with the reason in *how.
+bool ChildStream(Stream stream, DWORD ownHandle, HANDLE* childEnd, HANDLE* readEnd,
+                 std::string* how) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    switch (stream) {
+    case Stream::kInherit:
+        *childEnd = GetStdHandle(ownHandle);
+        return true;
+    case Stream::kDiscard:
+        *childEnd = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inheritable, OPEN_EXISTING, 0, nullptr);
+        if (*childEnd != INVALID_HANDLE_VALUE) return true;
+        *childEnd = nullptr;
+        *how = LastErrorText("CreateFileA(NUL)");
+        return false;
+    case Stream::kCapture:
+        if (!CreatePipe(readEnd, childEnd, &inheritable, 0)) {
+            *how = LastErrorText("CreatePipe");
+            return false;
+        }
+        SetHandleInformation(*readEnd, HANDLE_FLAG_INHERIT, 0);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-ChildOutcome RunChild(const ChildBody& /*body*/, const std::vector<std::string>& selfArguments,
-                      int timeoutMs) {
+ChildOutcome RunProgram(const ProgramRequest& request) {
     ChildOutcome outcome;
-    const std::string self = ExecutablePath();
-    if (self.empty()) {
-        outcome.how = LastErrorText("GetModuleFileNameA");
+    if (request.arguments.empty()) {
+        outcome.how = "no program named";
         return outcome;
     }
     std::string line;
-    AppendQuoted(&line, self);
-    for (const std::string& argument : selfArguments) {
-        line += ' ';
+    for (const std::string& argument : request.arguments) {
+        if (!line.empty()) line += ' ';
         AppendQuoted(&line, argument);
     }
 
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
-        outcome.how = LastErrorText("CreatePipe");
+    HANDLE outChild = nullptr, outRead = nullptr, errChild = nullptr, errRead = nullptr;
+    const bool ownsOut = request.output != Stream::kInherit;
+    const bool ownsErr = request.errors != Stream::kInherit;
+    if (!ChildStream(request.output, STD_OUTPUT_HANDLE, &outChild, &outRead, &outcome.how) ||
+        !ChildStream(request.errors, STD_ERROR_HANDLE, &errChild, &errRead, &outcome.how)) {
+        if (ownsOut) CloseIfOpen(&outChild);
+        if (ownsErr) CloseIfOpen(&errChild);
+        CloseIfOpen(&outRead);
+        CloseIfOpen(&errRead);
         return outcome;
     }
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdOutput = outChild;
+    startup.hStdError = errChild;
     PROCESS_INFORMATION process{};
     // A crashing child must end, not wait on an error dialog; the error
     // mode passes on to the child.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    const BOOL started = CreateProcessA(self.c_str(), &line[0], nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const ULONGLONG started = GetTickCount64();
+    const BOOL created = CreateProcessA(request.arguments[0].c_str(), &line[0], nullptr, nullptr,
+                                        TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                                        &process);
     SetErrorMode(previousMode);
-    CloseHandle(writeEnd);
-    if (!started) {
+    if (ownsOut) CloseIfOpen(&outChild);
+    if (ownsErr) CloseIfOpen(&errChild);
+    if (!created) {
         outcome.how = LastErrorText("CreateProcessA");
-        CloseHandle(readEnd);
+        CloseIfOpen(&outRead);
+        CloseIfOpen(&errRead);
         return outcome;
     }
 
-    // Reads while waiting, so a long message cannot fill the pipe and stall
+    // Reads while waiting, so a long output cannot fill a pipe and stall
     // the child.
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    const bool limited = request.timeoutMs >= 0;
+    const ULONGLONG deadline = started + static_cast<ULONGLONG>(limited ? request.timeoutMs : 0);
     bool ended = false;
     for (;;) {
-        Drain(readEnd, &outcome.output);
+        Drain(outRead, &outcome.output);
+        Drain(errRead, &outcome.errorOutput);
         if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) {
             ended = true;
             break;
         }
-        if (GetTickCount64() >= deadline) break;
+        if (limited && GetTickCount64() >= deadline) break;
     }
     if (!ended) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
         outcome.end = ChildOutcome::End::kTimedOut;
-        outcome.how = "timed out after " + DecimalText(timeoutMs) + " ms";
+        outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
     } else {
-        Drain(readEnd, &outcome.output);
+        Drain(outRead, &outcome.output);
+        Drain(errRead, &outcome.errorOutput);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         if (code >= 0xC0000000u) {
             outcome.end = ChildOutcome::End::kKilled;
-            outcome.how = "crashed with exception " + HexText(code) + " (" + ExceptionName(code) + ")";
+            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + ExceptionName(code) + ")";
         } else {
             outcome.end = ChildOutcome::End::kExited;
             outcome.exitCode = static_cast<int>(code);
         }
     }
+    outcome.seconds = static_cast<double>(GetTickCount64() - started) / 1000.0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    CloseHandle(readEnd);
+    CloseIfOpen(&outRead);
+    CloseIfOpen(&errRead);
     return outcome;
+}
+
+ChildOutcome RunChild(const ChildBody& /*body*/, const std::vector<std::string>& selfArguments,
+                      int timeoutMs) {
+    ProgramRequest request;
+    request.arguments.push_back(ExecutablePath());
+    if (request.arguments[0].empty()) {
+        ChildOutcome outcome;
+        outcome.how = LastErrorText("GetModuleFileNameA");
+        return outcome;
+    }
+    request.arguments.insert(request.arguments.end(), selfArguments.begin(), selfArguments.end());
+    request.timeoutMs = timeoutMs;
+    return RunProgram(request);
 }
 
 }  // namespace vekHostPlatform

@@ -1,4 +1,4 @@
-// Random entities and the leak tracker's view of them.
+// Random entities, and a world of them driven through a class.
 #include "CheckWorld.h"
 
 #include "NumberFormat.h"

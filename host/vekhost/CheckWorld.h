@@ -1,5 +1,5 @@
-// CheckWorld.h - random worlds for the conformance checks, and what the
-// leak tracker says about them.
+// CheckWorld.h - random worlds for the conformance checks, built and run
+// through the driver's World.
 #ifndef VEKHOST_VEKHOST_CHECKWORLD_H
 #define VEKHOST_VEKHOST_CHECKWORLD_H
 

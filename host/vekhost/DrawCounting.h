@@ -17,7 +17,7 @@ namespace vekHost {
 class DrawsCountedOnly {
 public:
     DrawsCountedOnly() : previous_(nyJournal::GetMode()) {
-        nyJournal::SetMode(nyJournal::Mode::CountersOnly);
+        nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     }
     ~DrawsCountedOnly() { nyJournal::SetMode(previous_); }
     DrawsCountedOnly(const DrawsCountedOnly&) = delete;

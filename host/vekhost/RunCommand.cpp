@@ -22,7 +22,7 @@
 #include "ReportSvg.h"
 #include "RunActivity.h"
 #include "RunRecord.h"
-#include "StandIns.h"
+#include "ny/nyStandIns.h"
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
@@ -208,7 +208,7 @@ int RunCommand(const RunOptions& options) {
     record.frames = options.frames;
 
     SetActivity("running the plug-in");
-    ResetStandIns();
+    nyStandIns::Reset();
     nyConsole::Capture(true);
     PluginBinary library;
     if (!library.Open(record.pluginPath, options.abi, &error)) {

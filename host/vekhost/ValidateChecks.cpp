@@ -18,7 +18,7 @@
 #include "PluginBinary.h"
 #include "RandomParams.h"
 #include "SeededRandom.h"
-#include "StandIns.h"
+#include "ny/nyStandIns.h"
 #include "common/ReadWholeFile.h"
 #include "ny/nyConsole.h"
 #include "ny/nyShader.h"
@@ -52,12 +52,6 @@ std::string NameOf(const vekParam* param) {
 vekParam* Lookup(ClassObject module, const std::string& name) {
     std::string writable = name;
     return module.GetParam(&writable[0]);
-}
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 // ---- load, factory, identify -------------------------------------------------
@@ -415,7 +409,7 @@ const CheckDefinition* FindCheck(const std::string& name) {
 
 bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
                   std::string* message) {
-    ResetStandIns();
+    nyStandIns::Reset();
     nyConsole::Capture(true);
     bool passed = false;
     try {

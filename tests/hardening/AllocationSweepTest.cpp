@@ -8,6 +8,7 @@
 #include <string>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 #include "cusOmni2.h"
 
@@ -128,12 +129,6 @@ protected:
         return life;
     }
 
-    void ExpectNothingLeft() {
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        EXPECT_EQ(nyShader::LiveCount(), 0u);
-        EXPECT_EQ(nyShader::BadDestroys(), 0u);
-    }
-
     void Restart() {
         nyStandIns::Reset();
         vekPlatformFaults::Reset();
@@ -157,8 +152,8 @@ TEST_F(AllocationSweepTest, EachRefusedBlockIsReportedOnceAndLeavesNothing) {
         vekPlatformFaults::FailBlockAllocation(nth);
         const Life life = Live();
         const bool refused = vekPlatformFaults::BlockAllocationCount() >= nth;
-        ExpectNothingLeft();
-        EXPECT_EQ(nyMemLeak::Failures().size(), refused ? 1u : 0u) << nyMemLeak::Report();
+        ExpectEngineClean();
+        EXPECT_EQ(nyMemLeak::Failures().size(), refused ? 1u : 0u) << vekDriver::JudgeEngine().leaks.report;
         if (!refused) break;
         // Each refusal costs exactly one thing: the class, one parameter
         // (the table takes the first record with it), one entity, the
@@ -186,7 +181,7 @@ TEST_F(AllocationSweepTest, EachRefusedRecordLeavesANullEntryTheOthersWorkAround
         vekPlatformFaults::FailHeapAllocation(nth);
         const Life life = Live();
         const bool refused = vekPlatformFaults::HeapAllocationCount() >= nth;
-        ExpectNothingLeft();
+        ExpectEngineClean();
         // Records come from the ordinary heap, which the tracker never sees.
         EXPECT_TRUE(nyMemLeak::Failures().empty());
         if (!refused) break;
@@ -218,7 +213,7 @@ TEST_F(AllocationSweepTest, RefusedRecordStaysInTheTableAsANullEntry) {
     EXPECT_EQ(light->GetParam(7), nullptr);  // sorted last
     EXPECT_STREQ(light->GetParam(0)->name, "ambient");
     delete light;
-    ExpectNothingLeft();
+    ExpectEngineClean();
 }
 
 }  // namespace

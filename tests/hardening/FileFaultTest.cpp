@@ -13,17 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "StandInFixture.h"
-#include "TempDir.h"
+#include "SavingModuleFixture.h"
 #include "Unprivileged.h"
-#include "vekQModule.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const vekPlatform::LocalTime kClock{2003, 11, 6, 10, 5, 55};
-const std::string kStamp = ".2003y11m06d_10_05_55";
 const std::string kPrevious = "previous content, which must survive\n";
 
 // Lowers the soft file size limit for its lifetime, with SIGXFSZ ignored, so
@@ -51,24 +47,13 @@ private:
     bool ok_ = false;
 };
 
-class FileFaultTest : public StandInTest {
+class FileFaultTest : public SavingModuleTest {
 protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        ASSERT_FALSE(dir.path().empty());
-        module = VEK_NEW vekModuleClass();
-        ASSERT_NE(module, nullptr);
+    void AddRecords() override {
         // Some 5 KB of text, so that a save takes more than one write.
         std::memset(longText, 'v', sizeof longText - 1);
         for (int i = 0; i < 20; ++i)
             module->AddParam(new vekParam(("text" + std::to_string(i)).c_str(), longText, -1));
-        module->SetModule(Text("lamp1"));
-        vekPlatformFaults::FixClock(kClock);
-    }
-    void TearDown() override {
-        delete module;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
     }
 
     int Save(const std::string& path) { return module->Save(Text(path)); }
@@ -91,8 +76,6 @@ protected:
     }
 
     char longText[256] = {};
-    vekModuleClass* module = nullptr;
-    TempDir dir;
 };
 
 TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {

@@ -23,16 +23,12 @@
 #  include "Unprivileged.h"
 #endif
 
-#include "StandInFixture.h"
-#include "TempDir.h"
-#include "vekQModule.h"
+#include "SavingModuleFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const vekPlatform::LocalTime kClock{2003, 11, 6, 10, 5, 55};
-const std::string kStamp = ".2003y11m06d_10_05_55";
 const std::string kPrevious = "previous text\n";
 
 #if defined(_WIN32)
@@ -61,25 +57,16 @@ struct Case {
     bool unprivileged = false;
 };
 
-class KeptFileTest : public StandInTest {
+class KeptFileTest : public SavingModuleTest {
 protected:
+    void AddRecords() override { module->AddParam(NewIntParam("render", &render, -1)); }
     void SetUp() override {
-        StandInTest::SetUp();
-        ASSERT_FALSE(dir.path().empty());
-        module = VEK_NEW vekModuleClass();
-        ASSERT_NE(module, nullptr);
-        module->AddParam(NewIntParam("render", &render, -1));
-        module->SetModule(Text("lamp1"));
-        vekPlatformFaults::FixClock(kClock);
+        SavingModuleTest::SetUp();
+        if (HasFatalFailure()) return;
         const std::string reference = dir.Path("reference");
         ASSERT_EQ(module->Save(Text(reference)), 1);
         savedText = TempDir::Read(reference);
         fs::remove(reference);
-    }
-    void TearDown() override {
-        delete module;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
     }
 
     // Every name under the folder, links not followed.
@@ -132,8 +119,6 @@ protected:
     std::string skipped;  // cases that needed an unprivileged user and found none
     int32_t render = 7;
     std::string savedText;
-    vekModuleClass* module = nullptr;
-    TempDir dir;
 };
 
 TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {

@@ -3,17 +3,33 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <nlohmann/json.hpp>
 
 #include "TempDir.h"
 #include "VekhostProcess.h"
-#include "XmlWellFormed.h"
 
 namespace {
 
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+// Empty when libxml2 reads document as well-formed XML; otherwise its
+// first error.
+std::string XmlFault(const std::string& document) {
+    xmlResetLastError();
+    xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), "plan.svg",
+                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (parsed != nullptr) {
+        xmlFreeDoc(parsed);
+        return std::string();
+    }
+    const xmlError* error = xmlGetLastError();
+    return error != nullptr && error->message != nullptr ? error->message : "not well-formed";
+}
 
 VekhostResult RunShowroom(std::vector<std::string> options) {
     std::vector<std::string> arguments = {"run", ExamplePath("showroom.map"), "--params",

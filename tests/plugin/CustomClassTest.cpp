@@ -16,11 +16,7 @@ protected:
         ASSERT_NE(custom, nullptr);
         nyJournal::Clear();
     }
-    void TearDown() override {
-        delete custom;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete custom; }
     vekCustomClass* custom = nullptr;
 };
 

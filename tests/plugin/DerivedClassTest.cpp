@@ -2,22 +2,25 @@
 // RTTI: it links against the plug-in binary alone and its casts work.
 #include <gtest/gtest.h>
 
-#include "DynamicLibrary.h"
+#include <string>
+
 #include "StandInFixture.h"
+#include "platform/HostPlatform.h"
 
 namespace {
 
 class DerivedClassTest : public StandInTest {};
 
 TEST_F(DerivedClassTest, ClassInAnotherModuleDerivesWithTypeInformation) {
-    void* module = DynamicLibrary::Open(DERIVED_CLASS_MODULE_PATH);
-    ASSERT_NE(module, nullptr) << DynamicLibrary::LastError();
+    std::string error;
+    void* module = vekHostPlatform::OpenLibrary(DERIVED_CLASS_MODULE_PATH, &error);
+    ASSERT_NE(module, nullptr) << error;
     using Check = int (*)();
-    auto check = reinterpret_cast<Check>(DynamicLibrary::Find(module, "CheckDerivedClassTypes"));
-    ASSERT_NE(check, nullptr) << DynamicLibrary::LastError();
+    auto check = reinterpret_cast<Check>(vekHostPlatform::FindSymbol(module, "CheckDerivedClassTypes"));
+    ASSERT_NE(check, nullptr);
     EXPECT_EQ(check(), 0);
-    EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-    DynamicLibrary::Close(module);
+    ExpectEngineClean();
+    vekHostPlatform::CloseLibrary(module);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQObjClass.h"
 
 namespace {
@@ -25,11 +26,7 @@ protected:
         objClass->Setup(Text("torch"), Text(""), Text(""), nullptr);
         nyJournal::Clear();
     }
-    void TearDown() override {
-        delete objClass;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete objClass; }
 
     vekObjClass* objClass = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Omni2Fixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 
 namespace {
@@ -155,6 +156,9 @@ TEST_F(Omni2ClassTest, DeletingAHeldClassDestroysNoShader) {
     light = nullptr;
     EXPECT_EQ(nyShader::DestroyedCount(), 0u);
     EXPECT_EQ(nyShader::LiveCount(), 1u);
+    // The shader is left live on purpose; the memory is all given back.
+    EXPECT_TRUE(vekDriver::JudgeEngine().leaks.clean);
+    judgesEngineAtEnd = false;
 }
 
 TEST_F(Omni2ClassTest, CopyHasItsOwnRecordsBoundToItsOwnFields) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Omni2Fixture.h"
+#include "platform/vekPlatformFaults.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ protected:
         keys.Add("classname", "omni2");
         keys.Add("origin", "64 -32 128");
     }
-    void TearDown() override {
+    void ReleaseFixture() override {
         Release(entity);
-        Omni2Test::TearDown();
+        Omni2Test::ReleaseFixture();
     }
 
     long Take(vekQEntityRef& record, nyWorld::EntityKeys& source) {

@@ -19,11 +19,7 @@ protected:
         ASSERT_NE(light, nullptr);
         nyJournal::Clear();
     }
-    void TearDown() override {
-        delete light;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete light; }
 
     std::vector<std::string> Names() {
         std::vector<std::string> names;

@@ -42,7 +42,7 @@ TEST_F(Omni2LifeTest, WholeLifeLeavesNothingBehind) {
     EXPECT_EQ(nyShader::CreatedCount(), 1u);
     EXPECT_EQ(nyShader::LiveCount(), 0u);
     EXPECT_EQ(nyShader::BadDestroys(), 0u);
-    EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
+    ExpectEngineClean();
 
     // Every tracked block was reported once with its tag, and freed once.
     std::map<std::string, int> balance;

@@ -17,9 +17,11 @@ protected:
         std::string error;
         ASSERT_TRUE(binary.Open(CUS_OMNI2_PATH, std::nullopt, &error)) << error;
     }
+    // The engine is judged while the binary is open: the tracker's tags
+    // point into it.
     void TearDown() override {
-        binary.Close();
         StandInTest::TearDown();
+        binary.Close();
     }
     vekDriver::PluginBinary binary;
 };
@@ -61,7 +63,6 @@ TEST_F(PluginLoadTest, FactoryFoundByItsExportNameDrivesTheClassBySlot) {
     EXPECT_EQ(nyWorld::Projectors()[0].kind, PROJECTION_TYPE_3);
     EXPECT_EQ(nyWorld::Projectors()[0].direction.x, 1.0f);
     EXPECT_EQ(nyWorld::BrushModelsDrawn(), (std::vector<int>{9}));
-    EXPECT_TRUE(vekDriver::JudgeEngine().Clean()) << vekDriver::JudgeEngine().Text();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 #include "vekQModule.h"
 
@@ -18,10 +19,7 @@ protected:
         module = VEK_NEW vekModuleClass();
         ASSERT_FALSE(dir.path().empty());
     }
-    void TearDown() override {
-        delete module;
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete module; }
 
     int Save(const std::string& path) { return module->Save(Text(path)); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQModule.h"
 
 namespace {
@@ -19,11 +20,7 @@ protected:
         ASSERT_NE(module, nullptr);
         nyJournal::Clear();
     }
-    void TearDown() override {
-        delete module;
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
-    }
+    void ReleaseFixture() override { delete module; }
 
     void AddInts(const std::vector<std::string>& names) {
         for (const std::string& name : names) {

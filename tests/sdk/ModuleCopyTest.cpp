@@ -6,6 +6,7 @@
 #include <new>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQModule.h"
 
 namespace {
@@ -22,11 +23,6 @@ protected:
         module->refCount = 3;
         module->flags = 0;
         return module;
-    }
-
-    void TearDown() override {
-        EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
-        StandInTest::TearDown();
     }
 
     int32_t outside = 42;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQModule.h"
 
 namespace {

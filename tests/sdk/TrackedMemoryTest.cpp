@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StandInFixture.h"
+#include "platform/vekPlatformFaults.h"
 #include "vekQModule.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(TrackedMemoryTest, EachBlockIsReportedOnceWithItsTagThenFreedOnce) {
     EXPECT_EQ(entries[2].args, (std::vector<std::string>{Ptr(first)}));
     EXPECT_EQ(entries[3].args, (std::vector<std::string>{Ptr(second)}));
     // The tag is the caller's literal, passed on as the same pointer.
-    EXPECT_TRUE(nyMemLeak::Clean());
+    ExpectEngineClean();
     EXPECT_EQ(nyMemLeak::AllocCount(), 2u);
 }
 
@@ -52,7 +53,7 @@ TEST_F(TrackedMemoryTest, TrackerKeepsTheTagPointerItself) {
     EXPECT_EQ(live[0].sourceFile, kTag);
     EXPECT_EQ(live[0].sourceLine, 3);
     TrackedFree(block, "ignored.cpp", 99);  // the tagged form ignores its tag
-    EXPECT_TRUE(nyMemLeak::Clean());
+    ExpectEngineClean();
 }
 
 TEST_F(TrackedMemoryTest, RefusedRequestIsReportedOnceAsAFailure) {
@@ -113,7 +114,7 @@ TEST_F(TrackedMemoryTest, TrackerHearsOfEachReleaseWhileTheBlockIsStillThePlugin
     EXPECT_EQ(watch.blocks[0], block);
     EXPECT_EQ(watch.blocks[2], static_cast<void*>(module));
     EXPECT_EQ(watch.trackerToldFirst, (std::vector<bool>{true, true, true}));
-    EXPECT_TRUE(nyMemLeak::Clean()) << nyMemLeak::Report();
+    ExpectEngineClean();
 }
 
 TEST_F(TrackedMemoryTest, FreeOfNullCallsNothing) {

@@ -1,5 +1,7 @@
 // A test base that starts every test with a clean engine: empty journal,
-// tracker, shaders and world, console captured, no platform faults.
+// tracker, shaders and world, console captured, no platform faults. At the
+// end it releases what the fixture made and judges the engine as vekhost
+// does: no tracked block left live, no bad free, no shader left live.
 #ifndef VEK_TESTS_STAND_IN_FIXTURE_H
 #define VEK_TESTS_STAND_IN_FIXTURE_H
 
@@ -8,33 +10,40 @@
 #include <string>
 #include <vector>
 
+#include "EngineVerdict.h"
+#include "TestFaults.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
 #include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
-#ifndef VEK_TESTS_ENGINE_ONLY
-#include "platform/vekPlatformFaults.h"
-#endif
 
-// Tests that load the plug-in binary define VEK_TESTS_ENGINE_ONLY: they do
-// not link the SDK's platform seam, so there are no faults to clear.
 class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nyStandIns::Reset();
         nyConsole::Capture(true);
-#ifndef VEK_TESTS_ENGINE_ONLY
-        vekPlatformFaults::Reset();
-#endif
+        ClearTestFaults();
     }
 
     void TearDown() override {
+        ReleaseFixture();
+        if (judgesEngineAtEnd) ExpectEngineClean();
+        nyJournal::SetMode(nyJournal::Mode::kFull);
         nyConsole::Capture(false);
-#ifndef VEK_TESTS_ENGINE_ONLY
-        vekPlatformFaults::Reset();
-#endif
+        ClearTestFaults();
+    }
+
+    // Deletes what the fixture made, before the engine is judged.
+    virtual void ReleaseFixture() {}
+
+    // Off in tests that leave blocks or shaders live on purpose.
+    bool judgesEngineAtEnd = true;
+
+    static void ExpectEngineClean() {
+        const vekDriver::EngineVerdict verdict = vekDriver::JudgeEngine();
+        EXPECT_TRUE(verdict.Clean()) << verdict.Text() << '\n' << verdict.leaks.report;
     }
 
     // The functions called since the last Clear, in order.

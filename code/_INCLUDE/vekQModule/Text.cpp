@@ -21,18 +21,10 @@ size_t vekTextLength(const char* text, size_t size) {
     return length;
 }
 
-namespace {
-unsigned char FoldAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 int vekCompareNames(const char* a, const char* b) {
-    const unsigned char* left = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* right = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++left, ++right) {
-        unsigned char l = FoldAsciiLetter(*left);
-        unsigned char r = FoldAsciiLetter(*right);
+    for (;; ++a, ++b) {
+        const unsigned char l = static_cast<unsigned char>(vekFoldAsciiLetter(*a));
+        const unsigned char r = static_cast<unsigned char>(vekFoldAsciiLetter(*b));
         if (l != r) return l < r ? -1 : 1;
         if (l == '\0') return 0;
     }

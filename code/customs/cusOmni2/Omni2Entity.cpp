@@ -8,8 +8,7 @@ namespace {
 D3DXVECTOR3 AxisFor(char* axis) {
     if (axis == nullptr) return {0.0f, 1.0f, 0.0f};
     // The key's own text is lower-cased, in place.
-    for (char* c = axis; *c != '\0'; ++c)
-        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    for (char* c = axis; *c != '\0'; ++c) *c = vekFoldAsciiLetter(*c);
     switch (axis[0]) {
     case 'x':
         return {1.0f, 0.0f, 0.0f};

@@ -26,24 +26,22 @@ struct Entry {
 };
 
 enum class Mode {
-    Full,          // entries and counters
-    CountersOnly,  // counters only: no entry, no per-call record in the stand-ins
+    kFull,          // entries and counters
+    kCountersOnly,  // counters only: no entry, no per-call record in the stand-ins
 };
 
 VEK_ENGINE_API void SetMode(Mode mode);
 VEK_ENGINE_API Mode GetMode();
 
-// Appends an entry (in Full mode) and counts the call (always).
-VEK_ENGINE_API void Record(const char* function, std::vector<std::string> args);
 // Counts the call only; used where building the arguments would cost.
 VEK_ENGINE_API void Count(const char* function);
-// True when Record would keep the entry, so callers can skip formatting.
+// True when Note keeps entries (kFull), so callers can skip formatting.
 VEK_ENGINE_API bool KeepsEntries();
 
 // One argument as a value, turned into its text (with the Arg helper of its
 // kind) only when the entries are read. Texts are copied when noted.
 struct Value {
-    enum class Kind : uint8_t { Int, Hex, Float, Pointer, Text, Bytes };
+    enum class Kind : uint8_t { kInt, kHex, kFloat, kPointer, kText, kBytes };
     Kind kind;
     uint32_t length;  // Bytes: how many
     union {
@@ -55,32 +53,32 @@ struct Value {
     } data;
 
     static Value Int(int64_t value) {
-        Value v = Of(Kind::Int);
+        Value v = Of(Kind::kInt);
         v.data.integer = value;
         return v;
     }
     static Value Hex(uint32_t value) {
-        Value v = Of(Kind::Hex);
+        Value v = Of(Kind::kHex);
         v.data.hex = value;
         return v;
     }
     static Value Float(float value) {
-        Value v = Of(Kind::Float);
+        Value v = Of(Kind::kFloat);
         v.data.real = value;
         return v;
     }
     static Value Pointer(const void* value) {
-        Value v = Of(Kind::Pointer);
+        Value v = Of(Kind::kPointer);
         v.data.pointer = value;
         return v;
     }
     static Value Text(const char* value) {
-        Value v = Of(Kind::Text);
+        Value v = Of(Kind::kText);
         v.data.text = value;
         return v;
     }
     static Value Bytes(const char* bytes, uint32_t count) {
-        Value v = Of(Kind::Bytes);
+        Value v = Of(Kind::kBytes);
         v.data.text = bytes;
         v.length = count;
         return v;
@@ -96,9 +94,9 @@ private:
 struct Counter;
 VEK_ENGINE_API Counter* CounterOf(const char* function);
 
-// The stand-ins' own way to journal a call, cheaper than Record: counts it
-// on counter (looked up by name when null) and, in Full mode, keeps the
-// entry with its arguments as values. function's text is the counter's.
+// How a call is journalled: counts it on counter (looked up by name when
+// null) and, in Full mode, keeps the entry with its arguments as values.
+// function's text is the counter's.
 VEK_ENGINE_API void Note(Counter* counter, const char* function, const Value* args,
                          std::size_t count);
 
@@ -118,7 +116,6 @@ VEK_ENGINE_API std::string ArgInt(int64_t value);         // "-1"
 VEK_ENGINE_API std::string ArgHex(uint32_t value);        // "0xFFFFFFFF"
 VEK_ENGINE_API std::string ArgFloat(float value);         // shortest exact: "300", "-0.5", "nan"
 VEK_ENGINE_API std::string ArgPointer(const void* value); // "null" or "0x" + hex digits
-VEK_ENGINE_API std::string ArgText(const char* value);    // the text itself, "(null)" for null
 
 }  // namespace nyJournal
 

@@ -1,4 +1,5 @@
-// nyMemLeak.h - what the stand-in leak tracker (nyMemLeak) knows.
+// nyMemLeak.h - what the stand-in leak tracker (nyMemLeak) knows. Which of
+// it is a fault, and how that is worded, is the driver's EngineVerdict.
 #ifndef NY_MEMLEAK_H
 #define NY_MEMLEAK_H
 
@@ -33,12 +34,6 @@ VEK_ENGINE_API const std::vector<void*>& DuplicateAllocs();
 VEK_ENGINE_API const std::vector<Failure>& Failures();
 VEK_ENGINE_API std::size_t AllocCount();
 VEK_ENGINE_API std::size_t FreeCount();
-
-// True when nothing is live and nothing was freed badly.
-VEK_ENGINE_API bool Clean();
-// A few lines: counts, then each live block with its tag, each bad free,
-// each failure.
-VEK_ENGINE_API std::string Report();
 
 // Forgets everything.
 VEK_ENGINE_API void Reset();

@@ -14,7 +14,7 @@ namespace nyStandIns {
 // Sets the journal's mode and forgets everything the stand-ins know: the
 // journal, the tracker's blocks, the shaders, the world's records and the
 // captured console text. Whether the console is captured stays as it was.
-inline void Reset(nyJournal::Mode mode = nyJournal::Mode::Full) {
+inline void Reset(nyJournal::Mode mode = nyJournal::Mode::kFull) {
     nyJournal::SetMode(mode);
     nyMemLeak::Reset();
     nyShader::Reset();

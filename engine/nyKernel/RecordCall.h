@@ -1,4 +1,4 @@
-// recordCall.h - how every engine entry point writes its journal entry.
+// RecordCall.h - how every engine entry point writes its journal entry.
 // Private to the four stand-in libraries; each gets its own inline copy.
 #ifndef NY_RECORD_CALL_H
 #define NY_RECORD_CALL_H

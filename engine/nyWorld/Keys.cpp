@@ -1,11 +1,11 @@
-// keys.cpp - an entity's key source and the two key lookups of the engine.
+// Keys.cpp - an entity's key source and the two key lookups of the engine.
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
 
@@ -52,7 +52,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-const char* skipBlanks(const char* at, const char* end) {
+const char* SkipBlanks(const char* at, const char* end) {
     while (at != end && isBlank(*at)) ++at;
     return at;
 }
@@ -60,11 +60,11 @@ const char* skipBlanks(const char* at, const char* end) {
 // Three numbers separated by blanks, with blanks allowed around them and
 // nothing else: a malformed key must not pass as coordinates. A leading
 // '+' is accepted as a C-library parser would; from_chars alone rejects it.
-bool parseCoords(const char* text, float (&values)[3]) {
+bool ParseCoords(const char* text, float (&values)[3]) {
     const char* at = text;
     const char* const end = text + std::strlen(text);
     for (int i = 0; i < 3; ++i) {
-        const char* start = skipBlanks(at, end);
+        const char* start = SkipBlanks(at, end);
         if (i != 0 && start == at) return false;  // numbers must be apart
         if (start != end && *start == '+') {
             ++start;
@@ -74,7 +74,7 @@ bool parseCoords(const char* text, float (&values)[3]) {
         if (error != std::errc()) return false;
         at = next;
     }
-    return skipBlanks(at, end) == end;
+    return SkipBlanks(at, end) == end;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ extern "C" int vekQWorld_GetCoordsValue(void* keySource, const char* key, float*
     if (keySource == nullptr || out == nullptr) return 0;
     const char* text = static_cast<const nyWorld::EntityKeys*>(keySource)->Value(key);
     float values[3];
-    if (text == nullptr || !parseCoords(text, values)) return 0;
+    if (text == nullptr || !ParseCoords(text, values)) return 0;
     // Written only once all three parsed, so a malformed key leaves out as it was.
     out[0] = values[0];
     out[1] = values[1];

@@ -1,4 +1,4 @@
-// shader.cpp - the shader library: hands out opaque handles and tracks
+// Shader.cpp - the shader library: hands out opaque handles and tracks
 // which are live.
 #include "ny/nyShader.h"
 
@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/LastingState.h"
+#include "../nyKernel/RecordCall.h"
 
 namespace nyShader {
 namespace {
@@ -26,20 +27,12 @@ struct State {
     bool refuse = false;
 };
 
-// Built in static storage and never destroyed: a plug-in's static
-// destructors, or a host's exit handler printing a report, may call in
-// after this library's own statics are gone. Default-constructing State
-// allocates nothing, so the first call cannot throw either.
-State& state() {
-    alignas(State) static unsigned char storage[sizeof(State)];
-    static State* s = new (storage) State;
-    return *s;
-}
+State& Instance() { return nyRecord::LastingState<State>(); }
 
 // Handles are never dereferenced, so they are plain numbers. The counter
 // survives Reset: a handle kept from before a Reset must not name a new
 // shader, or a stale destroy would pass for a good one.
-vekShaderHandle nextHandle() {
+vekShaderHandle NextHandle() {
     static std::uintptr_t next = 0x1000;
     const std::uintptr_t value = next;
     next += 0x10;
@@ -48,38 +41,31 @@ vekShaderHandle nextHandle() {
 
 }  // namespace
 
-const std::vector<Created>& Creations() { return state().creations; }
+const std::vector<Created>& Creations() { return Instance().creations; }
 
-std::size_t CreatedCount() { return state().creations.size(); }
+std::size_t CreatedCount() { return Instance().creations.size(); }
 
-std::size_t DestroyedCount() { return state().destroyed; }
+std::size_t DestroyedCount() { return Instance().destroyed; }
 
-std::size_t LiveCount() { return state().creations.size() - state().destroyed; }
+std::size_t LiveCount() { return Instance().creations.size() - Instance().destroyed; }
 
-std::size_t BadDestroys() { return state().badDestroys; }
+std::size_t BadDestroys() { return Instance().badDestroys; }
 
 std::string NameOf(vekShaderHandle handle) {
-    const State& s = state();
+    const State& s = Instance();
     auto it = s.known.find(handle);
     return it == s.known.end() ? std::string() : s.creations[it->second.creation].name;
 }
 
 bool IsLive(vekShaderHandle handle) {
-    const State& s = state();
+    const State& s = Instance();
     auto it = s.known.find(handle);
     return it != s.known.end() && it->second.live;
 }
 
-void RefuseCreation(bool refuse) { state().refuse = refuse; }
+void RefuseCreation(bool refuse) { Instance().refuse = refuse; }
 
-void Reset() {
-    State& s = state();
-    s.creations.clear();
-    s.known.clear();
-    s.destroyed = 0;
-    s.badDestroys = 0;
-    s.refuse = false;
-}
+void Reset() { nyRecord::ResetLastingState<State>(); }
 
 }  // namespace nyShader
 
@@ -90,11 +76,11 @@ extern "C" long vekQShader_CreateShader(const char* name, int32_t reserved, DEFA
         return nyRecord::Args(Value::Text(name), Value::Int(reserved), Value::Int(type),
                               Value::Pointer(handle), Value::Int(flags));
     });
-    nyShader::State& s = nyShader::state();
+    nyShader::State& s = nyShader::Instance();
     // Without a name there is nothing to load, so that fails like a refusal.
     if (handle == nullptr || name == nullptr || s.refuse) return -1;
     try {
-        const vekShaderHandle created = nyShader::nextHandle();
+        const vekShaderHandle created = nyShader::NextHandle();
         s.creations.push_back(nyShader::Created{created, name});
         try {
             s.known.emplace(created, nyShader::Known{s.creations.size() - 1, true});
@@ -112,7 +98,7 @@ extern "C" long vekQShader_CreateShader(const char* name, int32_t reserved, DEFA
 extern "C" long vekQShader_DestroyShader(vekShaderHandle* handle) {
     nyRecord::Call("vekQShader_DestroyShader",
                    [&] { return nyRecord::Args(nyJournal::Value::Pointer(handle)); });
-    nyShader::State& s = nyShader::state();
+    nyShader::State& s = nyShader::Instance();
     if (handle != nullptr) {
         auto it = s.known.find(*handle);
         if (it != s.known.end() && it->second.live) {

@@ -1,11 +1,11 @@
-// journalTest.cpp - the journal shared by the stand-ins, its argument
+// JournalTest.cpp - the journal shared by the stand-ins, its argument
 // texts, and the console.
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
 #if !defined(_WIN32)
@@ -17,7 +17,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-std::vector<std::string> describedEntries() {
+std::vector<std::string> DescribedEntries() {
     std::vector<std::string> lines;
     for (const Entry& entry : nyJournal::Entries()) lines.push_back(nyJournal::Describe(entry));
     return lines;
@@ -51,8 +51,6 @@ TEST(JournalArgs, IntegerPointerAndTextForms) {
     EXPECT_EQ(nyJournal::ArgHex(0x00ABCDEFu), "0x00ABCDEF");
     EXPECT_EQ(nyJournal::ArgPointer(nullptr), "null");
     EXPECT_EQ(nyJournal::ArgPointer(reinterpret_cast<const void*>(0xABCDEF0u)), "0xabcdef0");
-    EXPECT_EQ(nyJournal::ArgText(nullptr), "(null)");
-    EXPECT_EQ(nyJournal::ArgText("origin"), "origin");
 }
 
 TEST(JournalArgs, Describe) {
@@ -60,7 +58,7 @@ TEST(JournalArgs, Describe) {
     EXPECT_EQ(nyJournal::Describe(Entry{"fn", {}}), "fn()");
 }
 
-using Journal = StandIn;
+using Journal = EngineTest;
 
 TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
     vekConsole_Print("%d omni lights", 3);
@@ -85,7 +83,7 @@ TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
             ", 90, 0x00FF8000, 300, 0.5, -1, 7, 65535, 0)",
         "vekMemLeak_Free(" + blockText + ")",
     };
-    EXPECT_EQ(describedEntries(), expected);
+    EXPECT_EQ(DescribedEntries(), expected);
 }
 
 // Entries are rendered only when read, yet must show each call as it was
@@ -99,7 +97,8 @@ TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
     ASSERT_EQ(nyJournal::Entries().size(), 1u);
 
     vekConsole_Print("a%cb", 0);
-    nyJournal::Record("direct", {std::string("x\0y", 3), "z"});
+    const nyJournal::Value direct[] = {nyJournal::Value::Bytes("x\0y", 3), nyJournal::Value::Text("z")};
+    nyJournal::Note(nullptr, "direct", direct, 2);
     vekMemLeak_Alloc(nullptr, nullptr, 7);
 
     const std::vector<std::string> expected = {
@@ -108,7 +107,7 @@ TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
         std::string("direct(x\0y, z)", 14),
         "vekMemLeak_Alloc(null, (null), 7)",
     };
-    EXPECT_EQ(describedEntries(), expected);
+    EXPECT_EQ(DescribedEntries(), expected);
 }
 
 TEST_F(Journal, CallCountGoesByNameNotByPointer) {
@@ -134,10 +133,11 @@ TEST_F(Journal, CallCountGoesByNameNotByPointer) {
 }
 
 TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
-    nyJournal::SetMode(nyJournal::Mode::CountersOnly);
+    nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     EXPECT_FALSE(nyJournal::KeepsEntries());
 
-    nyJournal::Record("direct", {"kept?"});
+    const nyJournal::Value kept = nyJournal::Value::Text("kept?");
+    nyJournal::Note(nullptr, "direct", &kept, 1);
     D3DXVECTOR3 position{4, 5, 6};
     vekQEntityRef* projector = vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &position,
                                                       nullptr, 1, 0, 1, 1, 0, 0, 0, 0);
@@ -166,7 +166,7 @@ TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
     EXPECT_EQ(nyConsole::Captured(), "quiet");
 }
 
-using Console = StandIn;
+using Console = EngineTest;
 
 TEST_F(Console, CapturesFormattedTextOfAnyLength) {
     EXPECT_EQ(vekConsole_Print("%s=%d;", "radius", 300), 11);

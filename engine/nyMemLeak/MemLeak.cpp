@@ -1,4 +1,4 @@
-// memleak.cpp - the leak tracker: which reported blocks are still live,
+// MemLeak.cpp - the leak tracker: which reported blocks are still live,
 // and every misuse of it.
 #include "ny/nyMemLeak.h"
 
@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/LastingState.h"
+#include "../nyKernel/RecordCall.h"
 #include "vekEngine.h"
 
 namespace nyMemLeak {
@@ -34,33 +35,12 @@ struct State {
     uint64_t nextSequence = 0;
 };
 
-// Built in static storage and never destroyed: a plug-in's static
-// destructors, or a host's exit handler printing a report, may call in
-// after this library's own statics are gone. Default-constructing State
-// allocates nothing, so the first call cannot throw either.
-State& state() {
-    alignas(State) static unsigned char storage[sizeof(State)];
-    static State* s = new (storage) State;
-    return *s;
-}
-
-void appendTag(std::string& text, const char* sourceFile, int sourceLine) {
-    text += sourceFile == nullptr ? "(null)" : sourceFile;
-    text += ':';
-    text += std::to_string(sourceLine);
-}
-
-void appendCount(std::string& text, const char* label, std::size_t count) {
-    text += ", ";
-    text += std::to_string(count);
-    text += ' ';
-    text += label;
-}
+State& Instance() { return nyRecord::LastingState<State>(); }
 
 }  // namespace
 
 std::vector<Block> LiveBlocks() {
-    const State& s = state();
+    const State& s = Instance();
     std::vector<std::pair<uint64_t, Block>> ordered;
     ordered.reserve(s.live.size());
     for (const auto& [address, block] : s.live) {
@@ -74,59 +54,19 @@ std::vector<Block> LiveBlocks() {
     return blocks;
 }
 
-std::size_t LiveCount() { return state().live.size(); }
+std::size_t LiveCount() { return Instance().live.size(); }
 
-const std::vector<void*>& BadFrees() { return state().badFrees; }
+const std::vector<void*>& BadFrees() { return Instance().badFrees; }
 
-const std::vector<void*>& DuplicateAllocs() { return state().duplicateAllocs; }
+const std::vector<void*>& DuplicateAllocs() { return Instance().duplicateAllocs; }
 
-const std::vector<Failure>& Failures() { return state().failures; }
+const std::vector<Failure>& Failures() { return Instance().failures; }
 
-std::size_t AllocCount() { return state().allocCount; }
+std::size_t AllocCount() { return Instance().allocCount; }
 
-std::size_t FreeCount() { return state().freeCount; }
+std::size_t FreeCount() { return Instance().freeCount; }
 
-bool Clean() {
-    const State& s = state();
-    return s.live.empty() && s.badFrees.empty() && s.duplicateAllocs.empty();
-}
-
-std::string Report() {
-    const State& s = state();
-    std::string text = "leak tracker: " + std::to_string(s.allocCount) + " allocated";
-    appendCount(text, "freed", s.freeCount);
-    appendCount(text, "live", s.live.size());
-    appendCount(text, "bad frees", s.badFrees.size());
-    appendCount(text, "duplicate allocs", s.duplicateAllocs.size());
-    appendCount(text, "failures", s.failures.size());
-    text += '\n';
-    for (const Block& block : LiveBlocks()) {
-        text += "  live " + nyJournal::ArgPointer(block.address) + ' ';
-        appendTag(text, block.sourceFile, block.sourceLine);
-        text += '\n';
-    }
-    for (void* address : s.badFrees) text += "  bad free " + nyJournal::ArgPointer(address) + '\n';
-    for (void* address : s.duplicateAllocs) {
-        text += "  duplicate alloc " + nyJournal::ArgPointer(address) + '\n';
-    }
-    for (const Failure& failure : s.failures) {
-        text += "  failed " + std::to_string(failure.size) + " bytes at ";
-        appendTag(text, failure.sourceFile, failure.sourceLine);
-        text += '\n';
-    }
-    return text;
-}
-
-void Reset() {
-    State& s = state();
-    s.live.clear();
-    s.badFrees.clear();
-    s.duplicateAllocs.clear();
-    s.failures.clear();
-    s.allocCount = 0;
-    s.freeCount = 0;
-    s.nextSequence = 0;
-}
+void Reset() { nyRecord::ResetLastingState<State>(); }
 
 }  // namespace nyMemLeak
 
@@ -142,7 +82,7 @@ extern "C" int vekMemLeak_Alloc(void* block, const char* sourceFile, int sourceL
     // A failed allocation is reported through vekMemLeak_AllocFailed; null
     // here has nothing to track and is left to the journal.
     if (block == nullptr) return -1;
-    nyMemLeak::State& s = nyMemLeak::state();
+    nyMemLeak::State& s = nyMemLeak::Instance();
     try {
         auto [it, inserted] = s.live.try_emplace(block, nyMemLeak::Live{sourceFile, sourceLine, 0});
         if (!inserted) {
@@ -164,7 +104,7 @@ extern "C" int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int
         return nyRecord::Args(Value::Int(size), Value::Text(sourceFile), Value::Int(sourceLine));
     });
     try {
-        nyMemLeak::state().failures.push_back(nyMemLeak::Failure{size, sourceFile, sourceLine});
+        nyMemLeak::Instance().failures.push_back(nyMemLeak::Failure{size, sourceFile, sourceLine});
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -174,7 +114,7 @@ extern "C" int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int
 extern "C" int vekMemLeak_Free(void* block) {
     nyRecord::Call("vekMemLeak_Free",
                    [&] { return nyRecord::Args(nyJournal::Value::Pointer(block)); });
-    nyMemLeak::State& s = nyMemLeak::state();
+    nyMemLeak::State& s = nyMemLeak::Instance();
     // Null counts as a bad free too: the plug-in must never pass null here.
     if (block != nullptr && s.live.erase(block) == 1) {
         ++s.freeCount;

@@ -1,4 +1,4 @@
-// world.cpp - the world library's records of what a plug-in asked for:
+// World.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
 #include <algorithm>
 #include <memory>
@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/LastingState.h"
+#include "../nyKernel/RecordCall.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
 
@@ -37,19 +38,11 @@ struct State {
     bool refuseProjectors = false;
 };
 
-// Built in static storage and never destroyed: a plug-in's static
-// destructors, or a host's exit handler printing a report, may call in
-// after this library's own statics are gone. Default-constructing State
-// allocates nothing, so the first call cannot throw either.
-State& state() {
-    alignas(State) static unsigned char storage[sizeof(State)];
-    static State* s = new (storage) State;
-    return *s;
-}
+State& Instance() { return nyRecord::LastingState<State>(); }
 
 // The tally of a model, made at its first draw. Throws bad_alloc when a new
 // one has no room, leaving everything as it was.
-std::size_t tallyOf(State& s, int model) {
+std::size_t TallyOf(State& s, int model) {
     if (model >= -1 && model < kDirectModels - 1) {
         const std::size_t index = static_cast<std::size_t>(model + 1);
         if (index >= s.directTally.size())
@@ -72,52 +65,38 @@ std::size_t tallyOf(State& s, int model) {
     return at->second;
 }
 
-void tallyDraw(State& s, int model) {
+void TallyDraw(State& s, int model) {
     try {
-        ++s.drawTallies[tallyOf(s, model)].draws;
+        ++s.drawTallies[TallyOf(s, model)].draws;
     } catch (const std::bad_alloc&) {
         // Without room for a new model the draw goes untallied; the total
         // in BrushDrawCount still has it.
     }
 }
 
-D3DXVECTOR3 readOrZero(const D3DXVECTOR3* vector) {
+D3DXVECTOR3 ReadOrZero(const D3DXVECTOR3* vector) {
     return vector == nullptr ? D3DXVECTOR3{0.0f, 0.0f, 0.0f} : *vector;
 }
 
 }  // namespace
 
-const std::vector<ProjectorRequest>& Projectors() { return state().projectors; }
+const std::vector<ProjectorRequest>& Projectors() { return Instance().projectors; }
 
-const std::vector<LightRequest>& Lights() { return state().lights; }
+const std::vector<LightRequest>& Lights() { return Instance().lights; }
 
-const std::vector<int>& BrushModelsDrawn() { return state().brushModels; }
+const std::vector<int>& BrushModelsDrawn() { return Instance().brushModels; }
 
-std::size_t ProjectorCount() { return state().projectorCount; }
+std::size_t ProjectorCount() { return Instance().projectorCount; }
 
-std::size_t LightCount() { return state().lightCount; }
+std::size_t LightCount() { return Instance().lightCount; }
 
-std::size_t BrushDrawCount() { return state().brushDrawCount; }
+std::size_t BrushDrawCount() { return Instance().brushDrawCount; }
 
-const std::vector<BrushDrawTally>& BrushDrawsByModel() { return state().drawTallies; }
+const std::vector<BrushDrawTally>& BrushDrawsByModel() { return Instance().drawTallies; }
 
-void RefuseProjectors(bool refuse) { state().refuseProjectors = refuse; }
+void RefuseProjectors(bool refuse) { Instance().refuseProjectors = refuse; }
 
-void Reset() {
-    State& s = state();
-    s.projectorRecords.clear();
-    s.projectorRecords.shrink_to_fit();
-    s.projectors.clear();
-    s.lights.clear();
-    s.brushModels.clear();
-    s.drawTallies.clear();
-    s.directTally.clear();
-    s.tallyOfModel.clear();
-    s.projectorCount = 0;
-    s.lightCount = 0;
-    s.brushDrawCount = 0;
-    s.refuseProjectors = false;
-}
+void Reset() { nyRecord::ResetLastingState<State>(); }
 
 }  // namespace nyWorld
 
@@ -133,7 +112,7 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
                               Value::Float(radius), Value::Float(height), Value::Int(arg9),
                               Value::Int(arg10), Value::Int(arg11), Value::Int(arg12));
     });
-    nyWorld::State& s = nyWorld::state();
+    nyWorld::State& s = nyWorld::Instance();
     ++s.projectorCount;
 
     vekQEntityRef* projector = nullptr;
@@ -141,7 +120,7 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
         try {
             // Value-initialised, so every host word starts at zero.
             auto record = std::make_unique<vekQEntityRef>();
-            record->position = nyWorld::readOrZero(position);
+            record->position = nyWorld::ReadOrZero(position);
             vekQEntityRef* const made = record.get();
             // On failure push_back leaves record owning the entry, which then frees it.
             s.projectorRecords.push_back(std::move(record));
@@ -153,8 +132,8 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
     if (KeepsEntries()) {
         try {
             s.projectors.push_back(nyWorld::ProjectorRequest{
-                kind, shader, position, nyWorld::readOrZero(position),
-                nyWorld::readOrZero(direction), angle, color, radius, height, arg9, arg10, arg11,
+                kind, shader, position, nyWorld::ReadOrZero(position),
+                nyWorld::ReadOrZero(direction), angle, color, radius, height, arg9, arg10, arg11,
                 arg12, projector});
         } catch (const std::bad_alloc&) {
         }
@@ -169,11 +148,11 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
         return nyRecord::Args(Value::Pointer(position), Value::Float(radius), Value::Hex(diffuse),
                               Value::Hex(ambient), Value::Pointer(shader), Value::Float(arg6));
     });
-    nyWorld::State& s = nyWorld::state();
+    nyWorld::State& s = nyWorld::Instance();
     ++s.lightCount;
     if (KeepsEntries()) {
         try {
-            s.lights.push_back(nyWorld::LightRequest{position, nyWorld::readOrZero(position),
+            s.lights.push_back(nyWorld::LightRequest{position, nyWorld::ReadOrZero(position),
                                                      radius, diffuse, ambient, shader, arg6});
         } catch (const std::bad_alloc&) {
         }
@@ -184,9 +163,9 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
 extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
     nyRecord::Call("vekQWorld_RenderBrushModel",
                    [&] { return nyRecord::Args(nyJournal::Value::Int(brushModel)); });
-    nyWorld::State& s = nyWorld::state();
+    nyWorld::State& s = nyWorld::Instance();
     ++s.brushDrawCount;
-    nyWorld::tallyDraw(s, brushModel);
+    nyWorld::TallyDraw(s, brushModel);
     if (nyJournal::KeepsEntries()) {
         try {
             s.brushModels.push_back(brushModel);

@@ -1,4 +1,4 @@
-// customDynamicEventMsvc.cpp - vekCustomClass::CreateCustomDynamicEvent as
+// CustomDynamicEventMsvc.cpp - vekCustomClass::CreateCustomDynamicEvent as
 // a plug-in built in Microsoft's C++ ABI imports it: a thiscall member under
 // its Microsoft name, which exports/nyWorld.def gives to this function. The
 // object pointer arrives as the first argument (in ECX), the float pointer

@@ -1,4 +1,4 @@
-// journal.cpp - the one journal shared by the four stand-in libraries.
+// Journal.cpp - the one journal shared by the four stand-in libraries.
 #include "ny/nyJournal.h"
 
 #include <charconv>
@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "LastingState.h"
 
 namespace nyJournal {
 
@@ -34,7 +36,7 @@ struct Pending {
 };
 
 struct State {
-    Mode mode = Mode::Full;
+    Mode mode = Mode::kFull;
     std::vector<Entry> entries;
     // Full mode's calls as values, rendered into entries when they are read:
     // a run that never reads them pays no formatting and little memory.
@@ -52,20 +54,12 @@ struct State {
     std::unordered_map<const char*, Counter*> byPointer;
 };
 
-// Built in static storage and never destroyed: a plug-in's static
-// destructors, or a host's exit handler printing a report, may call in
-// after this library's own statics are gone. Default-constructing State
-// allocates nothing, so the first call cannot throw either.
-State& state() {
-    alignas(State) static unsigned char storage[sizeof(State)];
-    static State* s = new (storage) State;
-    return *s;
-}
+State& Instance() { return nyRecord::LastingState<State>(); }
 
 // Null when there is no room for a new counter.
-Counter* counterOf(const char* function) {
+Counter* FindOrAddCounter(const char* function) {
     if (function == nullptr) function = "(null)";
-    State& s = state();
+    State& s = Instance();
     auto hit = s.byPointer.find(function);
     if (hit != s.byPointer.end() && std::strcmp(hit->second->name.c_str(), function) == 0) {
         return hit->second;
@@ -80,20 +74,20 @@ Counter* counterOf(const char* function) {
     }
 }
 
-void bump(const char* function) {
+void Bump(const char* function) {
     // Without room the call goes uncounted; the engine function still works.
-    if (Counter* counter = counterOf(function)) ++counter->count;
+    if (Counter* counter = FindOrAddCounter(function)) ++counter->count;
 }
 
-std::string render(const Value& arg, State& s) {
+std::string Render(const Value& arg, State& s) {
     switch (arg.kind) {
-    case Value::Kind::Int:
+    case Value::Kind::kInt:
         return ArgInt(arg.data.integer);
-    case Value::Kind::Hex:
+    case Value::Kind::kHex:
         return ArgHex(arg.data.hex);
-    case Value::Kind::Float:
+    case Value::Kind::kFloat:
         return ArgFloat(arg.data.real);
-    case Value::Kind::Pointer:
+    case Value::Kind::kPointer:
         return ArgPointer(arg.data.pointer);
     default: {  // Text and Bytes, copied in call order
         std::string text = s.texts.substr(s.textsRendered, arg.length);
@@ -105,7 +99,7 @@ std::string render(const Value& arg, State& s) {
 
 // Renders what was noted since the last read. Without room it stops before
 // the call it could not render, and the rest waits for the next read.
-void renderPending(State& s) {
+void RenderPending(State& s) {
     if (s.rendered == s.pending.size()) return;
     try {
         s.entries.reserve(s.entries.size() + (s.pending.size() - s.rendered));
@@ -117,7 +111,7 @@ void renderPending(State& s) {
                 entry.function = call.counter->name;
                 entry.args.reserve(call.argCount);
                 for (std::size_t i = 0; i < call.argCount; ++i)
-                    entry.args.push_back(render(s.args[call.firstArg + i], s));
+                    entry.args.push_back(Render(s.args[call.firstArg + i], s));
                 s.entries.push_back(std::move(entry));
             } catch (const std::bad_alloc&) {
                 s.textsRendered = textsBefore;
@@ -134,19 +128,19 @@ void renderPending(State& s) {
     s.textsRendered = 0;
 }
 
-void keep(State& s, const Counter* counter, const Value* args, std::size_t count) {
+void Keep(State& s, const Counter* counter, const Value* args, std::size_t count) {
     const std::size_t argsBefore = s.args.size();
     const std::size_t textsBefore = s.texts.size();
     try {
         s.args.insert(s.args.end(), args, args + count);
         for (std::size_t i = argsBefore; i < argsBefore + count; ++i) {
             Value& value = s.args[i];
-            if (value.kind == Value::Kind::Text) {
+            if (value.kind == Value::Kind::kText) {
                 const char* text = value.data.text == nullptr ? "(null)" : value.data.text;
                 value.length = static_cast<uint32_t>(std::strlen(text));
                 s.texts.append(text, value.length);
                 value.data.text = nullptr;
-            } else if (value.kind == Value::Kind::Bytes) {
+            } else if (value.kind == Value::Kind::kBytes) {
                 s.texts.append(value.data.text, value.length);
                 value.data.text = nullptr;
             }
@@ -161,47 +155,34 @@ void keep(State& s, const Counter* counter, const Value* args, std::size_t count
 
 }  // namespace
 
-void SetMode(Mode mode) { state().mode = mode; }
+void SetMode(Mode mode) { Instance().mode = mode; }
 
-Mode GetMode() { return state().mode; }
+Mode GetMode() { return Instance().mode; }
 
-bool KeepsEntries() { return state().mode == Mode::Full; }
+bool KeepsEntries() { return Instance().mode == Mode::kFull; }
 
-Counter* CounterOf(const char* function) { return counterOf(function); }
+Counter* CounterOf(const char* function) { return FindOrAddCounter(function); }
 
 void Note(Counter* counter, const char* function, const Value* args, std::size_t count) {
-    if (counter == nullptr) counter = counterOf(function);
+    if (counter == nullptr) counter = FindOrAddCounter(function);
     // Without a counter there is no name to keep the entry under either.
     if (counter == nullptr) return;
     ++counter->count;
-    State& s = state();
-    if (s.mode == Mode::Full) keep(s, counter, args, count);
+    State& s = Instance();
+    if (s.mode == Mode::kFull) Keep(s, counter, args, count);
 }
 
-void Record(const char* function, std::vector<std::string> args) {
-    std::vector<Value> values;
-    try {
-        values.reserve(args.size());
-    } catch (const std::bad_alloc&) {
-        bump(function);
-        return;
-    }
-    for (const std::string& arg : args)
-        values.push_back(Value::Bytes(arg.data(), static_cast<uint32_t>(arg.size())));
-    Note(nullptr, function, values.data(), values.size());
-}
-
-void Count(const char* function) { bump(function); }
+void Count(const char* function) { Bump(function); }
 
 const std::vector<Entry>& Entries() {
-    State& s = state();
-    renderPending(s);
+    State& s = Instance();
+    RenderPending(s);
     return s.entries;
 }
 
 std::size_t CallCount(const char* function) {
     if (function == nullptr) function = "(null)";
-    const State& s = state();
+    const State& s = Instance();
     auto hit = s.byPointer.find(function);
     if (hit != s.byPointer.end() && std::strcmp(hit->second->name.c_str(), function) == 0) {
         return hit->second->count;
@@ -211,7 +192,7 @@ std::size_t CallCount(const char* function) {
 }
 
 void Clear() {
-    State& s = state();
+    State& s = Instance();
     s.entries.clear();
     s.pending.clear();
     s.args.clear();
@@ -261,7 +242,5 @@ std::string ArgPointer(const void* value) {
                                 reinterpret_cast<std::uintptr_t>(value), 16);
     return "0x" + std::string(buffer, result.ptr);
 }
-
-std::string ArgText(const char* value) { return value == nullptr ? "(null)" : value; }
 
 }  // namespace nyJournal

@@ -1,13 +1,13 @@
-// worldTest.cpp - entity keys, coordinates, and what the world records.
+// WorldTest.cpp - entity keys, coordinates, and what the world records.
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
-using World = StandIn;
+using World = EngineTest;
 
 TEST_F(World, StringValueIsTheFirstExactKeyAndMutableInPlace) {
     nyWorld::EntityKeys keys;
@@ -173,14 +173,14 @@ TEST_F(World, BrushDrawsAreTalliedByModelInEitherMode) {
             pairs.emplace_back(tally.model, tally.draws);
         return pairs;
     };
-    for (nyJournal::Mode mode : {nyJournal::Mode::Full, nyJournal::Mode::CountersOnly}) {
+    for (nyJournal::Mode mode : {nyJournal::Mode::kFull, nyJournal::Mode::kCountersOnly}) {
         nyStandIns::Reset(mode);
         for (int round = 0; round < 1000; ++round)
             for (int model : {3, -1, -1, 0, 3, 70000, -5}) vekQWorld_RenderBrushModel(model);
         EXPECT_EQ(tallies(), (std::vector<std::pair<int, uint64_t>>{
                                  {3, 2000}, {-1, 2000}, {0, 1000}, {70000, 1000}, {-5, 1000}}));
         EXPECT_EQ(nyWorld::BrushDrawCount(), 7000u);
-        EXPECT_EQ(nyWorld::BrushModelsDrawn().size(), mode == nyJournal::Mode::Full ? 7000u : 0u);
+        EXPECT_EQ(nyWorld::BrushModelsDrawn().size(), mode == nyJournal::Mode::kFull ? 7000u : 0u);
     }
     nyWorld::Reset();
     EXPECT_TRUE(nyWorld::BrushDrawsByModel().empty());

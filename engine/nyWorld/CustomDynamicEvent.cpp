@@ -1,6 +1,6 @@
-// customDynamicEvent.cpp - the one member of the SDK's vekCustomClass that
+// CustomDynamicEvent.cpp - the one member of the SDK's vekCustomClass that
 // the engine, not the plug-in, defines.
-#include "../nyKernel/recordCall.h"
+#include "../nyKernel/RecordCall.h"
 #include "vekQObjClass.h"
 
 // The world library compiles the SDK headers with VEK_SDK_NO_LINKAGE, so

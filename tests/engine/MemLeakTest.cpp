@@ -1,15 +1,18 @@
-// memLeakTest.cpp - the leak tracker.
+// MemLeakTest.cpp - the leak tracker.
 #include <string>
 #include <vector>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
+#include "EngineVerdict.h"
 #include "vekEngine.h"
 
-using MemLeak = StandIn;
+using MemLeak = EngineTest;
 
 namespace {
 const char kFile[] = "cusOmni2.cpp";
-}
+
+bool TrackerClean() { return vekDriver::JudgeEngine().leaks.clean; }
+}  // namespace
 
 TEST_F(MemLeak, LiveBlocksKeepAllocationOrderAndTheTagPointer) {
     int blocks[4];
@@ -27,10 +30,10 @@ TEST_F(MemLeak, LiveBlocksKeepAllocationOrderAndTheTagPointer) {
     EXPECT_EQ(nyMemLeak::LiveCount(), 3u);
     EXPECT_EQ(nyMemLeak::AllocCount(), 4u);
     EXPECT_EQ(nyMemLeak::FreeCount(), 1u);
-    EXPECT_FALSE(nyMemLeak::Clean());
+    EXPECT_FALSE(TrackerClean());
 
     for (int i : {0, 1, 3}) vekMemLeak_Free(&blocks[i]);
-    EXPECT_TRUE(nyMemLeak::Clean());
+    EXPECT_TRUE(TrackerClean());
     EXPECT_TRUE(nyMemLeak::LiveBlocks().empty());
 }
 
@@ -57,10 +60,10 @@ TEST_F(MemLeak, MisusesAreKeptAndMakeItUnclean) {
     EXPECT_EQ(nyMemLeak::DuplicateAllocs(), (std::vector<void*>{&known}));
     EXPECT_EQ(nyMemLeak::LiveCount(), 0u);
     EXPECT_EQ(nyMemLeak::FreeCount(), 1u);
-    EXPECT_FALSE(nyMemLeak::Clean());
+    EXPECT_FALSE(TrackerClean());
 
     nyMemLeak::Reset();
-    EXPECT_TRUE(nyMemLeak::Clean());
+    EXPECT_TRUE(TrackerClean());
     EXPECT_TRUE(nyMemLeak::BadFrees().empty());
     EXPECT_EQ(nyMemLeak::AllocCount(), 0u);
 }
@@ -80,7 +83,7 @@ TEST_F(MemLeak, FailuresAreKeptButLeaveItClean) {
     EXPECT_EQ(nyMemLeak::Failures()[0].size, 424u);
     EXPECT_EQ(nyMemLeak::Failures()[0].sourceFile, kFile);
     EXPECT_EQ(nyMemLeak::Failures()[0].sourceLine, 77);
-    EXPECT_TRUE(nyMemLeak::Clean());
+    EXPECT_TRUE(TrackerClean());
     EXPECT_EQ(nyJournal::Describe(nyJournal::Entries().at(0)),
               "vekMemLeak_AllocFailed(424, cusOmni2.cpp, 77)");
 }
@@ -99,12 +102,12 @@ TEST_F(MemLeak, ReportNamesCountsAndEveryProblem) {
         "  live " + nyJournal::ArgPointer(&live) + " cusOmni2.cpp:123\n"
         "  bad free " + nyJournal::ArgPointer(&stray) + "\n"
         "  failed 64 bytes at (null):9\n";
-    EXPECT_EQ(nyMemLeak::Report(), expected);
+    EXPECT_EQ(vekDriver::JudgeEngine().leaks.report, expected);
 }
 
 TEST_F(MemLeak, ManyBlocksStayCheap) {
     // Per-call work that grows with the live set would time out here.
-    nyJournal::SetMode(nyJournal::Mode::CountersOnly);
+    nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     std::vector<char> arena(200000);
     for (char& byte : arena) vekMemLeak_Alloc(&byte, kFile, 1);
     for (std::size_t i = 0; i < arena.size(); i += 2) vekMemLeak_Free(&arena[i]);

@@ -1,4 +1,4 @@
-// console.cpp - the engine console: printf-style text to standard output,
+// Console.cpp - the engine console: printf-style text to standard output,
 // or to a buffer while a test captures it.
 #include "ny/nyConsole.h"
 
@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "recordCall.h"
+#include "LastingState.h"
+#include "RecordCall.h"
 #include "vekEngine.h"
 
 namespace nyConsole {
@@ -18,23 +19,15 @@ struct State {
     std::string captured;
 };
 
-// Built in static storage and never destroyed: a plug-in's static
-// destructors, or a host's exit handler printing a report, may call in
-// after this library's own statics are gone. Default-constructing State
-// allocates nothing, so the first call cannot throw either.
-State& state() {
-    alignas(State) static unsigned char storage[sizeof(State)];
-    static State* s = new (storage) State;
-    return *s;
-}
+State& Instance() { return nyRecord::LastingState<State>(); }
 
 }  // namespace
 
-void Capture(bool capture) { state().capture = capture; }
+void Capture(bool capture) { Instance().capture = capture; }
 
-const std::string& Captured() { return state().captured; }
+const std::string& Captured() { return Instance().captured; }
 
-void ClearCaptured() { state().captured.clear(); }
+void ClearCaptured() { Instance().captured.clear(); }
 
 }  // namespace nyConsole
 
@@ -42,7 +35,7 @@ namespace {
 
 // Measures first, then formats, so text of any length comes out whole.
 // Negative on a format error.
-int formatText(std::string& text, const char* format, va_list args) {
+int FormatText(std::string& text, const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -70,7 +63,7 @@ extern "C" long vekConsole_Print(const char* format, ...) {
     va_list args;
     va_start(args, format);
     try {
-        length = formatText(text, format, args);
+        length = FormatText(text, format, args);
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     }
@@ -86,7 +79,7 @@ extern "C" long vekConsole_Print(const char* format, ...) {
     });
     if (length < 0) return -1;
 
-    nyConsole::State& console = nyConsole::state();
+    nyConsole::State& console = nyConsole::Instance();
     if (console.capture) {
         try {
             console.captured += text;

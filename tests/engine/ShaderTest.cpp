@@ -1,11 +1,11 @@
-// shaderTest.cpp - the shader library's handles.
+// ShaderTest.cpp - the shader library's handles.
 #include <set>
 #include <string>
 
-#include "standInFixture.h"
+#include "EngineFixture.h"
 #include "vekEngine.h"
 
-using Shader = StandIn;
+using Shader = EngineTest;
 
 TEST_F(Shader, HandlesAreDistinctAndNamed) {
     std::set<vekShaderHandle> seen;
