@@ -16,6 +16,7 @@
 #include "mapfile/MapParser.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"
+#include "vekPlugin.h"
 
 namespace vekDriver {
 
@@ -23,8 +24,8 @@ using vekHost::MapEntity;
 using vekHost::MapParseResult;
 
 // The entity event codes the engine sends.
-constexpr int32_t kEventDraw = 2;
-constexpr int32_t kEventRelease = 4;
+constexpr int32_t kEventDraw = VEK_EVENT_DRAW;
+constexpr int32_t kEventRelease = VEK_EVENT_RELEASE;
 
 // brushModel of an entity without a "model" "*N" key. -1, not 0: "*0" is
 // a real model number (the world's own geometry in map files).

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "vekPlugin.h"   // VEK_PARAM_TEXT_SIZE
 #include "vekQModule.h"  // PARAM_TYPE, the codes the host reads from records
 
 namespace vekHost {
 
 // The text field a PARAM_STRING record points at, terminator included.
-constexpr std::size_t kParamTextFieldSize = 64;
+constexpr std::size_t kParamTextFieldSize = VEK_PARAM_TEXT_SIZE;
 
 // Which float texts a value may take. Infinities and NaN are texts the
 // module writes (Save prints "inf" and "nan"), but no value a user gives
