@@ -10,6 +10,9 @@ namespace vekHost {
 
 bool SameAsciiName(std::string_view a, std::string_view b);
 std::string FoldAscii(std::string_view text);
+// The parameter table's order: byte by byte as unsigned values after
+// folding, a name before every longer name it begins. <0, 0 or >0.
+int CompareAsciiNames(std::string_view a, std::string_view b);
 
 }  // namespace vekHost
 

@@ -28,6 +28,12 @@ void CloseLibrary(void* library);
 // libcusOmni2.so or cusOmni2.dll, in the folder of the running executable.
 std::string DefaultPluginPath();
 
+// ---- files -------------------------------------------------------------------
+
+// What a line break becomes in a file written through a text-mode stream:
+// "\n", or "\r\n" on Windows.
+const char* TextFileLineEnd();
+
 // ---- child processes ---------------------------------------------------------
 
 // The work to isolate: writes its message and returns the exit code the

@@ -54,6 +54,8 @@ std::string DefaultPluginPath() {
     }
 }
 
+const char* TextFileLineEnd() { return "\n"; }
+
 namespace {
 
 std::string DecimalText(long long number) {

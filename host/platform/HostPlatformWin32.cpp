@@ -73,6 +73,8 @@ std::string DefaultPluginPath() {
            "cusOmni2.dll";
 }
 
+const char* TextFileLineEnd() { return "\r\n"; }
+
 namespace {
 
 // One argument as the C runtime's command-line parser reads it back:

@@ -35,10 +35,14 @@ const char* UsageText() {
            "  --timeout-ms N      time limit of each check (default: 10000)\n"
            "  --in-process        run the checks in this process, not in children\n"
            "  --json              the results as JSON\n"
+           "  --junit FILE        the results also as JUnit XML, for CI systems\n"
+           "  --verbose           say what each passing check verified\n"
+           "  --list              list the checks and what each verifies, run nothing\n"
            "  --abi msvc|gnu      the plug-in's slot layout (default: read from the binary)\n"
            "\n"
            "exit status: 0 clean; 1 a leak, a bad free, a live shader, a failed save or\n"
-           "backup, or a failed check; 2 bad usage or input, nothing run\n";
+           "backup, or a failed check; 2 bad usage or input, nothing run, or a plug-in\n"
+           "that does not load or whose factory fails (validate skips every other check)\n";
 }
 
 namespace {
@@ -187,6 +191,9 @@ bool ReadValidateOption(const Option& option, OptionReader* reader, ValidateOpti
     if (name == "--timeout-ms") return reader->Count(option, 1, &validate->timeoutMs);
     if (name == "--in-process") return reader->Flag(option, &validate->inProcess);
     if (name == "--json") return reader->Flag(option, &validate->json);
+    if (name == "--junit") return reader->Value(option, &validate->junitPath);
+    if (name == "--verbose") return reader->Flag(option, &validate->verbose);
+    if (name == "--list") return reader->Flag(option, &validate->list);
     if (name == "--abi") return reader->Abi(option, &validate->abi);
     if (name == "--run-check") return reader->Value(option, &validate->runCheck);
     if (name == "--scratch") return reader->Value(option, &validate->scratchFolder);
