@@ -1,5 +1,6 @@
 // The class every plug-in inherits from the SDK: its type answer, its class
 // number, its entity entries and its leak tracker's calls.
+#include <charconv>
 #include <set>
 #include <vector>
 
@@ -36,6 +37,25 @@ bool IsTrackerCall(const nyJournal::Entry& entry) {
 
 bool IsCall(const nyJournal::Entry& entry, const char* function, const void* address) {
     return entry.function == function && !entry.args.empty() && entry.args[0] == nyJournal::ArgPointer(address);
+}
+
+// The part of an instance block where an address surely points into it:
+// the block's size is the plug-in's, the smallest useful record this big.
+constexpr uintptr_t kInstanceWindow = 32;
+
+// An argument of entry is an address in the first kInstanceWindow bytes of
+// block.
+bool HandsInto(const nyJournal::Entry& entry, const void* block) {
+    const auto base = reinterpret_cast<uintptr_t>(block);
+    for (const std::string& arg : entry.args) {
+        if (arg.size() < 3 || arg.compare(0, 2, "0x") != 0) continue;
+        uintptr_t address = 0;
+        const auto parsed = std::from_chars(arg.data() + 2, arg.data() + arg.size(), address, 16);
+        if (parsed.ec == std::errc() && parsed.ptr == arg.data() + arg.size() && address >= base &&
+            address - base < kInstanceWindow)
+            return true;
+    }
+    return false;
 }
 
 // An entity record as the engine hands it over: the host's words set to
@@ -199,18 +219,12 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
         const void* instance = records[i].instance;
         if (!problem.empty() || instance == nullptr) continue;
         const std::vector<nyJournal::Entry>& entries = nyJournal::Entries();
-        for (std::size_t k = mark; k < entries.size(); ++k) {
+        for (std::size_t k = mark; k < entries.size() && problem.empty(); ++k) {
             if (IsCall(entries[k], "vekMemLeak_Alloc", instance)) break;
-            if (IsTrackerCall(entries[k])) continue;  // a block of its own before the instance's
-            // Only a block taken in this call is judged: one kept from before is no fault here.
-            bool taken = false;
-            for (std::size_t later = k; later < entries.size(); ++later)
-                taken = taken || IsCall(entries[later], "vekMemLeak_Alloc", instance);
-            if (taken)
-                problem = "entity " + IntText(i + 1) + ": its instance block " + AddressText(instance) +
-                          " was reported to the leak tracker only after " + nyJournal::Describe(entries[k]) +
-                          ": a block is reported before it is used";
-            break;
+            if (!IsTrackerCall(entries[k]) && HandsInto(entries[k], instance))
+                problem = "entity " + IntText(i + 1) + ": " + nyJournal::Describe(entries[k]) +
+                          " was given an address in the instance block " + nyJournal::ArgPointer(instance) +
+                          " before the block was reported to the leak tracker";
         }
     }
     for (int frame = 0; frame < 2; ++frame)

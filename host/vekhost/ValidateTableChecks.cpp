@@ -416,10 +416,16 @@ bool Holds(const FieldState& field) {
     return length == strnlen(wanted, kTextFieldSize) && std::memcmp(text, wanted, length) == 0;
 }
 
-const FieldState* Moved(const std::vector<FieldState>& fields, const FieldState* except) {
+// The names of the fields, other than except, that no longer hold what they
+// must, quoted and joined; empty when none moved.
+std::string Moved(const std::vector<FieldState>& fields, const FieldState* except) {
+    std::vector<std::string> moved;
     for (const FieldState& field : fields)
-        if (&field != except && field.size != 0 && !Holds(field)) return &field;
-    return nullptr;
+        if (&field != except && field.size != 0 && !Holds(field)) moved.push_back(Quoted(field.name));
+    std::string text;
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == moved.size() ? " and " : ", ") + moved[i];
+    return text;
 }
 
 }  // namespace
@@ -451,9 +457,10 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
         for (unsigned char& byte : field.expected) byte = static_cast<unsigned char>(byte ^ 0x5A);
         WriteAt(field.record->value, field.expected);
     }
-    if (const FieldState* moved = Moved(fields, nullptr))
-        return Fail(message, "writing a new value into every parameter changed " + Quoted(moved->name) +
-                                 " afterwards: two parameters share storage");
+    const std::string shared = Moved(fields, nullptr);
+    if (!shared.empty())
+        return Fail(message, "writing a new value into every parameter left " + shared +
+                                 " holding another: parameters share storage");
     char letter = 'a';
     for (FieldState& field : fields) {
         if (field.record->type != PARAM_STRING) continue;
@@ -462,10 +469,11 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
         letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
         field.expected = longest;
         WriteAt(field.record->value, longest);
-        if (const FieldState* moved = Moved(fields, &field))
+        const std::string moved = Moved(fields, &field);
+        if (!moved.empty())
             return Fail(message, Quoted(field.name) + " is a text parameter whose field is shorter than the " +
                                      UnsignedText(kTextFieldSize) + " bytes the host writes into it: 63 characters "
-                                     "and the terminator written there changed " + Quoted(moved->name));
+                                     "and the terminator written there changed " + moved);
     }
     return true;
 }
