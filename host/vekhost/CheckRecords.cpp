@@ -69,21 +69,15 @@ std::string RenderedText(const vekParam& record) {
 
 // ---- the host's records -----------------------------------------------------
 
-bool destroyedAny = false;
-
-// A lent record's table: a plug-in that deletes one is at fault, and is
-// told so instead of freeing host memory. Microsoft's deleting destructor
-// takes the flags word and returns the object; g++'s two entries take
-// nothing.
+// A lent record's table. A plug-in must never delete one; one that does
+// frees nothing of the host's. Microsoft's deleting destructor takes the
+// flags word and returns the object; g++'s two entries take nothing.
 #if defined(__GNUC__)
 #  pragma GCC diagnostic push
 #  pragma GCC diagnostic ignored "-Wattributes"
 #endif
-void* VEK_MEMBER_CALL DestroyWithFlags(void* record, uint32_t /*flags*/) {
-    destroyedAny = true;
-    return record;
-}
-void VEK_MEMBER_CALL Destroy(void* /*record*/) { destroyedAny = true; }
+void* VEK_MEMBER_CALL DestroyWithFlags(void* record, uint32_t /*flags*/) { return record; }
+void VEK_MEMBER_CALL Destroy(void* /*record*/) {}
 #if defined(__GNUC__)
 #  pragma GCC diagnostic pop
 #endif
@@ -184,14 +178,6 @@ void LentRecords::Restore() {
         module_.SetParamEntry(i, i < static_cast<int32_t>(original_.size()) ? original_[i] : nullptr);
     module_.SetParamCountField(static_cast<int32_t>(original_.size()));
 }
-
-bool LentRecords::IsLent(const vekParam* record) const {
-    for (const Record& lent : records_)
-        if (reinterpret_cast<const vekParam*>(&lent) == record) return true;
-    return false;
-}
-
-bool LentRecords::AnyDestroyed() { return destroyedAny; }
 
 std::vector<FormatSample> FormatSampleList(FormatSamples* v) {
     intptr_t routine = 0;

@@ -44,9 +44,6 @@ public:
     vekParam* Make(const std::string& name, int32_t type, void* value, intptr_t extra = -1);
 
     void Restore();
-    bool IsLent(const vekParam* record) const;
-    // The plug-in called a lent record's destructor.
-    static bool AnyDestroyed();
     // The table's own entries, in the order they had when this was made.
     const std::vector<vekParam*>& Original() const { return original_; }
 
