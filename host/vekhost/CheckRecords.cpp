@@ -40,8 +40,10 @@ std::string VectorText(const void* value, int32_t count, bool floats) {
 
 std::string RenderedText(const vekParam& record) {
     switch (record.type) {
-        case PARAM_STRING:
-            return std::string(static_cast<const char*>(record.value));
+        case PARAM_STRING: {  // read no further than the text FormatValue keeps
+            const char* text = static_cast<const char*>(record.value);
+            return std::string(text, strnlen(text, VEK_VALUE_TEXT_SIZE));
+        }
         case PARAM_INT:
             return IntText(ValueAt<int32_t>(record.value, 0));
         case PARAM_FLOAT:
