@@ -34,6 +34,12 @@ std::string DefaultPluginPath();
 // "\n", or "\r\n" on Windows.
 const char* TextFileLineEnd();
 
+// ---- terminal ----------------------------------------------------------------
+
+// Standard error is a terminal, where progress may be shown; not when it
+// is a pipe or a file.
+bool StderrIsTerminal();
+
 // ---- child processes ---------------------------------------------------------
 
 // The work to isolate: writes its message and returns the exit code the

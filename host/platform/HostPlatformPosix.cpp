@@ -56,6 +56,8 @@ std::string DefaultPluginPath() {
 
 const char* TextFileLineEnd() { return "\n"; }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 namespace {
 
 std::string DecimalText(long long number) {

@@ -2,6 +2,9 @@
 // GetModuleFileNameA, and CreateProcessA of the host itself, since Windows
 // has no fork.
 #include <windows.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include <charconv>
 #include <string>
@@ -27,8 +30,28 @@ std::string HexText(unsigned long number) {
     return text + std::string(8 - (hex.size() < 8 ? hex.size() : 8), '0') + hex;
 }
 
+// The system's words for an error code, in English where the system has
+// them, without the closing line break, the "%1" some of them hold for the
+// file's name put as "the file"; empty when it has none.
+std::string ErrorWords(DWORD code) {
+    char text[512];
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                                  sizeof text, nullptr);
+    if (length == 0) length = FormatMessageA(flags, nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ' ||
+                          text[length - 1] == '.'))
+        --length;
+    std::string words(text, length);
+    for (std::size_t at = words.find("%1"); at != std::string::npos; at = words.find("%1", at))
+        words.replace(at, 2, "the file");
+    return words;
+}
+
 std::string LastErrorText(const char* what) {
-    return std::string(what) + " failed with error " + DecimalText(GetLastError());
+    const DWORD code = GetLastError();
+    const std::string words = ErrorWords(code);
+    return std::string(what) + " failed with error " + DecimalText(code) + (words.empty() ? "" : ": " + words);
 }
 
 std::string ExecutablePath() {
@@ -74,6 +97,8 @@ std::string DefaultPluginPath() {
 }
 
 const char* TextFileLineEnd() { return "\r\n"; }
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 namespace {
 

@@ -106,6 +106,36 @@ Tally Count(const std::vector<CheckResult>& results) {
     return tally;
 }
 
+// Which check runs now, on standard error while it is a terminal: a line
+// rewritten in place and wiped before each result is printed.
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), shown_(vekHostPlatform::StderrIsTerminal()) {}
+    ~Progress() { Clear(); }
+
+    void Show(const std::string& label) {
+        if (!shown_) return;
+        Clear();
+        ++done_;
+        const std::string line = "validate: " + UnsignedText(done_) + " of " + UnsignedText(total_) + ": " + label;
+        std::fputs(("\r" + line).c_str(), stderr);
+        std::fflush(stderr);
+        width_ = line.size();
+    }
+    void Clear() {
+        if (!shown_ || width_ == 0) return;
+        std::fputs(("\r" + std::string(width_, ' ') + "\r").c_str(), stderr);
+        std::fflush(stderr);
+        width_ = 0;
+    }
+
+private:
+    std::size_t total_;
+    bool shown_;
+    std::size_t done_ = 0;
+    std::size_t width_ = 0;
+};
+
 int ListChecks() {
     std::size_t width = 0;
     for (const CheckDefinition& check : ConformanceChecks())
@@ -189,6 +219,9 @@ int ValidateCommand(const ValidateOptions& options) {
     }
     std::vector<CheckResult> results;
     std::string gateFailed;  // the check that failed where nothing else can run
+    std::size_t runs = 0;
+    for (const CheckDefinition& check : ConformanceChecks()) runs += check.randomized ? options.rounds : 1;
+    Progress progress(runs);
     for (const CheckDefinition& check : ConformanceChecks()) {
         const int32_t rounds = check.randomized ? options.rounds : 1;
         for (int32_t round = 1; round <= rounds; ++round) {
@@ -202,6 +235,7 @@ int ValidateCommand(const ValidateOptions& options) {
                 result.status = CheckStatus::kSkip;
                 result.message = "not run: the plug-in failed the " + gateFailed + " check";
             } else {
+                progress.Show(Label(result, options.rounds));
                 const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
                                            options.abi};
                 const auto began = std::chrono::steady_clock::now();
@@ -212,10 +246,12 @@ int ValidateCommand(const ValidateOptions& options) {
                 result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
                 if (!passed && check.gate) gateFailed = check.name;
             }
+            progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
             results.push_back(result);
         }
     }
+    progress.Clear();
     std::error_code error;
     std::filesystem::remove_all(root, error);
 

@@ -53,6 +53,7 @@ TEST(Validate, LightPluginPassesEveryCheck) {
     // An ELF plug-in's layout is told, not judged: the engine loads DLLs only.
     EXPECT_THAT(run.out, HasSubstr("\nPASS binary-interface: informational: an ELF binary"));
     EXPECT_THAT(run.out, EndsWith("\n" + std::to_string(kCheckCount) + " passed, 0 failed\n"));
+    EXPECT_EQ(run.err, "");  // progress is for a terminal, never a pipe
 }
 
 TEST(Validate, RoundsRepeatTheRandomizedChecksWithTheirOwnSeeds) {
