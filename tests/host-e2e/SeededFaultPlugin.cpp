@@ -15,6 +15,7 @@
 //   flags_combined       flags ORed in          custom-static
 //   growth_by_one        the table grows by one table-growth
 //   instance_late        instance used, then reported  tracker-order
+//   factory_null         CreateObjClass gives null  factory (all else skipped)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,6 +157,8 @@ public:
         entity->flags = render == 0 ? 0x200u : 0u;
         return 0;
     }
+#elif defined(VEK_FAULT_factory_null)
+    // the factory's fault, below
 #else
 #  error "define VEK_FAULT_<fault> with one fault of this file"
 #endif
@@ -163,4 +166,8 @@ public:
 
 }  // namespace
 
+#if defined(VEK_FAULT_factory_null)
+vekOmni2Class* CreateObjClass() { return nullptr; }
+#else
 vekOmni2Class* CreateObjClass() { return VEK_NEW SeededFaultClass(); }
+#endif

@@ -121,6 +121,13 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
         EXPECT_THAT(report["checks"][0]["message"].get<std::string>(), HasSubstr(c.cause));
         for (std::size_t i = 1; i < kCheckCount; ++i) EXPECT_EQ(report["checks"][i]["status"], "skip") << i;
     }
+    // A factory that fails: loading passed, the factory's FAIL, the rest skipped.
+    const VekhostResult factory = RunVekhost({"validate", FaultPluginPath("factory_null")});
+    EXPECT_EQ(factory.exitCode, 2) << factory.out;
+    EXPECT_THAT(factory.out, HasSubstr("\nPASS load\nFAIL factory: CreateObjClass returned null\n"
+                                       "SKIP binary-interface: not run: the plug-in failed the factory check\n"));
+    EXPECT_THAT(factory.out, EndsWith("\n1 passed, 1 failed, " + std::to_string(kCheckCount - 2) + " skipped\n"));
+
     const VekhostResult text = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH});
     EXPECT_THAT(text.out, HasSubstr("\nSKIP factory: not run: the plug-in failed the load check\n"));
     EXPECT_THAT(text.out, EndsWith("\n0 passed, 1 failed, " + std::to_string(kCheckCount - 1) + " skipped\n"));
