@@ -38,13 +38,14 @@ constexpr std::size_t kBigWorld = 1000;
 constexpr std::size_t kRandomParamsWorld = 200;
 constexpr std::size_t kCycleWorld = 16;
 constexpr int kReloadCycles = 4;
+
 std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
 
-// ---- load and factory -------------------------------------------------
+// ---- load and factory ----------------------------------------------------------
 
 bool CheckLoad(const CheckContext& context, std::string* message) {
     PluginBinary library;

@@ -27,12 +27,6 @@ namespace {
 
 constexpr std::size_t kTextFieldSize = 64;  // the host writes up to 63 characters and the terminator
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
@@ -135,14 +129,7 @@ bool CheckNameLookup(const CheckContext& context, std::string* message) {
     if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
     ClassObject module = session.Module();
     module.Create();
-    for (int32_t i = 0; i < module.ParamCountField(); ++i) {
-        vekParam* own = module.ParamsField()[i];
-        if (own == nullptr) continue;
-        const std::string capitals = UpperAscii(NameOf(own));
-        vekParam* found = Lookup(module, capitals);
-        if (found != nullptr && found != own && SameAsciiName(NameOf(found), NameOf(own))) continue;  // an earlier twin
-        if (found != own) return Fail(message, "GetParam(" + Quoted(capitals) + ") does not find " + Quoted(NameOf(own)));
-    }
+    // The plug-in's own names in capitals are the param-table check's.
     int32_t value = 0;
     LentRecords lent(module);
     vekParam* mixed = lent.Add("vekcheck_Mixed", PARAM_INT, &value);
