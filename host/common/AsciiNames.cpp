@@ -27,4 +27,14 @@ std::string UpperAscii(std::string_view text) {
     return upper;
 }
 
+int CompareAsciiNames(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto left = static_cast<unsigned char>(FoldLetter(a[i]));
+        const auto right = static_cast<unsigned char>(FoldLetter(b[i]));
+        if (left != right) return left < right ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 }  // namespace vekHost

@@ -12,6 +12,9 @@ bool SameAsciiName(std::string_view a, std::string_view b);
 std::string FoldAscii(std::string_view text);
 // a-z to A-Z, every other byte as it is: a name as a user might type it.
 std::string UpperAscii(std::string_view text);
+// The parameter table's order: byte by byte as unsigned values after
+// folding, a name before every longer name it begins. <0, 0 or >0.
+int CompareAsciiNames(std::string_view a, std::string_view b);
 
 }  // namespace vekHost
 

@@ -123,6 +123,14 @@ vekParam* const* ClassObject::ParamsField() const { return Field<vekParam**>(obj
 uint8_t ClassObject::FlagsField() const { return Field<uint8_t>(object_, kFlags); }
 int32_t ClassObject::RefCountField() const { return Field<int32_t>(object_, kRefCount); }
 
+void ClassObject::SetParamCountField(int32_t count) {
+    std::memcpy(static_cast<char*>(object_) + kParamCount, &count, sizeof count);
+}
+void ClassObject::SetParamEntry(int32_t index, vekParam* param) {
+    vekParam** table = Field<vekParam**>(object_, kParams);
+    std::memcpy(&table[index], &param, sizeof param);
+}
+
 #define VEK_SLOT(name) layout_->objSlots.name
 
 void ObjObject::Delete() {

@@ -88,6 +88,12 @@ public:
     uint8_t FlagsField() const;
     int32_t RefCountField() const;
 
+    // Writes the host may make, as the engine's tools do: paramCount, and
+    // one entry of the table at index (which must lie within the table's
+    // room). For putting a table back after records were added to it.
+    void SetParamCountField(int32_t count);
+    void SetParamEntry(int32_t index, vekParam* param);
+
 private:
     void* object_ = nullptr;
     const SlotLayout* layout_ = nullptr;

@@ -39,6 +39,12 @@ std::string LibraryFileName(const std::string& name);
 // a pipe or a file.
 bool StandardErrorIsTerminal();
 
+// ---- files -------------------------------------------------------------------
+
+// What a line break becomes in a file written through a text-mode stream:
+// "\n", or "\r\n" on Windows.
+const char* TextFileLineEnd();
+
 // ---- child processes ---------------------------------------------------------
 
 struct ChildOutcome {

@@ -63,6 +63,8 @@ std::string ExecutableFolder() {
 
 std::string LibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
 
+const char* TextFileLineEnd() { return "\n"; }
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 namespace {

@@ -81,6 +81,8 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+const char* TextFileLineEnd() { return "\r\n"; }
+
 namespace {
 
 // One argument as the C runtime's command-line parser reads it back:

@@ -144,6 +144,21 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
                         [](OptionArgument& argument, ValidateOptions* options) {
                             return argument.Abi(&options->abi);
                         }},
+            ValidateRow{"--junit", OptionValue::kRequired, "FILE",
+                        "the results also as JUnit XML, for CI systems",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Text(&options->junitPath);
+                        }},
+            ValidateRow{"--verbose", OptionValue::kNone, nullptr,
+                        "say what each passing check verified",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Flag(&options->verbose);
+                        }},
+            ValidateRow{"--list", OptionValue::kNone, nullptr,
+                        "list the checks and what each verifies, run nothing",
+                        [](OptionArgument& argument, ValidateOptions* options) {
+                            return argument.Flag(&options->list);
+                        }},
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.
             ValidateRow{"--run-check", OptionValue::kRequired, "NAME", nullptr,

@@ -65,6 +65,9 @@ struct ValidateOptions {
     int32_t timeoutMs = 10000;
     bool inProcess = false;
     bool json = false;
+    std::string junitPath;  // empty: no JUnit file
+    bool verbose = false;
+    bool list = false;  // print the checks and stop
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.

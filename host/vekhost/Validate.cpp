@@ -1,6 +1,8 @@
 // Running the suite: which checks, how often, where, and the output.
 #include "Validate.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -15,19 +17,13 @@
 #include "ValidateChecks.h"
 #include "PluginLocation.h"
 #include "ProgressLine.h"
+#include "ValidateJunit.h"
+#include "ValidateResult.h"
+#include "platform/HostPlatform.h"
 
 namespace vekHost {
 
 namespace {
-
-struct CheckResult {
-    std::string name;
-    bool randomized = false;
-    int32_t round = 1;
-    uint64_t seed = 0;
-    bool passed = false;
-    std::string message;
-};
 
 void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -72,19 +68,66 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string ResultLine(const CheckResult& result, int32_t rounds) {
-    if (result.passed)
-        return "PASS " + Label(result, rounds) +
-               (result.message.empty() ? "" : ": " + OneLine(result.message)) + "\n";
+std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) {
+    switch (result.status) {
+        case CheckStatus::kPass: {
+            std::string remark = verbose ? result.verifies : std::string();
+            if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
+            return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + OneLine(remark)) + "\n";
+        }
+        case CheckStatus::kSkip:
+            return "SKIP " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
+        case CheckStatus::kFail:
+            break;
+    }
     return "FAIL " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
 }
 
+const char* StatusName(CheckStatus status) {
+    switch (status) {
+        case CheckStatus::kPass: return "pass";
+        case CheckStatus::kSkip: return "skip";
+        case CheckStatus::kFail: break;
+    }
+    return "fail";
+}
+
+struct Tally {
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    std::size_t skipped = 0;
+};
+
+Tally Count(const std::vector<CheckResult>& results) {
+    Tally tally;
+    for (const CheckResult& result : results) {
+        if (result.status == CheckStatus::kPass) ++tally.passed;
+        if (result.status == CheckStatus::kFail) ++tally.failed;
+        if (result.status == CheckStatus::kSkip) ++tally.skipped;
+    }
+    return tally;
+}
+
+int ListChecks() {
+    std::size_t width = 0;
+    for (const CheckDefinition& check : ConformanceChecks())
+        width = std::max(width, std::string(check.name).size());
+    for (const CheckDefinition& check : ConformanceChecks()) {
+        const std::string name = check.name;
+        Print(name + std::string(width + 2 - name.size(), ' ') + check.verifies +
+              (check.randomized ? " [seeded; --rounds repeats it]" : "") + "\n");
+    }
+    return 0;
+}
+
 std::string JsonResults(const ValidateOptions& options, const std::string& pluginPath,
-                        const std::vector<CheckResult>& results, std::size_t passed) {
+                        const std::vector<CheckResult>& results, const Tally& tally) {
     using Json = nlohmann::ordered_json;
     Json checks = Json::array();
     for (const CheckResult& result : results) {
-        Json check{{"name", result.name}, {"passed", result.passed}};
+        Json check{{"name", result.name},
+                   {"passed", result.status == CheckStatus::kPass},
+                   {"status", StatusName(result.status)}};
         if (result.randomized) {
             check["round"] = result.round;
             check["seed"] = result.seed;
@@ -98,8 +141,9 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
                       {"timeoutMs", options.timeoutMs},
                       {"isolation", options.inProcess ? "in-process" : "child-process"},
                       {"checks", checks},
-                      {"passed", passed},
-                      {"failed", results.size() - passed}};
+                      {"passed", tally.passed},
+                      {"failed", tally.failed},
+                      {"skipped", tally.skipped}};
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -127,6 +171,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
 }  // namespace
 
 int ValidateCommand(const ValidateOptions& options) {
+    if (options.list) return ListChecks();
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
 
@@ -144,7 +189,7 @@ int ValidateCommand(const ValidateOptions& options) {
               "\n");
     }
     std::vector<CheckResult> results;
-    std::size_t passed = 0;
+    std::string gateFailed;  // the check that failed where nothing else can run
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
         runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
@@ -154,17 +199,26 @@ int ValidateCommand(const ValidateOptions& options) {
         for (int32_t round = 1; round <= rounds; ++round) {
             CheckResult result;
             result.name = check.name;
+            result.verifies = check.verifies;
             result.randomized = check.randomized;
             result.round = round;
             result.seed = RoundSeed(options.seed, round);
-            const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
-                                       options.abi};
-            result.passed = options.inProcess
-                                ? RunCheckHere(check, context, &result.message)
-                                : RunCheckInChild(check, context, options.timeoutMs, &result.message);
-            if (result.passed) ++passed;
+            if (!gateFailed.empty()) {
+                result.status = CheckStatus::kSkip;
+                result.message = "not run: the plug-in failed the " + gateFailed + " check";
+            } else {
+                const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
+                                           options.abi};
+                const auto began = std::chrono::steady_clock::now();
+                const bool passed =
+                    options.inProcess ? RunCheckHere(check, context, &result.message)
+                                      : RunCheckInChild(check, context, options.timeoutMs, &result.message);
+                result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
+                if (!passed && check.gate) gateFailed = check.name;
+            }
             progress.Clear();
-            if (!options.json) Print(ResultLine(result, options.rounds));
+            if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
             results.push_back(result);
             progress.Advance(results.size());
         }
@@ -173,13 +227,25 @@ int ValidateCommand(const ValidateOptions& options) {
     std::error_code error;
     std::filesystem::remove_all(root, error);
 
-    const std::size_t failed = results.size() - passed;
+    const Tally tally = Count(results);
     if (options.json) {
-        Print(JsonResults(options, pluginPath, results, passed));
+        Print(JsonResults(options, pluginPath, results, tally));
     } else {
-        Print(UnsignedText(passed) + " passed, " + UnsignedText(failed) + " failed\n");
+        Print(UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed" +
+              (tally.skipped == 0 ? "" : ", " + UnsignedText(tally.skipped) + " skipped") + "\n");
     }
-    return failed == 0 ? 0 : 1;
+    if (!options.junitPath.empty()) {
+        std::FILE* file = std::fopen(options.junitPath.c_str(), "wb");
+        const std::string xml = JunitReport(pluginPath, options.seed, options.rounds, results);
+        const bool written = file != nullptr && std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
+        const bool closed = file != nullptr && std::fclose(file) == 0;
+        if (!written || !closed) {
+            std::fputs(("validate: cannot write " + options.junitPath + "\n").c_str(), stderr);
+            return 2;
+        }
+    }
+    if (!gateFailed.empty()) return 2;
+    return tally.failed == 0 ? 0 : 1;
 }
 
 }  // namespace vekHost

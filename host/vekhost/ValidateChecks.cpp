@@ -18,6 +18,8 @@
 #include "PluginBinary.h"
 #include "RandomParams.h"
 #include "SeededRandom.h"
+#include "ValidateCheckHelpers.h"
+#include "ValidateContractChecks.h"
 #include "ny/nyStandIns.h"
 #include "common/ReadWholeFile.h"
 #include "ny/nyConsole.h"
@@ -36,25 +38,8 @@ constexpr std::size_t kBigWorld = 1000;
 constexpr std::size_t kRandomParamsWorld = 200;
 constexpr std::size_t kCycleWorld = 16;
 constexpr int kReloadCycles = 4;
-constexpr std::size_t kNameFieldSize = sizeof(static_cast<vekParam*>(nullptr)->name);
 
-bool Fail(std::string* message, const std::string& text) {
-    *message = text;
-    return false;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string NameOf(const vekParam* param) {
-    return std::string(param->name, strnlen(param->name, kNameFieldSize));
-}
-
-vekParam* Lookup(ClassObject module, const std::string& name) {
-    std::string writable = name;
-    return module.GetParam(&writable[0]);
-}
-
-// ---- load, factory, identify -------------------------------------------------
+// ---- load and factory ----------------------------------------------------------
 
 bool CheckLoad(const CheckContext& context, std::string* message) {
     PluginBinary library;
@@ -72,30 +57,6 @@ bool CheckFactory(const CheckContext& context, std::string* message) {
     return true;
 }
 
-bool CheckIdentify(const CheckContext& context, std::string* message) {
-    PluginBinary library;
-    if (!library.Open(context.pluginPath, context.abi, message)) return false;
-    ClassObject module = library.CreateClass();
-    if (module.IsNull()) return Fail(message, "CreateObjClass returned null");
-    struct Question {
-        const char* type;
-        int answer;
-    };
-    const Question questions[] = {{"custom", 1}, {"vekhost-no-such-type", 0}, {"", 0}};
-    bool ok = true;
-    for (const Question& question : questions) {
-        std::string type = question.type;
-        const int answer = module.Identify(&type[0]);
-        if (answer != question.answer) {
-            ok = Fail(message, "Identify(\"" + std::string(question.type) + "\") answered " +
-                                   IntText(answer) + ", not " + IntText(question.answer));
-            break;
-        }
-    }
-    module.Delete();
-    return ok;
-}
-
 // ---- the parameter table -----------------------------------------------------
 
 // The first inconsistency of the table, or empty.
@@ -111,7 +72,7 @@ std::string TableProblem(ClassObject module) {
         vekParam* param = module.GetParam(static_cast<int>(i));
         if (param == nullptr) return "GetParam(" + IntText(i) + ") is null";
         if (param != params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
-        if (std::memchr(param->name, '\0', kNameFieldSize) == nullptr)
+        if (std::memchr(param->name, '\0', kParamNameSize) == nullptr)
             return "the name at " + at + " is not terminated within 64 bytes";
         const std::string name = NameOf(param);
         if (name.empty()) return "the name at " + at + " is empty";
@@ -144,35 +105,6 @@ bool CheckParamTable(const CheckContext& context, std::string* message) {
     session.Module().Create();
     problem = TableProblem(session.Module());
     if (!problem.empty()) return Fail(message, "after Create: " + problem);
-    return true;
-}
-
-bool CheckPrintParams(const CheckContext& context, std::string* message) {
-    CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
-    ClassObject module = session.Module();
-    module.Create();
-    nyConsole::ClearCaptured();
-    module.PrintParams();
-    const std::string printed = nyConsole::Captured();
-
-    std::vector<std::string> lines;
-    for (std::size_t begin = 0; begin <= printed.size();) {
-        std::size_t stop = printed.find('\n', begin);
-        if (stop == std::string::npos) stop = printed.size();
-        if (stop > begin) lines.push_back(printed.substr(begin, stop - begin));
-        begin = stop + 1;
-    }
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < module.ParamCountField(); ++i)
-        if (vekParam* param = module.GetParam(static_cast<int>(i))) names.push_back(NameOf(param));
-    if (lines.size() != names.size())
-        return Fail(message, "PrintParams printed " + UnsignedText(lines.size()) + " lines for " +
-                                 UnsignedText(names.size()) + " parameters");
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (lines[i].find(names[i]) == std::string::npos)
-            return Fail(message, "line " + UnsignedText(i + 1) + " " + Quoted(lines[i]) +
-                                     " does not name parameter " + Quoted(names[i]));
     return true;
 }
 
@@ -385,18 +317,46 @@ bool CheckReloadCycles(const CheckContext& context, std::string* message) {
 
 const std::vector<CheckDefinition>& ConformanceChecks() {
     static const std::vector<CheckDefinition> checks = {
-        {"binary-interface", false, CheckBinaryInterface},
-        {"load", false, CheckLoad},
-        {"factory", false, CheckFactory},
-        {"identify", false, CheckIdentify},
-        {"param-table", false, CheckParamTable},
-        {"print-params", false, CheckPrintParams},
-        {"create-twice", false, CheckCreateTwice},
-        {"addref-release", false, CheckAddRefRelease},
-        {"world", true, CheckWorld},
-        {"random-params", true, CheckRandomParams},
-        {"save-backup", true, CheckSaveBackup},
-        {"reload-cycles", false, CheckReloadCycles},
+        {"load", false, CheckLoad, "the binary loads and exports CreateObjClass under its plain name", true},
+        {"factory", false, CheckFactory,
+         "CreateObjClass gives a class object, and deleting it leaves the engine as it was", true},
+        {"binary-interface", false, CheckBinaryInterface,
+         "every slot of the class's table holds the function the engine calls there"},
+        {"identify", false, CheckIdentify,
+         "Identify answers 1 for \"custom\" in any letter case and 0 for customs, cust, \"custom \" and \"\""},
+        {"param-table", false, CheckParamTable,
+         "each record has a terminated name, a type code 1 to 14 and a value address, before and after Create"},
+        {"name-lookup", false, CheckNameLookup,
+         "GetParam by name folds A-Z only ('[' is not '{', bytes above 127 stay), matches whole names, finds the first twin"},
+        {"sort-order", false, CheckSortOrder,
+         "SortParams orders by unsigned bytes after folding: '_' before letters, a prefix before its longer names"},
+        {"format-value", false, CheckFormatValue,
+         "FormatValue's text for every type code 0 to 15 and -1, through lent records that are taken out again"},
+        {"table-growth", false, CheckTableGrowth,
+         "AddParam grows the table by ten when full, past 10 and 20 entries, the new block reported before the old is released"},
+        {"print-params", false, CheckPrintParams, "PrintParams prints \"\\n%2d: %s = %s\" for every record, exactly"},
+        {"save-bytes", false, CheckSaveBytes,
+         "Save writes the exact autosave text for the table, commented lines for empty values, and replaces the file"},
+        {"backup-name", false, CheckBackupName,
+         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time, and refuses a missing file"},
+        {"text-fields", false, CheckTextFields,
+         "63 characters in every text parameter and a new value in every other move no other parameter's value"},
+        {"setup-class-id", false, CheckSetupClassNumber,
+         "Setup numbers the class one after its next module, and keeps the number with no next module or SetNext"},
+        {"custom-dynamic", false, CheckCustomDynamic, "CreateCustomDynamic answers 0x80004005 and calls nothing"},
+        {"custom-static", false, CheckCustomStatic,
+         "CreateCustomStatic installs an event routine and replaces the entity's flags word"},
+        {"tracker-order", false, CheckTrackerOrder,
+         "blocks are reported to the leak tracker before use and released once, the class object's block last"},
+        {"create-twice", false, CheckCreateTwice, "a second Create leaves the table as the first left it"},
+        {"addref-release", false, CheckAddRefRelease,
+         "AddRef and Release in pairs bring the count back and leave no shader live or destroyed badly"},
+        {"world", true, CheckWorld, "a world of 1000 random entities, drawn and released, leaves nothing behind"},
+        {"random-params", true, CheckRandomParams,
+         "random parameter values, then a world of 200 entities, leave nothing behind"},
+        {"save-backup", true, CheckSaveBackup,
+         "Save and Backup of random values give a file and an equal copy that read back as the same values"},
+        {"reload-cycles", false, CheckReloadCycles, "four loads and unloads, each with a world, leave nothing behind"},
     };
     return checks;
 }

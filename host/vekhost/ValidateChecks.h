@@ -25,6 +25,10 @@ struct CheckDefinition {
     bool randomized;  // uses the seed, and is repeated by --rounds
     // True when the plug-in passes; otherwise false with the reason.
     bool (*run)(const CheckContext& context, std::string* message);
+    const char* verifies;  // what a pass shows, in one line (--list, --verbose)
+    // Loading or the factory: when it fails no other check can run, and
+    // the others are skipped.
+    bool gate = false;
 };
 
 // In the order they run.

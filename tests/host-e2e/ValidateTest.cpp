@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "VekhostProcess.h"
 
@@ -15,17 +17,43 @@ using ::testing::ContainsRegex;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
+// Every check, in the order validate runs them.
+const char* const kChecks[] = {
+    "load",           "factory",      "binary-interface", "identify",       "param-table",
+    "name-lookup",    "sort-order",   "format-value",     "table-growth",   "print-params",
+    "save-bytes",     "backup-name",  "text-fields",      "setup-class-id", "custom-dynamic",
+    "custom-static",  "tracker-order", "create-twice",    "addref-release", "world",
+    "random-params",  "save-backup",  "reload-cycles"};
+constexpr std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
+constexpr std::size_t kSeededChecks = 3;  // world, random-params, save-backup
+
+std::string FaultPluginPath(const std::string& fault) {
+    return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
+}
+
+std::vector<std::string> FailedChecks(const std::string& out) {
+    std::vector<std::string> failed;
+    for (std::size_t at = out.find("\nFAIL "); at != std::string::npos; at = out.find("\nFAIL ", at + 1)) {
+        const std::size_t begin = at + 6;
+        failed.push_back(out.substr(begin, out.find_first_of(" :", begin) - begin));
+    }
+    return failed;
+}
+
 TEST(Validate, LightPluginPassesEveryCheck) {
     const VekhostResult run = RunVekhost({"validate"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr(": seed 1, 1 round,"));
-    for (const char* check : {"load", "factory", "identify", "param-table", "print-params",
-                              "create-twice", "addref-release", "world (seed 1)",
-                              "random-params (seed 1)", "save-backup (seed 1)", "reload-cycles"})
-        EXPECT_THAT(run.out, HasSubstr(std::string("\nPASS ") + check + "\n"));
+    for (const char* check : kChecks) {
+        const std::string name = check;
+        const bool seeded = name == "world" || name == "random-params" || name == "save-backup";
+        if (name == "binary-interface") continue;
+        EXPECT_THAT(run.out, HasSubstr("\nPASS " + name + (seeded ? " (seed 1)" : "") + "\n"));
+    }
     // An ELF plug-in's layout is told, not judged: the engine loads DLLs only.
     EXPECT_THAT(run.out, HasSubstr("\nPASS binary-interface: informational: an ELF binary"));
-    EXPECT_THAT(run.out, EndsWith("\n12 passed, 0 failed\n"));
+    EXPECT_THAT(run.out, EndsWith("\n" + std::to_string(kCheckCount) + " passed, 0 failed\n"));
+    EXPECT_EQ(run.err, "");  // progress is for a terminal, never a pipe
 }
 
 TEST(Validate, RoundsRepeatTheRandomizedChecksWithTheirOwnSeeds) {
@@ -34,7 +62,7 @@ TEST(Validate, RoundsRepeatTheRandomizedChecksWithTheirOwnSeeds) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["isolation"], "in-process");
-    EXPECT_EQ(report["passed"], 9 + 3 * 3);
+    EXPECT_EQ(report["passed"], kCheckCount - kSeededChecks + 3 * kSeededChecks);
     EXPECT_EQ(report["failed"], 0);
     std::set<uint64_t> worldSeeds;
     for (const auto& check : report["checks"]) {
@@ -52,7 +80,7 @@ TEST(Validate, LeakingPluginFailsTheWorldChecksWithTheLeakedTag) {
     EXPECT_THAT(run.out, ContainsRegex("\nFAIL world \\(seed 1\\): after 1000 entities were released: "
                                        "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL reload-cycles: cycle 1: "));
-    EXPECT_THAT(run.out, EndsWith("\n9 passed, 3 failed\n"));
+    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("world", "random-params", "reload-cycles"));
 }
 
 TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
@@ -64,19 +92,103 @@ TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
     EXPECT_THAT(run.out, ContainsRegex("\nFAIL random-params \\(seed 1\\): killed by signal"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL save-backup (seed 1): timed out after 3000 ms\n"));
     EXPECT_THAT(run.out, HasSubstr("\nPASS create-twice\n"));
-    EXPECT_THAT(run.out, EndsWith("\n8 passed, 4 failed\n"));
+    // Both entity checks give the class a static entity, and crash with it.
+    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("custom-static", "tracker-order", "world",
+                                                              "random-params", "save-backup", "reload-cycles"));
 }
 
-TEST(Validate, NotAPluginFailsFromTheFirstCheck) {
-    const VekhostResult run = RunVekhost({"validate", ExamplePath("showroom.map"), "--json"});
-    EXPECT_EQ(run.exitCode, 1);
-    const nlohmann::json report = nlohmann::json::parse(run.out);
-    EXPECT_EQ(report["passed"], 0);
-    EXPECT_EQ(report["checks"][0]["name"], "binary-interface");
-    EXPECT_THAT(report["checks"][0]["message"].get<std::string>(),
-                HasSubstr("neither a Windows DLL nor an ELF plug-in"));
-    EXPECT_EQ(report["checks"][1]["name"], "load");
-    EXPECT_THAT(report["checks"][1]["message"].get<std::string>(), HasSubstr("cannot load"));
+TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
+    struct Case {
+        const char* what;
+        std::string plugin;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"not a plug-in", ExamplePath("showroom.map"), "cannot load"},
+        {"no file", ExamplePath("no-such-plugin.so"), "cannot load"},
+        {"a factory with C++ linkage", CPP_FACTORY_PLUGIN_PATH,
+         "exports no CreateObjClass: it exports the factory with C++ linkage, as _Z14CreateObjClassv; "
+         "declare it extern \"C\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VekhostResult run = RunVekhost({"validate", c.plugin, "--json"});
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        EXPECT_EQ(report["failed"], 1);
+        EXPECT_EQ(report["skipped"], kCheckCount - 1);
+        EXPECT_EQ(report["checks"][0]["name"], "load");
+        EXPECT_THAT(report["checks"][0]["message"].get<std::string>(), HasSubstr(c.cause));
+        for (std::size_t i = 1; i < kCheckCount; ++i) EXPECT_EQ(report["checks"][i]["status"], "skip") << i;
+    }
+    // A factory that fails: loading passed, the factory's FAIL, the rest skipped.
+    const VekhostResult factory = RunVekhost({"validate", FaultPluginPath("factory_null")});
+    EXPECT_EQ(factory.exitCode, 2) << factory.out;
+    EXPECT_THAT(factory.out, HasSubstr("\nPASS load\nFAIL factory: CreateObjClass returned null\n"
+                                       "SKIP binary-interface: not run: the plug-in failed the factory check\n"));
+    EXPECT_THAT(factory.out, EndsWith("\n1 passed, 1 failed, " + std::to_string(kCheckCount - 2) + " skipped\n"));
+
+    const VekhostResult text = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH});
+    EXPECT_THAT(text.out, HasSubstr("\nSKIP factory: not run: the plug-in failed the load check\n"));
+    EXPECT_THAT(text.out, EndsWith("\n0 passed, 1 failed, " + std::to_string(kCheckCount - 1) + " skipped\n"));
+}
+
+// One plug-in per fault of the SDK's contract, and the one check each must
+// fail: no other check may fail, so that the author is sent to the fault.
+TEST(Validate, EverySeededFaultFailsItsCheck) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> failing;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"lookup_fold_bits", {"name-lookup"}, "GetParam('vekcheck_{') found 'vekcheck_[' where it must find nothing"},
+        {"sort_signed", {"sort-order"}, "'vekcheck\\xE9' stands before"},
+        {"vector_trailing", {"format-value", "print-params"}, "gave '1.00 2.50 ' where it must give '1.00 2.50'"},
+        {"print_no_width", {"print-params"}, "reads '1: ambient = 0 0 0 0' where it must read ' 1: ambient = 0 0 0 0'"},
+        {"save_empty_plain", {"save-bytes"}, "reads 'vekcheck_string_empty = ' where it must read '//vekcheck_string_empty = '"},
+        {"backup_no_underscore", {"backup-name"}, "the path and \".%dy%02dm%02dd_%02d_%02d_%02d\""},
+        {"identify_prefix", {"identify"}, "Identify('customs') answered 1 where it must answer 0"},
+        {"setup_keeps_id", {"setup-class-id"}, "numbered 5 the class number is 1 (GetClassID 1) where it must be 6"},
+        {"dynamic_ok", {"custom-dynamic"}, "answered 0x00000000 for null"},
+        {"flags_combined", {"custom-static"}, "it must be replaced, not combined"},
+        {"growth_by_one", {"table-growth"}, "moved the table, which had room for it"},
+        {"instance_late", {"tracker-order"}, "before the block was reported to the leak tracker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const VekhostResult run = RunVekhost({"validate", FaultPluginPath(c.fault), "--in-process"});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(FailedChecks(run.out), c.failing) << run.out;
+        EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] + ": ")) << run.out;
+        EXPECT_THAT(run.out, HasSubstr(c.reason)) << run.out;
+    }
+}
+
+TEST(Validate, ShortTextFieldFailsByDefaultNamingTheParameter) {
+    const VekhostResult run = RunVekhost({"validate", SHORT_FIELD_PLUGIN_PATH});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("text-fields")) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\nFAIL text-fields: 'shader' is a text parameter whose field is shorter than "
+                                   "the 64 bytes the host writes into it: 63 characters and the terminator written "
+                                   "there changed 'color' and 'radius'\n"));
+}
+
+TEST(Validate, ListNamesEveryCheckAndVerboseSaysWhatPassed) {
+    const VekhostResult list = RunVekhost({"validate", "--list", ExamplePath("no-such-plugin.so")});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    std::size_t at = 0;
+    for (const char* check : kChecks) {
+        const std::size_t line = list.out.find(std::string(check) + "  ", at);
+        ASSERT_NE(line, std::string::npos) << check << " missing or out of order in\n" << list.out;
+        at = line;
+    }
+    EXPECT_THAT(list.out, ContainsRegex("\nworld +a world of 1000 random entities[^\n]*\\[seeded; --rounds repeats it\\]\n"));
+
+    const VekhostResult verbose = RunVekhost({"validate", "--verbose", "--in-process"});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.out;
+    EXPECT_THAT(verbose.out, HasSubstr("\nPASS identify: Identify answers 1 for \"custom\" in any letter case"));
+    EXPECT_THAT(verbose.out, HasSubstr("\nPASS text-fields: 63 characters in every text parameter"));
 }
 
 }  // namespace
