@@ -56,8 +56,9 @@ bool PluginBinary::Open(const std::string& path, std::optional<PluginAbi> forced
         *error = path + ": exports no " VEK_FACTORY_EXPORT_NAME;
         if (!mangled.empty())
             *error += ": it exports the factory with C++ linkage, as " + mangled +
-                      "; declare it extern \"C\", as the SDK's VEK_PLUGIN_EXPORT does, so that "
-                      "it is exported as plain " VEK_FACTORY_EXPORT_NAME;
+                      "; declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h, or "
+                      "extern \"C\" as VEK_PLUGIN_EXPORT does, so that it is exported as "
+                      "plain " VEK_FACTORY_EXPORT_NAME;
         Close();
         return false;
     }

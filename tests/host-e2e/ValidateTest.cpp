@@ -108,7 +108,7 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
         {"no file", ExamplePath("no-such-plugin.so"), "cannot load"},
         {"a factory with C++ linkage", CPP_FACTORY_PLUGIN_PATH,
          "exports no CreateObjClass: it exports the factory with C++ linkage, as _Z14CreateObjClassv; "
-         "declare it extern \"C\""},
+         "declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
