@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kCustomScratch = 4096;  // what FormatValue gives a renderer
+constexpr std::size_t kCustomScratch = VEK_CUSTOM_RENDER_SCRATCH_SIZE;
 
 // The fixed renderer of PARAM_CUSTOM records: writes the text its value
 // holds, as long as the scratch FormatValue promises to a routine allows.

@@ -75,6 +75,10 @@ enum : size_t { VEK_VALUE_TEXT_SIZE = 256 };
 // A PARAM_CUSTOM record's renderer, whose address is in extra: the text
 // buffer, the value address, and 2. Its result is ignored.
 typedef int (*vekParamRenderRoutine)(char* text, void* value, int mode);
+// The routine is given no size: FormatValue lends it a scratch of this many
+// bytes and keeps what fits its caller's buffer. Below one page, so that
+// FormatValue's frame needs no stack probe in the Microsoft-ABI build.
+enum : size_t { VEK_CUSTOM_RENDER_SCRATCH_SIZE = 2048 };
 
 // One named, typed parameter of a module. Made on the ordinary heap by the
 // code that registers a module's parameters; owned by the module from

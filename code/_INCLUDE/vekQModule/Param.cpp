@@ -154,11 +154,8 @@ void vekParam::FormatValue(char* text) {
         out.DropLast();
         break;
     case PARAM_CUSTOM: {
-        // The routine is given no size; let it write into a roomy scratch
-        // and keep what fits the caller's buffer. The scratch stays below a
-        // page, so that the frame needs no stack probe.
         if (extra == 0 || extra == -1) break;
-        char scratch[2048];
+        char scratch[VEK_CUSTOM_RENDER_SCRATCH_SIZE];
         scratch[0] = '\0';
         reinterpret_cast<vekParamRenderRoutine>(extra)(scratch, value, 2);
         scratch[sizeof scratch - 1] = '\0';
