@@ -11,13 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 
-step() {
-  local started=$SECONDS
-  echo "-- $1"
-  shift
-  "$@"
-  echo "-- done in $((SECONDS - started)) s"
-}
+source .ci/lib/step.bash
 
 m32() {
   cmake --preset m32

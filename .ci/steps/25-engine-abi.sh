@@ -14,13 +14,7 @@ root=$PWD
 jobs=$(nproc)
 dll=${VEK_ENGINE_DLL:-$root/build/msvc/bin/cusOmni2.dll}
 
-step() {
-  local started=$SECONDS
-  echo "-- $1"
-  shift
-  "$@"
-  echo "-- done in $((SECONDS - started)) s"
-}
+source .ci/lib/step.bash
 
 build() {
   for preset in default mingw msvc; do

@@ -21,13 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() {
-  local started=$SECONDS
-  echo "-- $1"
-  shift
-  "$@"
-  echo "-- done in $((SECONDS - started)) s"
-}
+source .ci/lib/step.bash
 
 install_sdks() {
   for preset in default mingw msvc; do

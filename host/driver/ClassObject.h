@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "SlotTables.h"
 #include "vekEngine.h"
@@ -125,6 +126,15 @@ private:
     void* object_ = nullptr;
     const SlotLayout* layout_ = nullptr;
 };
+
+// A terminated, writable copy of text for the entries that take char*:
+// the plug-in may write through what it is lent, the caller's text is not
+// its to change.
+inline std::vector<char> WritableText(const std::string& text) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    return copy;
+}
 
 }  // namespace vekDriver
 

@@ -110,13 +110,6 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
     return ok;
 }
 
-// A writable copy for the SDK's char* parameters.
-std::vector<char> Writable(const std::string& text) {
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    return copy;
-}
-
 // The class object with the entities, from Create to the release events.
 void DriveClass(ClassObject module, World* world, int32_t frames) {
     module.Create();
@@ -145,7 +138,7 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
             record->save.done = module.Save(nullptr) == 1;
         } else {
             record->save.path = options.savePath;
-            std::vector<char> path = Writable(options.savePath);
+            std::vector<char> path = vekDriver::WritableText(options.savePath);
             record->save.done = module.Save(path.data()) == 1;
         }
     }
@@ -226,12 +219,12 @@ int RunCommand(const RunOptions& options) {
         return kExitNotRun;
     }
 
-    std::vector<char> name = Writable(options.className);
-    std::vector<char> file = Writable(record.autosavePath);
-    std::vector<char> moduleText = Writable(options.hasModule ? options.moduleText : "");
+    std::vector<char> name = vekDriver::WritableText(options.className);
+    std::vector<char> file = vekDriver::WritableText(record.autosavePath);
+    std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
     module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
     if (inputs.hasFileModule && !options.hasModule) {
-        std::vector<char> fileModule = Writable(inputs.fileModule);
+        std::vector<char> fileModule = vekDriver::WritableText(inputs.fileModule);
         module.SetModule(fileModule.data());
     }
     const std::vector<std::string> failures = WriteParameters(module, inputs.parameters);

@@ -114,12 +114,6 @@ std::string WithoutCarriageReturns(std::string text) {
     return text;
 }
 
-std::vector<char> Writable(const std::string& text) {
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    return copy;
-}
-
 }  // namespace
 
 // ---- lookup and order ---------------------------------------------------------
@@ -338,7 +332,7 @@ bool CheckBackupName(const CheckContext& context, std::string* message) {
     module.Create();
 
     const std::string missingName = "vekcheck-missing.txt";
-    std::vector<char> missing = Writable((folder / missingName).string());
+    std::vector<char> missing = vekDriver::WritableText((folder / missingName).string());
     const int missingResult = module.backup_file(missing.data());
     if (missingResult != 0 || !FilesBeginning(folder, missingName).empty())
         return Fail(message, "backup_file of a file that does not exist returned " + IntText(missingResult) +
@@ -347,7 +341,7 @@ bool CheckBackupName(const CheckContext& context, std::string* message) {
     if (module.Save(nullptr) != 1) return Fail(message, "Save(null) to " + path + " returned 0");
     std::string saved, error;
     if (!ReadWholeFile(path, &saved, &error)) return Fail(message, "Save returned 1: " + error);
-    std::vector<char> target = Writable(path);
+    std::vector<char> target = vekDriver::WritableText(path);
     const std::time_t before = std::time(nullptr);
     const int result = module.backup_file(target.data());
     const std::time_t after = std::time(nullptr);
