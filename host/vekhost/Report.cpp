@@ -25,6 +25,10 @@ std::string Heading(const char* title, std::size_t count) {
     return std::string("\n") + title + " (" + UnsignedText(count) + ")\n";
 }
 
+bool Put(const std::string& text, std::FILE* out) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
 std::string Header(const RunRecord& record) {
     TextTable table({"map", record.mapPath});
     table.AddRow({"plug-in", record.pluginPath});
@@ -54,7 +58,7 @@ std::string Console(const std::string& console) {
     return text;
 }
 
-std::string Entities(const RunRecord& record) {
+bool Entities(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "brush model", "CreateCustomStatic"});
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
@@ -63,7 +67,8 @@ std::string Entities(const RunRecord& record) {
                       row.createResult == 0 ? std::string("0")
                                             : Hex32Text(static_cast<uint32_t>(row.createResult))});
     }
-    return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
+    const bool headed = Put(Heading("entities of the class", record.classEntities), out);
+    return table.Write(kIndent, out) && headed;
 }
 
 // Requests made during the draw events are counted, not listed.
@@ -73,7 +78,7 @@ std::string CountedOnly(std::size_t requests, std::size_t listed) {
            " more requested during the draw events, counted only\n";
 }
 
-std::string Projectors(const RunRecord& record) {
+bool Projectors(const RunRecord& record, std::FILE* out) {
     TextTable table(
         {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
          "angle", "args 9-12"});
@@ -85,19 +90,22 @@ std::string Projectors(const RunRecord& record) {
                       IntText(row.arg9) + ' ' + IntText(row.arg10) + ' ' + IntText(row.arg11) +
                           ' ' + IntText(row.arg12)});
     }
-    return Heading("projectors", record.projectors.size()) + table.Render(kIndent) +
-           CountedOnly(record.projectorRequests, record.projectors.size());
+    const bool headed = Put(Heading("projectors", record.projectors.size()), out);
+    const bool tabled = table.Write(kIndent, out);
+    return Put(CountedOnly(record.projectorRequests, record.projectors.size()), out) && headed &&
+           tabled;
 }
 
-std::string Lights(const RunRecord& record) {
+bool Lights(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "radius", "diffuse", "ambient", "shader"});
     for (const LightRow& row : record.lights) {
         table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
                       FloatText(row.radius), Hex32Text(row.diffuse), Hex32Text(row.ambient),
                       ShaderText(row.shaderName, row.shaderHandle)});
     }
-    return Heading("omni lights", record.lights.size()) + table.Render(kIndent) +
-           CountedOnly(record.lightRequests, record.lights.size());
+    const bool headed = Put(Heading("omni lights", record.lights.size()), out);
+    const bool tabled = table.Write(kIndent, out);
+    return Put(CountedOnly(record.lightRequests, record.lights.size()), out) && headed && tabled;
 }
 
 std::string Shaders(const RunRecord& record) {
@@ -151,20 +159,24 @@ std::string Result(const RunRecord& record) {
     return text + '\n';
 }
 
+// A section small enough to be made whole before it is written.
+template <std::string (*Make)(const RunRecord&)>
+bool Whole(const RunRecord& record, std::FILE* out) {
+    return Put(Make(record), out);
+}
+
+std::string ConsoleOf(const RunRecord& record) { return Console(record.console); }
+
 }  // namespace
 
-// Section by section: each is made, written and let go before the next, so
-// the report never stands whole in memory beside the run's record.
+// Section by section, and the tables that have a row an entity a piece at a
+// time, so the report never stands whole in memory beside the run's record.
 bool WriteTextReport(const RunRecord& record, std::FILE* out) {
-    using Section = std::string (*)(const RunRecord&);
+    using Section = bool (*)(const RunRecord&, std::FILE*);
     const Section sections[] = {
-        Header,
-        [](const RunRecord& run) { return Console(run.console); },
-        Entities, Projectors, Lights, Shaders, BrushModels, Leaks, Files, Result};
-    for (Section section : sections) {
-        const std::string text = section(record);
-        std::fwrite(text.data(), 1, text.size(), out);
-    }
+        Whole<Header>,  Whole<ConsoleOf>,   Entities,     Projectors,    Lights,
+        Whole<Shaders>, Whole<BrushModels>, Whole<Leaks>, Whole<Files>, Whole<Result>};
+    for (Section section : sections) section(record, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 

@@ -26,6 +26,7 @@
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
+#include "ny/nyJournal.h"
 #include "params/ParamFile.h"
 #include "params/SetOption.h"
 
@@ -208,7 +209,9 @@ int RunCommand(const RunOptions& options) {
     record.frames = options.frames;
 
     SetActivity("running the plug-in");
-    nyStandIns::Reset();
+    // The report reads the world's request lists, never the journal's
+    // entries, which would cost about 600 bytes an entity.
+    nyStandIns::Reset(nyJournal::Mode::kRequests);
     nyConsole::Capture(true);
     PluginBinary library;
     if (!library.Open(record.pluginPath, options.abi, &error)) {
@@ -247,6 +250,9 @@ int RunCommand(const RunOptions& options) {
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs.map.entities, &record);
+    // The record holds all the report reads; the map's bytes and pairs
+    // would only stand beside the report's tables.
+    inputs.map = MapParseResult{};
     nyConsole::Capture(false);
     library.Close();
     SetActivity("writing the report");

@@ -48,6 +48,9 @@ void Locate(const World& world, const D3DXVECTOR3* address, long long* entity, u
 }
 
 void CollectRequests(const World& world, RunRecord* record) {
+    // Sized once: growing a list of a million rows would hold it twice.
+    record->projectors.reserve(nyWorld::Projectors().size());
+    record->lights.reserve(nyWorld::Lights().size());
     for (const nyWorld::ProjectorRequest& request : nyWorld::Projectors()) {
         ProjectorRow row;
         Locate(world, request.positionAddress, &row.entity, &row.line);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,18 @@ public:
     // Every line starts with indent; columns are two spaces apart and no
     // line ends in blanks.
     std::string Render(const std::string& indent) const;
+    // The lines Render makes, written to out a piece at a time, so that a
+    // table of a million rows never stands whole a second time. False when
+    // a write fails.
+    bool Write(const std::string& indent, std::FILE* out) const;
 
 private:
+    // Appends the lines to text, handing text to flush (which empties it)
+    // whenever it holds at least flushBytes.
+    template <typename Flush>
+    void RenderLines(const std::string& indent, std::string& text, std::size_t flushBytes,
+                     Flush&& flush) const;
+
     // A report's tables run to a row for each of a million entities: the
     // cells' texts lie end to end in one string, rather than one string
     // each.
