@@ -29,6 +29,30 @@ void AppendUpperHex(std::string* text, unsigned long long number, std::size_t wi
     text->append(digits + sizeof digits - count, count);
 }
 
+// A whole float below 2^24 in magnitude needs every digit but its trailing
+// zeros to read back, so its shortest texts are known without to_chars's
+// search: the digits, or the exponent form where that is shorter (ties go
+// to the digits, as to_chars decides). Maps are mostly whole numbers. False
+// for any other number, and where the exponent form wins.
+bool AppendWholeFloatText(std::string* text, float number) {
+    constexpr float kExactWholeBound = 16777216.0f;  // 2^24
+    if (!(std::fabs(number) < kExactWholeBound)) return false;
+    const auto whole = static_cast<int32_t>(number);
+    if (static_cast<float>(whole) != number || (whole == 0 && std::signbit(number))) return false;
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    const char* const first = digits + (whole < 0 ? 1 : 0);
+    const auto length = static_cast<std::size_t>(end - first);
+    std::size_t significant = length;
+    while (significant > 1 && first[significant - 1] == '0') --significant;
+    // "d.ddde+XX": the point only with more than one digit, the exponent
+    // below 100.
+    const std::size_t exponentLength = significant + (significant > 1 ? 1 : 0) + 4;
+    if (length > exponentLength) return false;
+    text->append(digits, end);
+    return true;
+}
+
 // Any function above as one that makes a string of its own.
 template <typename Number>
 std::string Alone(void (*append)(std::string*, Number), Number number) {
@@ -51,6 +75,7 @@ void AppendFloatText(std::string* text, float number) {
         *text += "nan";
         return;
     }
+    if (AppendWholeFloatText(text, number)) return;
     char digits[64];
     text->append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }

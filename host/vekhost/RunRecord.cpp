@@ -14,20 +14,6 @@ namespace {
 void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntities,
                      RunRecord* record) {
     record->entities.resize(mapEntities.size());
-    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
-        EntityRow& row = record->entities[i];
-        const MapEntity& source = mapEntities[i];
-        row.mapIndex = i;
-        row.line = source.line;
-        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
-        float point[3];
-        if (const MapKey* origin = source.keys.Find("origin")) {
-            if (ParseOrigin(origin->value, point)) {
-                row.hasOrigin = true;
-                row.position = {point[0], point[1], point[2]};
-            }
-        }
-    }
     for (const WorldEntity& entity : world.Entities()) {
         EntityRow& row = record->entities[entity.mapIndex];
         row.ofClass = true;
@@ -35,6 +21,22 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         row.position = entity.record.position;
         row.brushModel = entity.record.brushModel;
         row.createResult = entity.createResult;
+    }
+    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
+        EntityRow& row = record->entities[i];
+        const MapEntity& source = mapEntities[i];
+        row.mapIndex = i;
+        row.line = source.line;
+        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
+        // The class's own have their position from the world already.
+        if (row.ofClass) continue;
+        float point[3];
+        if (const MapKey* origin = source.keys.Find("origin")) {
+            if (ParseOrigin(origin->value, point)) {
+                row.hasOrigin = true;
+                row.position = {point[0], point[1], point[2]};
+            }
+        }
     }
     record->classEntities = world.Entities().size();
 }
