@@ -49,7 +49,27 @@ void Locate(const World& world, const D3DXVECTOR3* address, long long* entity, u
     }
 }
 
+// Requests mostly name the shader the one before named: its name is
+// looked up once for the run of them.
+class ShaderNames {
+public:
+    const std::string& Of(vekShaderHandle shader) {
+        if (!known_ || shader != last_) {
+            name_ = nyShader::NameOf(shader);
+            last_ = shader;
+            known_ = true;
+        }
+        return name_;
+    }
+
+private:
+    bool known_ = false;
+    vekShaderHandle last_ = nullptr;
+    std::string name_;
+};
+
 void CollectRequests(const World& world, RunRecord* record) {
+    ShaderNames shaderNames;
     // Sized once: growing a list of a million rows would hold it twice.
     record->projectors.reserve(nyWorld::Projectors().size());
     record->lights.reserve(nyWorld::Lights().size());
@@ -60,7 +80,7 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.axis = request.direction;
         row.kind = request.kind;
         row.shaderHandle = request.shader;
-        row.shaderName = nyShader::NameOf(request.shader);
+        row.shaderName = shaderNames.Of(request.shader);
         row.color = request.color;
         row.radius = request.radius;
         row.height = request.height;
@@ -80,7 +100,7 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.diffuse = request.diffuse;
         row.ambient = request.ambient;
         row.shaderHandle = request.shader;
-        row.shaderName = nyShader::NameOf(request.shader);
+        row.shaderName = shaderNames.Of(request.shader);
         record->lights.push_back(row);
     }
     record->projectorRequests = nyWorld::ProjectorCount();
