@@ -86,6 +86,7 @@ std::string Console(const std::string& console) {
 
 bool Entities(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "brush model", "CreateCustomStatic"});
+    table.ReserveRows(record.classEntities);
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
         AppendUnsignedText(&table.NewCell(), row.mapIndex);
@@ -114,6 +115,7 @@ bool Projectors(const RunRecord& record, std::FILE* out) {
     TextTable table(
         {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
          "angle", "args 9-12"});
+    table.ReserveRows(record.projectors.size());
     for (const ProjectorRow& row : record.projectors) {
         AppendEntityText(&table.NewCell(), row.entity);
         AppendUnsignedText(&table.NewCell(), row.line);
@@ -143,6 +145,7 @@ bool Projectors(const RunRecord& record, std::FILE* out) {
 
 bool Lights(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "radius", "diffuse", "ambient", "shader"});
+    table.ReserveRows(record.lights.size());
     for (const LightRow& row : record.lights) {
         AppendEntityText(&table.NewCell(), row.entity);
         AppendUnsignedText(&table.NewCell(), row.line);

@@ -41,6 +41,12 @@ void TextTable::EndRow() {
     rowEnds_.push_back(static_cast<uint32_t>(cellEnds_.size()));
 }
 
+void TextTable::ReserveRows(std::size_t rows) {
+    const std::size_t columns = rowEnds_.empty() ? 0 : rowEnds_.front();
+    rowEnds_.reserve(rowEnds_.size() + rows);
+    cellEnds_.reserve(cellEnds_.size() + rows * columns);
+}
+
 template <typename Flush>
 void TextTable::RenderLines(const std::string& indent, Flush&& flush) const {
     std::size_t lineWidth = indent.size() + 1;

@@ -21,6 +21,9 @@ public:
     // valid until the next call; EndRow closes the row.
     std::string& NewCell();
     void EndRow();
+    // Room for this many more rows of as many cells as the headings, so
+    // that a table of a row an entity does not grow its lists by copying.
+    void ReserveRows(std::size_t rows);
 
     // Every line starts with indent; columns are two spaces apart and no
     // line ends in blanks.
