@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AutosaveTargets.h"
@@ -27,6 +28,7 @@
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
+#include "ny/nyWorld.h"
 #include "params/ParamFile.h"
 #include "params/SetOption.h"
 
@@ -260,10 +262,13 @@ int RunCommand(const RunOptions& options) {
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
     if (!RunClass(options, &inputs, &record)) return kExitNotRun;
-    // The record holds all the report reads; the map and the stand-ins'
-    // records would only stand beside the report's tables.
-    inputs.map = MapParseResult{};
-    nyStandIns::Reset();
+    // The record holds all the report reads; the map and the world
+    // stand-in's requests would only stand beside the report's tables. The
+    // map is moved out, not assigned over: a string assigned an empty one
+    // keeps its buffer. The leak tracker keeps its records, the only hold on
+    // blocks a plug-in leaked.
+    { const MapParseResult released = std::move(inputs.map); }
+    nyWorld::Reset();
 
     SetActivity("writing the report");
     return Publish(options, &record);
