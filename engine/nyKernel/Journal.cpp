@@ -161,6 +161,8 @@ Mode GetMode() { return Instance().mode; }
 
 bool KeepsEntries() { return Instance().mode == Mode::kFull; }
 
+bool KeepsRequests() { return Instance().mode != Mode::kCountersOnly; }
+
 Counter* CounterOf(const char* function) { return FindOrAddCounter(function); }
 
 void Note(Counter* counter, const char* function, const Value* args, std::size_t count) {

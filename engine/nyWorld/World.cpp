@@ -129,7 +129,7 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
             // Handed back as a refusal, which the plug-in must handle anyway.
         }
     }
-    if (KeepsEntries()) {
+    if (KeepsRequests()) {
         try {
             s.projectors.push_back(nyWorld::ProjectorRequest{
                 kind, shader, position, nyWorld::ReadOrZero(position),
@@ -150,7 +150,7 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
     });
     nyWorld::State& s = nyWorld::Instance();
     ++s.lightCount;
-    if (KeepsEntries()) {
+    if (KeepsRequests()) {
         try {
             s.lights.push_back(nyWorld::LightRequest{position, nyWorld::ReadOrZero(position),
                                                      radius, diffuse, ambient, shader, arg6});
@@ -166,7 +166,7 @@ extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
     nyWorld::State& s = nyWorld::Instance();
     ++s.brushDrawCount;
     nyWorld::TallyDraw(s, brushModel);
-    if (nyJournal::KeepsEntries()) {
+    if (nyJournal::KeepsRequests()) {
         try {
             s.brushModels.push_back(brushModel);
         } catch (const std::bad_alloc&) {

@@ -1,5 +1,8 @@
 // NumberFormat.h - numbers as the host's reports show them, the same text
 // in every locale.
+//
+// Each form comes twice: appended to a text, for reports of a row an entity
+// that would otherwise make a string a number, and as a string of its own.
 #ifndef VEKHOST_COMMON_NUMBERFORMAT_H
 #define VEKHOST_COMMON_NUMBERFORMAT_H
 
@@ -10,16 +13,23 @@
 
 namespace vekHost {
 
-std::string IntText(long long number);
-std::string UnsignedText(unsigned long long number);
+void AppendIntText(std::string* text, long long number);
+void AppendUnsignedText(std::string* text, unsigned long long number);
 // The shortest text that reads back as the same float: "300", "-0.5",
 // "1e+30", "nan", "inf".
-std::string FloatText(float number);
+void AppendFloatText(std::string* text, float number);
 // Eight hex digits, upper case: "0xFFC08040".
-std::string Hex32Text(uint32_t number);
+void AppendHex32Text(std::string* text, uint32_t number);
 // "0x" and the address's hex digits, "null" for null.
-std::string AddressText(const void* address);
+void AppendAddressText(std::string* text, const void* address);
 // "x y z", each as FloatText.
+void AppendVectorText(std::string* text, const D3DXVECTOR3& vector);
+
+std::string IntText(long long number);
+std::string UnsignedText(unsigned long long number);
+std::string FloatText(float number);
+std::string Hex32Text(uint32_t number);
+std::string AddressText(const void* address);
 std::string VectorText(const D3DXVECTOR3& vector);
 
 }  // namespace vekHost

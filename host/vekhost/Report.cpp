@@ -1,28 +1,58 @@
 // The text report, section by section.
 #include "Report.h"
 
+#include <string_view>
+
 #include "NumberFormat.h"
 #include "TextTable.h"
 
 namespace vekHost {
 
-std::string BrushModelText(int32_t model) {
-    if (model == kNoBrushModel) return "none";
-    return model >= 0 ? "*" + IntText(model) : IntText(model);
+void AppendBrushModelText(std::string* text, int32_t model) {
+    if (model == kNoBrushModel) {
+        *text += "none";
+        return;
+    }
+    if (model >= 0) *text += '*';
+    AppendIntText(text, model);
 }
 
-std::string EntityText(long long entity) { return entity == kNoEntity ? "?" : IntText(entity); }
+std::string BrushModelText(int32_t model) {
+    std::string text;
+    AppendBrushModelText(&text, model);
+    return text;
+}
+
+void AppendEntityText(std::string* text, long long entity) {
+    if (entity == kNoEntity)
+        *text += '?';
+    else
+        AppendIntText(text, entity);
+}
+
+std::string EntityText(long long entity) {
+    std::string text;
+    AppendEntityText(&text, entity);
+    return text;
+}
 
 namespace {
 
 const std::string kIndent = "  ";
 
-std::string ShaderText(const std::string& name, const void* handle) {
-    return (name.empty() ? std::string("?") : name) + " (" + AddressText(handle) + ")";
+void AppendShaderText(std::string* text, const std::string& name, const void* handle) {
+    *text += name.empty() ? std::string_view("?") : std::string_view(name);
+    *text += " (";
+    AppendAddressText(text, handle);
+    *text += ')';
 }
 
 std::string Heading(const char* title, std::size_t count) {
     return std::string("\n") + title + " (" + UnsignedText(count) + ")\n";
+}
+
+bool Put(const std::string& text, std::FILE* out) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
 std::string Header(const RunRecord& record) {
@@ -54,16 +84,24 @@ std::string Console(const std::string& console) {
     return text;
 }
 
-std::string Entities(const RunRecord& record) {
+bool Entities(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "brush model", "CreateCustomStatic"});
+    table.ReserveRows(record.classEntities);
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
-        table.AddRow({IntText(static_cast<long long>(row.mapIndex)), IntText(row.line),
-                      VectorText(row.position), BrushModelText(row.brushModel),
-                      row.createResult == 0 ? std::string("0")
-                                            : Hex32Text(static_cast<uint32_t>(row.createResult))});
+        AppendUnsignedText(&table.NewCell(), row.mapIndex);
+        AppendUnsignedText(&table.NewCell(), row.line);
+        AppendVectorText(&table.NewCell(), row.position);
+        AppendBrushModelText(&table.NewCell(), row.brushModel);
+        std::string& result = table.NewCell();
+        if (row.createResult == 0)
+            result += '0';
+        else
+            AppendHex32Text(&result, static_cast<uint32_t>(row.createResult));
+        table.EndRow();
     }
-    return Heading("entities of the class", record.classEntities) + table.Render(kIndent);
+    const bool headed = Put(Heading("entities of the class", record.classEntities), out);
+    return table.Write(kIndent, out) && headed;
 }
 
 // Requests made during the draw events are counted, not listed.
@@ -73,31 +111,54 @@ std::string CountedOnly(std::size_t requests, std::size_t listed) {
            " more requested during the draw events, counted only\n";
 }
 
-std::string Projectors(const RunRecord& record) {
+bool Projectors(const RunRecord& record, std::FILE* out) {
     TextTable table(
         {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
          "angle", "args 9-12"});
+    table.ReserveRows(record.projectors.size());
     for (const ProjectorRow& row : record.projectors) {
-        table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
-                      VectorText(row.axis), IntText(row.kind),
-                      ShaderText(row.shaderName, row.shaderHandle), Hex32Text(row.color),
-                      FloatText(row.radius), FloatText(row.height), FloatText(row.angle),
-                      IntText(row.arg9) + ' ' + IntText(row.arg10) + ' ' + IntText(row.arg11) +
-                          ' ' + IntText(row.arg12)});
+        AppendEntityText(&table.NewCell(), row.entity);
+        AppendUnsignedText(&table.NewCell(), row.line);
+        AppendVectorText(&table.NewCell(), row.position);
+        AppendVectorText(&table.NewCell(), row.axis);
+        AppendIntText(&table.NewCell(), row.kind);
+        AppendShaderText(&table.NewCell(), row.shaderName, row.shaderHandle);
+        AppendHex32Text(&table.NewCell(), row.color);
+        AppendFloatText(&table.NewCell(), row.radius);
+        AppendFloatText(&table.NewCell(), row.height);
+        AppendFloatText(&table.NewCell(), row.angle);
+        std::string& args = table.NewCell();
+        AppendIntText(&args, row.arg9);
+        args += ' ';
+        AppendIntText(&args, row.arg10);
+        args += ' ';
+        AppendIntText(&args, row.arg11);
+        args += ' ';
+        AppendIntText(&args, row.arg12);
+        table.EndRow();
     }
-    return Heading("projectors", record.projectors.size()) + table.Render(kIndent) +
-           CountedOnly(record.projectorRequests, record.projectors.size());
+    const bool headed = Put(Heading("projectors", record.projectors.size()), out);
+    const bool tabled = table.Write(kIndent, out);
+    return Put(CountedOnly(record.projectorRequests, record.projectors.size()), out) && headed &&
+           tabled;
 }
 
-std::string Lights(const RunRecord& record) {
+bool Lights(const RunRecord& record, std::FILE* out) {
     TextTable table({"entity", "line", "position", "radius", "diffuse", "ambient", "shader"});
+    table.ReserveRows(record.lights.size());
     for (const LightRow& row : record.lights) {
-        table.AddRow({EntityText(row.entity), IntText(row.line), VectorText(row.position),
-                      FloatText(row.radius), Hex32Text(row.diffuse), Hex32Text(row.ambient),
-                      ShaderText(row.shaderName, row.shaderHandle)});
+        AppendEntityText(&table.NewCell(), row.entity);
+        AppendUnsignedText(&table.NewCell(), row.line);
+        AppendVectorText(&table.NewCell(), row.position);
+        AppendFloatText(&table.NewCell(), row.radius);
+        AppendHex32Text(&table.NewCell(), row.diffuse);
+        AppendHex32Text(&table.NewCell(), row.ambient);
+        AppendShaderText(&table.NewCell(), row.shaderName, row.shaderHandle);
+        table.EndRow();
     }
-    return Heading("omni lights", record.lights.size()) + table.Render(kIndent) +
-           CountedOnly(record.lightRequests, record.lights.size());
+    const bool headed = Put(Heading("omni lights", record.lights.size()), out);
+    const bool tabled = table.Write(kIndent, out);
+    return Put(CountedOnly(record.lightRequests, record.lights.size()), out) && headed && tabled;
 }
 
 std::string Shaders(const RunRecord& record) {
@@ -151,20 +212,24 @@ std::string Result(const RunRecord& record) {
     return text + '\n';
 }
 
+// A section small enough to be made whole before it is written.
+template <std::string (*Make)(const RunRecord&)>
+bool Whole(const RunRecord& record, std::FILE* out) {
+    return Put(Make(record), out);
+}
+
+std::string ConsoleOf(const RunRecord& record) { return Console(record.console); }
+
 }  // namespace
 
-// Section by section: each is made, written and let go before the next, so
-// the report never stands whole in memory beside the run's record.
+// Section by section, and the tables that have a row an entity a piece at a
+// time, so the report never stands whole in memory beside the run's record.
 bool WriteTextReport(const RunRecord& record, std::FILE* out) {
-    using Section = std::string (*)(const RunRecord&);
+    using Section = bool (*)(const RunRecord&, std::FILE*);
     const Section sections[] = {
-        Header,
-        [](const RunRecord& run) { return Console(run.console); },
-        Entities, Projectors, Lights, Shaders, BrushModels, Leaks, Files, Result};
-    for (Section section : sections) {
-        const std::string text = section(record);
-        std::fwrite(text.data(), 1, text.size(), out);
-    }
+        Whole<Header>,  Whole<ConsoleOf>,   Entities,     Projectors,    Lights,
+        Whole<Shaders>, Whole<BrushModels>, Whole<Leaks>, Whole<Files>, Whole<Result>};
+    for (Section section : sections) section(record, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 

@@ -15,9 +15,11 @@ namespace vekHost {
 bool WriteTextReport(const RunRecord& record, std::FILE* out);
 
 // "*3" for a brush model, "none" for kNoBrushModel, the number otherwise.
+void AppendBrushModelText(std::string* text, int32_t model);
 std::string BrushModelText(int32_t model);
 
 // "-1" as "?" (no entity of the class), otherwise the map index.
+void AppendEntityText(std::string* text, long long entity);
 std::string EntityText(long long entity);
 
 }  // namespace vekHost

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AutosaveTargets.h"
@@ -26,6 +27,8 @@
 #include "World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
+#include "ny/nyJournal.h"
+#include "ny/nyWorld.h"
 #include "params/ParamFile.h"
 #include "params/SetOption.h"
 
@@ -168,22 +171,20 @@ int Publish(const RunOptions& options, RunRecord* record) {
     return record->problems.empty() ? kExitClean : kExitProblem;
 }
 
-}  // namespace
-
-int RunCommand(const RunOptions& options) {
-    SetActivity("reading the inputs");
-    RunInputs inputs;
-    if (!ReadInputs(options, &inputs)) return kExitNotRun;
+// Builds the world, runs the class on it and records what the engine was
+// asked for. False, with the reason printed, when the run cannot start.
+// The world lives only as long as the run.
+bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     SetActivity("building the world");
     World world;
     std::string error;
     {
         ProgressLine building("building the world", 0);
-        if (inputs.map.entities.size() >= kManyEntities) building.Show();
-        if (!world.Build(inputs.map, options.className, options.mapPath, &error)) {
+        if (inputs->map.entities.size() >= kManyEntities) building.Show();
+        if (!world.Build(inputs->map, options.className, options.mapPath, &error)) {
             building.Clear();
             PrintError(error);
-            return kExitNotRun;
+            return false;
         }
     }
     // Warnings leave the exit status as it is.
@@ -191,7 +192,61 @@ int RunCommand(const RunOptions& options) {
     // Still run and reported: the plug-in's Create and the parameters are
     // exercised all the same.
     if (world.Entities().empty())
-        PrintError(MissingClassWarning(inputs.map.entities, options.className));
+        PrintError(MissingClassWarning(inputs->map.entities, options.className));
+
+    SetActivity("running the plug-in");
+    // The report reads the world's request lists, never the journal's
+    // entries, which would cost about 600 bytes an entity.
+    nyStandIns::Reset(nyJournal::Mode::kRequests);
+    nyConsole::Capture(true);
+    PluginBinary library;
+    if (!library.Open(record->pluginPath, options.abi, &error)) {
+        PrintError(error);
+        return false;
+    }
+    ClassObject module = library.CreateClass();
+    if (module.IsNull()) {
+        PrintError(record->pluginPath + ": CreateObjClass returned no class object");
+        return false;
+    }
+    if (!module.IsCustomClass()) {
+        PrintError(record->pluginPath + ": the class object does not answer Identify(\"custom\")");
+        module.Delete();
+        return false;
+    }
+
+    std::vector<char> name = vekDriver::WritableText(options.className);
+    std::vector<char> file = vekDriver::WritableText(record->autosavePath);
+    std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
+    module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
+    if (inputs->hasFileModule && !options.hasModule) {
+        std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
+        module.SetModule(fileModule.data());
+    }
+    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
+    if (!failures.empty()) {
+        for (const std::string& failure : failures) PrintError(failure);
+        module.Delete();
+        return false;
+    }
+    record->moduleText = module.ModuleField();
+
+    DriveClass(module, &world, options.frames);
+    SaveAndBackUp(options, module, record);
+    module.Delete();  // the deleting destructor, into the plug-in's tracked delete
+    SetActivity("collecting the engine's record");
+    CollectEngineRecord(world, inputs->map.entities, record);
+    nyConsole::Capture(false);
+    library.Close();
+    return true;
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& options) {
+    SetActivity("reading the inputs");
+    RunInputs inputs;
+    if (!ReadInputs(options, &inputs)) return kExitNotRun;
 
     RunRecord record;
     record.mapPath = options.mapPath;
@@ -199,49 +254,15 @@ int RunCommand(const RunOptions& options) {
     record.className = options.className;
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
+    if (!RunClass(options, &inputs, &record)) return kExitNotRun;
+    // The record holds all the report reads; the map and the world
+    // stand-in's requests would only stand beside the report's tables. The
+    // map is moved out, not assigned over: a string assigned an empty one
+    // keeps its buffer. The leak tracker keeps its records, the only hold on
+    // blocks a plug-in leaked.
+    { const MapParseResult released = std::move(inputs.map); }
+    nyWorld::Reset();
 
-    SetActivity("running the plug-in");
-    nyStandIns::Reset();
-    nyConsole::Capture(true);
-    PluginBinary library;
-    if (!library.Open(record.pluginPath, options.abi, &error)) {
-        PrintError(error);
-        return kExitNotRun;
-    }
-    ClassObject module = library.CreateClass();
-    if (module.IsNull()) {
-        PrintError(record.pluginPath + ": CreateObjClass returned no class object");
-        return kExitNotRun;
-    }
-    if (!module.IsCustomClass()) {
-        PrintError(record.pluginPath + ": the class object does not answer Identify(\"custom\")");
-        module.Delete();
-        return kExitNotRun;
-    }
-
-    std::vector<char> name = vekDriver::WritableText(options.className);
-    std::vector<char> file = vekDriver::WritableText(record.autosavePath);
-    std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
-    module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
-    if (inputs.hasFileModule && !options.hasModule) {
-        std::vector<char> fileModule = vekDriver::WritableText(inputs.fileModule);
-        module.SetModule(fileModule.data());
-    }
-    const std::vector<std::string> failures = WriteParameters(module, inputs.parameters);
-    if (!failures.empty()) {
-        for (const std::string& failure : failures) PrintError(failure);
-        module.Delete();
-        return kExitNotRun;
-    }
-    record.moduleText = module.ModuleField();
-
-    DriveClass(module, &world, options.frames);
-    SaveAndBackUp(options, module, &record);
-    module.Delete();  // the deleting destructor, into the plug-in's tracked delete
-    SetActivity("collecting the engine's record");
-    CollectEngineRecord(world, inputs.map.entities, &record);
-    nyConsole::Capture(false);
-    library.Close();
     SetActivity("writing the report");
     return Publish(options, &record);
 }

@@ -14,20 +14,6 @@ namespace {
 void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntities,
                      RunRecord* record) {
     record->entities.resize(mapEntities.size());
-    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
-        EntityRow& row = record->entities[i];
-        const MapEntity& source = mapEntities[i];
-        row.mapIndex = i;
-        row.line = source.line;
-        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
-        float point[3];
-        if (const MapKey* origin = source.keys.Find("origin")) {
-            if (ParseOrigin(origin->value, point)) {
-                row.hasOrigin = true;
-                row.position = {point[0], point[1], point[2]};
-            }
-        }
-    }
     for (const WorldEntity& entity : world.Entities()) {
         EntityRow& row = record->entities[entity.mapIndex];
         row.ofClass = true;
@@ -35,6 +21,22 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         row.position = entity.record.position;
         row.brushModel = entity.record.brushModel;
         row.createResult = entity.createResult;
+    }
+    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
+        EntityRow& row = record->entities[i];
+        const MapEntity& source = mapEntities[i];
+        row.mapIndex = i;
+        row.line = source.line;
+        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
+        // The class's own have their position from the world already.
+        if (row.ofClass) continue;
+        float point[3];
+        if (const MapKey* origin = source.keys.Find("origin")) {
+            if (ParseOrigin(origin->value, point)) {
+                row.hasOrigin = true;
+                row.position = {point[0], point[1], point[2]};
+            }
+        }
     }
     record->classEntities = world.Entities().size();
 }
@@ -47,7 +49,30 @@ void Locate(const World& world, const D3DXVECTOR3* address, long long* entity, u
     }
 }
 
+// Requests mostly name the shader the one before named: its name is
+// looked up once for the run of them.
+class ShaderNames {
+public:
+    const std::string& Of(vekShaderHandle shader) {
+        if (!known_ || shader != last_) {
+            name_ = nyShader::NameOf(shader);
+            last_ = shader;
+            known_ = true;
+        }
+        return name_;
+    }
+
+private:
+    bool known_ = false;
+    vekShaderHandle last_ = nullptr;
+    std::string name_;
+};
+
 void CollectRequests(const World& world, RunRecord* record) {
+    ShaderNames shaderNames;
+    // Sized once: growing a list of a million rows would hold it twice.
+    record->projectors.reserve(nyWorld::Projectors().size());
+    record->lights.reserve(nyWorld::Lights().size());
     for (const nyWorld::ProjectorRequest& request : nyWorld::Projectors()) {
         ProjectorRow row;
         Locate(world, request.positionAddress, &row.entity, &row.line);
@@ -55,7 +80,7 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.axis = request.direction;
         row.kind = request.kind;
         row.shaderHandle = request.shader;
-        row.shaderName = nyShader::NameOf(request.shader);
+        row.shaderName = shaderNames.Of(request.shader);
         row.color = request.color;
         row.radius = request.radius;
         row.height = request.height;
@@ -75,7 +100,7 @@ void CollectRequests(const World& world, RunRecord* record) {
         row.diffuse = request.diffuse;
         row.ambient = request.ambient;
         row.shaderHandle = request.shader;
-        row.shaderName = nyShader::NameOf(request.shader);
+        row.shaderName = shaderNames.Of(request.shader);
         record->lights.push_back(row);
     }
     record->projectorRequests = nyWorld::ProjectorCount();

@@ -135,6 +135,7 @@ TEST_F(Journal, CallCountGoesByNameNotByPointer) {
 TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
     nyJournal::SetMode(nyJournal::Mode::kCountersOnly);
     EXPECT_FALSE(nyJournal::KeepsEntries());
+    EXPECT_FALSE(nyJournal::KeepsRequests());
 
     const nyJournal::Value kept = nyJournal::Value::Text("kept?");
     nyJournal::Note(nullptr, "direct", &kept, 1);
@@ -164,6 +165,29 @@ TEST_F(Journal, CountersOnlyKeepsNoEntriesNorRecords) {
     EXPECT_EQ(nyShader::CreatedCount(), 1u);
     EXPECT_TRUE(nyShader::IsLive(shader));
     EXPECT_EQ(nyConsole::Captured(), "quiet");
+}
+
+// The mode a report of the requests runs in: the world lists them as in
+// Full mode, while the journal only counts the calls.
+TEST_F(Journal, RequestsModeListsRequestsButKeepsNoEntries) {
+    nyJournal::SetMode(nyJournal::Mode::kRequests);
+    EXPECT_FALSE(nyJournal::KeepsEntries());
+    EXPECT_TRUE(nyJournal::KeepsRequests());
+
+    D3DXVECTOR3 position{4, 5, 6};
+    vekQEntityRef* projector = vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &position,
+                                                      nullptr, 1, 0, 1, 1, 0, 0, 0, 0);
+    vekQWorld_CreateOmniLight(&position, 10, 0, 0, nullptr, 0);
+    vekQWorld_RenderBrushModel(9);
+
+    EXPECT_TRUE(nyJournal::Entries().empty());
+    EXPECT_EQ(nyJournal::CallCount("vekQWorld_AllocateProj"), 1u);
+    ASSERT_EQ(nyWorld::Projectors().size(), 1u);
+    EXPECT_EQ(nyWorld::Projectors()[0].position.z, 6.0f);
+    EXPECT_EQ(nyWorld::Projectors()[0].projector, projector);
+    ASSERT_EQ(nyWorld::Lights().size(), 1u);
+    EXPECT_EQ(nyWorld::Lights()[0].radius, 10.0f);
+    EXPECT_EQ(nyWorld::BrushModelsDrawn(), std::vector<int>{9});
 }
 
 using Console = EngineTest;

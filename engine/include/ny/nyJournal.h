@@ -27,6 +27,8 @@ struct Entry {
 
 enum class Mode {
     kFull,          // entries and counters
+    kRequests,      // counters and the world's request lists, no entry: for a
+                    // reader of what was asked for who never reads the calls
     kCountersOnly,  // counters only: no entry, no per-call record in the stand-ins
 };
 
@@ -37,6 +39,9 @@ VEK_ENGINE_API Mode GetMode();
 VEK_ENGINE_API void Count(const char* function);
 // True when Note keeps entries (kFull), so callers can skip formatting.
 VEK_ENGINE_API bool KeepsEntries();
+// True when the stand-ins list each request they were given (kFull and
+// kRequests), not only count it.
+VEK_ENGINE_API bool KeepsRequests();
 
 // One argument as a value, turned into its text (with the Arg helper of its
 // kind) only when the entries are read. Texts are copied when noted.
