@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "SlotCall.h"
 #include "platform/HostPlatform.h"
 
 namespace vekDriver {
@@ -72,7 +73,7 @@ void PluginBinary::Close() {
     factory_ = nullptr;
 }
 
-ClassObject PluginBinary::CreateClass() const {
+VEK_DRIVER_FOREIGN_CALL ClassObject PluginBinary::CreateClass() const {
     if (factory_ == nullptr) return ClassObject();
     // Single inheritance throughout: the factory's pointer is the object's.
     return ClassObject(static_cast<void*>(factory_()), layout_);

@@ -9,6 +9,17 @@
 
 #include "vekAbi.h"
 
+// The driver calls a plug-in's functions through types of its own: a
+// member as a plain function taking `this`, the factory as returning the
+// base class. That is the host's way with a binary it did not compile, so
+// clang's check that a call's type is the callee's own is off for these
+// calls alone.
+#if defined(__clang__)
+#  define VEK_DRIVER_FOREIGN_CALL __attribute__((no_sanitize("function")))
+#else
+#  define VEK_DRIVER_FOREIGN_CALL
+#endif
+
 namespace vekDriver {
 
 // The address the object's table holds at slot.
@@ -26,7 +37,7 @@ inline uintptr_t SlotEntry(const void* object, int32_t slot) {
 #  pragma GCC diagnostic ignored "-Wattributes"
 #endif
 template <typename Result, typename... Args>
-Result CallSlot(void* object, int32_t slot, Args... args) {
+VEK_DRIVER_FOREIGN_CALL Result CallSlot(void* object, int32_t slot, Args... args) {
     using Entry = Result(VEK_MEMBER_CALL*)(void*, Args...);
     const uintptr_t address = SlotEntry(object, slot);
     Entry entry = nullptr;
