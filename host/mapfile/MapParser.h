@@ -42,12 +42,13 @@ constexpr std::size_t kMaxMapValueBytes = 1023;
 
 // One pair as it stands in the map. In a parse that owns its bytes both
 // texts are followed by a NUL written over their closing quote, so their
-// data() are C strings.
+// data() are C strings. No member initializers: the parser's blocks of
+// pairs are written once, pair by pair, and not cleared first.
 struct MapKey {
     std::string_view key;
     std::string_view value;
-    uint32_t line = 0;    // of the key's opening quote, from 1
-    uint32_t column = 0;  // in bytes, from 1
+    uint32_t line;    // of the key's opening quote, from 1
+    uint32_t column;  // in bytes, from 1
 };
 
 // An entity's pairs in map order, a key given twice kept twice. The pairs
