@@ -266,7 +266,7 @@ private:
                         "expected a brush model number from 0 to 2147483647 after key \"model\"");
         }
         const std::size_t valueOffset = static_cast<std::size_t>(value.data() - key.data());
-        if (static_cast<uint64_t>(valueOffset) > UINT32_MAX) {
+        if ((static_cast<uint64_t>(valueOffset) >> 32) != 0) {
             return Fail(line_, valueColumn, "expected a value within 4 GiB of its key");
         }
         MapKey& pair = NewKey();
