@@ -103,7 +103,7 @@ double Median(std::vector<double> values) {
 // Rounds of each loop, and the bytes a round reads at least: a small map
 // is read several times in a round so that one round is not all clock.
 constexpr int kParseRounds = 9;
-constexpr double kRoundBytes = 64.0 * 1024.0 * 1024.0;
+constexpr double kRoundBytes = 16.0 * 1024.0 * 1024.0;
 
 // The reader as the host runs it (over a buffer of the file's bytes, which
 // it takes and terminates its texts in) against the bare tokenizing loop
