@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const vekHost::MapEntity& entity : result.entities) {
         FUZZ_CHECK(entity.line >= 1 && entity.column >= 1);
         for (const vekHost::MapKey& pair : entity.keys) {
-            const std::string_view key = pair.key;
-            const std::string_view value = pair.value;
+            const std::string_view key = pair.key();
+            const std::string_view value = pair.value();
             FUZZ_CHECK(pair.line >= entity.line && pair.column >= 1);
             FUZZ_CHECK(key.size() <= vekHost::kMaxMapKeyBytes);
             FUZZ_CHECK(value.size() <= vekHost::kMaxMapValueBytes);

@@ -12,6 +12,9 @@
 // figures leave out.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -83,40 +86,71 @@ private:
 LoadedMap gMap;
 std::map<uint64_t, double> gMapBytes;
 
-// The reader as the host runs it: over a buffer of the file's bytes, which
-// it takes and terminates its texts in.
-void BM_Parse(benchmark::State& state, uint64_t size) {
-    std::string error;
-    const std::string* text = gMap.Get(size, &error);
-    if (text == nullptr) return state.SkipWithError(error.c_str());
-    gMapBytes[size] = static_cast<double>(text->size());
-    for (auto _ : state) {
-        // The file's bytes as reading it gives them, and freeing the
-        // entities, are no part of reading the map.
-        state.PauseTiming();
-        std::string bytes = *text;
-        state.ResumeTiming();
-        auto result = std::make_unique<vekHost::MapParseResult>(
-            vekHost::ParseMapText(std::move(bytes), "map"));
-        if (!result->ok) return state.SkipWithError(result->error.c_str());
-        benchmark::DoNotOptimize(result.get());
-        state.PauseTiming();
-        result.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+// Thread CPU time: another process taking the core for a while does not
+// land on whichever of the two loops happened to be running.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The anchor: the bare tokenizing loop over the same bytes.
-void BM_BareTokenize(benchmark::State& state, uint64_t size) {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// Rounds of each loop, and the bytes a round reads at least: a small map
+// is read several times in a round so that one round is not all clock.
+constexpr int kParseRounds = 9;
+constexpr double kRoundBytes = 16.0 * 1024.0 * 1024.0;
+
+// The reader as the host runs it (over a buffer of the file's bytes, which
+// it takes and terminates its texts in) against the bare tokenizing loop
+// over the same bytes, in alternating rounds so that drift in the
+// machine's speed reaches both alike. The medians of the rounds are
+// compared, which a round slowed by load does not move. Copying the bytes
+// in and freeing the entities are no part of reading the map.
+void BM_ParseAgainstBare(benchmark::State& state, uint64_t size) {
     std::string error;
     const std::string* text = gMap.Get(size, &error);
     if (text == nullptr) return state.SkipWithError(error.c_str());
+    const double mapBytes = static_cast<double>(text->size());
+    gMapBytes[size] = mapBytes;
+    const int passes = static_cast<int>(std::max(1.0, std::ceil(kRoundBytes / mapBytes)));
+    std::vector<double> parseSeconds;
+    std::vector<double> bareSeconds;
+    bool parseFirst = true;
     for (auto _ : state) {
-        vekBench::BareTokens tokens = vekBench::TokenizeBare(*text);
-        benchmark::DoNotOptimize(tokens);
+        for (int loop = 0; loop < 2; ++loop) {
+            const bool parse = (loop == 0) == parseFirst;
+            double seconds = 0.0;
+            for (int pass = 0; pass < passes; ++pass) {
+                if (parse) {
+                    std::string bytes = *text;
+                    const double start = ThreadSeconds();
+                    auto result = std::make_unique<vekHost::MapParseResult>(
+                        vekHost::ParseMapText(std::move(bytes), "map"));
+                    seconds += ThreadSeconds() - start;
+                    if (!result->ok) return state.SkipWithError(result->error.c_str());
+                    benchmark::DoNotOptimize(result.get());
+                } else {
+                    const double start = ThreadSeconds();
+                    vekBench::BareTokens tokens = vekBench::TokenizeBare(*text);
+                    benchmark::DoNotOptimize(tokens);
+                    seconds += ThreadSeconds() - start;
+                }
+            }
+            (parse ? parseSeconds : bareSeconds).push_back(seconds / passes);
+        }
+        parseFirst = !parseFirst;
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text->size()));
+    const double parse = Median(parseSeconds);
+    const double bare = Median(bareSeconds);
+    state.counters["parse_ns"] = parse * 1e9;
+    state.counters["bare_ns"] = bare * 1e9;
+    state.counters["ratio"] = bare / parse;
+    state.SetBytesProcessed(state.iterations() * passes * 2 * static_cast<int64_t>(text->size()));
 }
 
 void ResetStandIns(Mode mode) {
@@ -327,11 +361,12 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
                               "build ns (Full)"});
     for (uint64_t size : gOptions.sizes) {
         const double bytes = gMapBytes.count(size) != 0 ? gMapBytes[size] : std::nan("");
-        const double parseNs = reporter.RealNanoseconds(Name("Parse", size));
-        const double bareNs = reporter.RealNanoseconds(Name("BareTokenize", size));
+        const std::string against = Name("ParseAgainstBare", size);
+        const double parseNs = reporter.Counter(against, "parse_ns");
+        const double bareNs = reporter.Counter(against, "bare_ns");
         warm.AddRow(
             {SizeText(size), Fixed(bytes / (1024.0 * 1024.0), 1), Fixed(bytes / parseNs * 1e3, 1),
-             Fixed(bytes / bareNs * 1e3, 1), Fixed(bareNs / parseNs, 2),
+             Fixed(bytes / bareNs * 1e3, 1), Fixed(reporter.Counter(against, "ratio"), 2),
              Fixed(parseNs / static_cast<double>(size), 1),
              Fixed(reporter.Counter(Name("WorldBuild", size, "CountersOnly"), "entity_ns"), 1),
              Fixed(reporter.Counter(Name("WorldBuild", size, "Full"), "entity_ns"), 1)});
@@ -453,11 +488,9 @@ int main(int argc, char** argv) {
     gPlugin = &plugin;
 
     for (uint64_t size : gOptions.sizes) {
-        benchmark::RegisterBenchmark(Name("BareTokenize", size).c_str(), BM_BareTokenize, size)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(Name("Parse", size).c_str(), BM_Parse, size)
-            ->UseRealTime()
+        benchmark::RegisterBenchmark(Name("ParseAgainstBare", size).c_str(), BM_ParseAgainstBare,
+                                     size)
+            ->Iterations(kParseRounds)
             ->Unit(benchmark::kMillisecond);
         for (Mode mode : {Mode::kCountersOnly, Mode::kFull}) {
             benchmark::RegisterBenchmark(Name("WorldBuild", size, ModeName(mode)).c_str(),

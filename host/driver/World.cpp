@@ -18,7 +18,7 @@ namespace {
 
 bool IsOfClass(const MapEntity& entity, const std::string& className) {
     const MapKey* name = entity.keys.Find("classname");
-    return name != nullptr && SameAsciiName(name->value, className);
+    return name != nullptr && SameAsciiName(name->value(), className);
 }
 
 std::string Place(const std::string& mapName, const MapKey& pair) {
@@ -45,10 +45,10 @@ void World::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
         const MapKey& pair = source.keys[later];
         for (std::size_t first = 0; first < later; ++first) {
             const MapKey& earlier = source.keys[first];
-            if (earlier.key != pair.key) continue;
+            if (earlier.key() != pair.key()) continue;
             warnings_.push_back(Place(mapName, pair) + "warning: " +
                                 EntityName(mapIndex, className) + ": key " +
-                                Quoted(pair.key) + " is given twice, at " +
+                                Quoted(pair.key()) + " is given twice, at " +
                                 IntText(earlier.line) + ":" + IntText(earlier.column) + " and " +
                                 IntText(pair.line) + ":" + IntText(pair.column) +
                                 "; the first value is used");
@@ -91,7 +91,7 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
         // points at them.
         for (std::size_t k = 0; k < source.keys.size(); ++k) {
             const MapKey& pair = source.keys[k];
-            nextKey[k] = nyWorld::EntityKey{pair.key.data(), map.MutableText(pair.value)};
+            nextKey[k] = nyWorld::EntityKey{pair.key().data(), map.MutableText(pair.value())};
         }
         entity.keys = nyWorld::EntityKeys(nextKey, source.keys.size());
         nextKey += source.keys.size();
@@ -99,9 +99,9 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
 
         if (const MapKey* origin = source.keys.Find("origin")) {
             float point[3];
-            if (!ParseOrigin(origin->value, point)) {
+            if (!ParseOrigin(origin->value(), point)) {
                 *error = Place(mapName, *origin) + EntityName(i, className) + ": origin '" +
-                         std::string(origin->value) + "' is not three finite numbers";
+                         std::string(origin->value()) + "' is not three finite numbers";
                 entities_.clear();
                 keys_.clear();
                 return false;
@@ -111,11 +111,11 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
         int32_t model = kNoBrushModel;
         if (const MapKey* value = source.keys.Find("model")) {
             // Any other model text names a model file, which is no brush model.
-            if (!ParseBrushModel(value->value, &model)) {
+            if (!ParseBrushModel(value->value(), &model)) {
                 model = kNoBrushModel;
                 warnings_.push_back(Place(mapName, *value) + "warning: " +
                                     EntityName(i, className) + ": model " +
-                                    Quoted(value->value) +
+                                    Quoted(value->value()) +
                                     " is not \"*N\": a model file, so no brush model");
             }
         }

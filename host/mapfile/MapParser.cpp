@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -69,6 +70,10 @@ constexpr std::array<uint8_t, 256> kBlockStops = MakeBlockStops();
 // nothing next to the map.
 constexpr std::size_t kFirstKeyBlock = 64;
 constexpr std::size_t kLargestKeyBlock = 16384;
+
+// The share of the map, 1 in this many bytes, read before the entity list
+// is sized for the rest.
+constexpr std::size_t kEntitySampleShare = 64;
 
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
 constexpr std::string_view kModelKey = "model";
@@ -190,6 +195,7 @@ private:
                 ++pos_;
                 entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_);
                 result_->entities.push_back(entity);
+                if (!entitiesSized_ && pos_ >= text_.size() / kEntitySampleShare) SizeEntities();
                 return true;
             case kOpen:
                 if (!SkipBlock()) return false;
@@ -204,6 +210,25 @@ private:
             default:
                 return FailHere("expected a quoted key, '{' or '}'");
             }
+        }
+    }
+
+    // Growing the entity list by doubling moves and faults it in again and
+    // again; on a large map that costs a fifth of the parse. Once a share
+    // of the bytes is read, room for the rest is taken at the density seen
+    // so far, with an eighth to spare. Room left over is never touched, and
+    // a map that turns out denser grows as before, as it does when the
+    // room cannot be had.
+    void SizeEntities() {
+        entitiesSized_ = true;
+        std::vector<MapEntity>& entities = result_->entities;
+        const double seen = static_cast<double>(entities.size());
+        const double expected = seen * static_cast<double>(text_.size()) /
+                                static_cast<double>(pos_) * 1.125;
+        if (expected <= static_cast<double>(entities.capacity())) return;
+        try {
+            entities.reserve(static_cast<std::size_t>(expected));
+        } catch (const std::exception&) {
         }
     }
 
@@ -240,9 +265,15 @@ private:
             return Fail(line_, valueColumn,
                         "expected a brush model number from 0 to 2147483647 after key \"model\"");
         }
+        const std::size_t valueOffset = static_cast<std::size_t>(value.data() - key.data());
+        if ((static_cast<uint64_t>(valueOffset) >> 32) != 0) {
+            return Fail(line_, valueColumn, "expected a value within 4 GiB of its key");
+        }
         MapKey& pair = NewKey();
-        pair.key = key;
-        pair.value = value;
+        pair.keyText = key.data();
+        pair.valueOffset = static_cast<uint32_t>(valueOffset);
+        pair.keyLength = static_cast<uint16_t>(key.size());
+        pair.valueLength = static_cast<uint16_t>(value.size());
         pair.line = static_cast<uint32_t>(keyLine);
         pair.column = static_cast<uint32_t>(keyColumn);
         return true;
@@ -379,6 +410,7 @@ private:
     std::size_t lineStart_ = 0;
     std::size_t entityLine_ = 0;
     std::size_t entityColumn_ = 0;
+    bool entitiesSized_ = false;
     // The block the pairs go to, and the open entity's first pair in it.
     MapKey* keyBlock_ = nullptr;
     std::size_t blockKeys_ = 0;
@@ -414,7 +446,7 @@ void Parse(std::string_view text, char* writable, std::string_view fileName,
 
 const MapKey* MapKeys::Find(std::string_view key) const {
     for (const MapKey& pair : *this)
-        if (pair.key == key) return &pair;
+        if (pair.key() == key) return &pair;
     return nullptr;
 }
 

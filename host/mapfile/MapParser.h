@@ -42,13 +42,23 @@ constexpr std::size_t kMaxMapValueBytes = 1023;
 
 // One pair as it stands in the map. In a parse that owns its bytes both
 // texts are followed by a NUL written over their closing quote, so their
-// data() are C strings.
+// data() are C strings. Held as the key's place and the value's distance
+// from it, a pair takes 24 bytes instead of two views' 40: a large map
+// holds millions of them. No member initializers: the parser's blocks of
+// pairs are written once, pair by pair, and not cleared first.
 struct MapKey {
-    std::string_view key;
-    std::string_view value;
-    uint32_t line = 0;    // of the key's opening quote, from 1
-    uint32_t column = 0;  // in bytes, from 1
+    std::string_view key() const { return {keyText, keyLength}; }
+    std::string_view value() const { return {keyText + valueOffset, valueLength}; }
+
+    const char* keyText;
+    uint32_t valueOffset;  // from keyText to the value's first byte
+    uint16_t keyLength;    // at most kMaxMapKeyBytes
+    uint16_t valueLength;  // at most kMaxMapValueBytes
+    uint32_t line;         // of the key's opening quote, from 1
+    uint32_t column;       // in bytes, from 1
 };
+static_assert(kMaxMapKeyBytes <= UINT16_MAX && kMaxMapValueBytes <= UINT16_MAX);
+static_assert(sizeof(void*) != 8 || sizeof(MapKey) == 24);
 
 // An entity's pairs in map order, a key given twice kept twice. The pairs
 // belong to the parse result, which must outlive this view.

@@ -20,7 +20,7 @@ std::string MissingClassWarning(const std::vector<MapEntity>& entities, const st
     std::size_t unnamed = 0;
     for (const MapEntity& entity : entities) {
         if (const MapKey* name = entity.keys.Find("classname")) {
-            classes.emplace(name->value);
+            classes.emplace(name->value());
         } else {
             ++unnamed;
         }

@@ -27,12 +27,12 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         const MapEntity& source = mapEntities[i];
         row.mapIndex = i;
         row.line = source.line;
-        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value;
+        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value();
         // The class's own have their position from the world already.
         if (row.ofClass) continue;
         float point[3];
         if (const MapKey* origin = source.keys.Find("origin")) {
-            if (ParseOrigin(origin->value, point)) {
+            if (ParseOrigin(origin->value(), point)) {
                 row.hasOrigin = true;
                 row.position = {point[0], point[1], point[2]};
             }

@@ -12,7 +12,7 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 inline Keys PairsOf(const vekHost::MapKeys& keys) {
     Keys pairs;
-    for (const vekHost::MapKey& pair : keys) pairs.emplace_back(pair.key, pair.value);
+    for (const vekHost::MapKey& pair : keys) pairs.emplace_back(pair.key(), pair.value());
     return pairs;
 }
 
