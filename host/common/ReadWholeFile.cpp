@@ -1,6 +1,7 @@
 // Whole-file reads with the reason for a failure in the message.
 #include "common/ReadWholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -55,7 +56,7 @@ private:
     std::FILE* file_;
 };
 
-bool Read(const std::string& path, std::size_t maxBytes, std::string* contents,
+bool Read(const std::string& path, std::size_t maxBytes, OwnedBytes* contents,
           std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(path))) {
         *error = path + ": " + reason;
@@ -87,26 +88,30 @@ bool Read(const std::string& path, std::size_t maxBytes, std::string* contents,
     // One byte past the limit is enough to know the file is too large.
     const std::size_t mostRead = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
     std::size_t used = 0;
-    contents->reserve(expected + 1);
+    contents->Reserve(expected + 1);
     for (;;) {
         std::size_t room = contents->capacity() - used;
-        if (room < kChunk / 4) room = kChunk;
+        if (room < kChunk / 4) {
+            // Doubling, as a growing string would, for a file that outgrows its size.
+            const std::size_t grown = std::max(contents->capacity(), kChunk);
+            room = grown > SIZE_MAX - contents->capacity() ? kChunk : grown;
+        }
         if (room > mostRead - used) room = mostRead - used;
-        contents->resize(used + room);
+        contents->Reserve(used + room);
         errno = 0;
-        const std::size_t got = std::fread(&(*contents)[used], 1, room, file);
+        const std::size_t got = std::fread(contents->data() + used, 1, room, file);
         used += got;
+        contents->SetSize(used);
         if (used > maxBytes) {
-            contents->clear();
+            contents->Clear();
             DescribeTooLarge(path, maxBytes, error);
             return false;
         }
         if (got < room) break;
     }
-    contents->resize(used);
     if (std::ferror(file)) {
         Describe(path, "read the file", errno, error);
-        contents->clear();
+        contents->Clear();
         return false;
     }
     return true;
@@ -114,16 +119,32 @@ bool Read(const std::string& path, std::size_t maxBytes, std::string* contents,
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error,
+bool ReadWholeFile(const std::string& path, OwnedBytes* contents, std::string* error,
                    std::size_t maxBytes) noexcept {
-    contents->clear();
+    contents->Clear();
     OutOfMemoryMessage outOfMemory(error, path, "reading the file");
     try {
         if (Read(path, maxBytes, contents, error)) return true;
-        contents->clear();
+        contents->Clear();
         return false;
     } catch (const std::exception&) {
         // Only allocation fails this way.
+        contents->Clear();
+    }
+    outOfMemory.Write();
+    return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error,
+                   std::size_t maxBytes) noexcept {
+    contents->clear();
+    OwnedBytes bytes;
+    if (!ReadWholeFile(path, &bytes, error, maxBytes)) return false;
+    OutOfMemoryMessage outOfMemory(error, path, "reading the file");
+    try {
+        contents->assign(bytes.data(), bytes.size());
+        return true;
+    } catch (const std::exception&) {
         std::string().swap(*contents);
     }
     outOfMemory.Write();

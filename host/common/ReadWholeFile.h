@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/InputFile.h"
+#include "common/OwnedBytes.h"
 
 namespace vekHost {
 
@@ -19,6 +20,10 @@ namespace vekHost {
 // 256 MiB (--max-input-mib raises it)", "out of memory while reading the file") and *contents is left
 // empty.
 bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error,
+                   std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
+// The same read into storage that is not zero-filled before the file
+// fills it, for the large maps.
+bool ReadWholeFile(const std::string& path, OwnedBytes* contents, std::string* error,
                    std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
 
 }  // namespace vekHost

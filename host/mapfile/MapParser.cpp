@@ -422,7 +422,7 @@ void Discard(MapParseResult* result) {
     result->ok = false;
     std::vector<MapEntity>().swap(result->entities);
     std::vector<std::unique_ptr<MapKey[]>>().swap(result->keyBlocks);
-    std::string().swap(result->bytes);
+    result->bytes.Clear();
     result->brushBlocks = 0;
     result->patchBlocks = 0;
 }
@@ -456,31 +456,38 @@ MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexce
     return result;
 }
 
-MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept {
+namespace {
+
+MapParseResult ParseOwned(OwnedBytes bytes, std::string_view fileName) noexcept {
     MapParseResult result;
     result.bytes = std::move(bytes);
-    // The views must stay valid when the result moves: a string short
-    // enough to sit inside its own object would move its bytes with it.
-    if (!result.bytes.empty() && result.bytes.capacity() < 32) {
-        OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
-        try {
-            result.bytes.reserve(32);
-        } catch (const std::exception&) {
-            Discard(&result);
-            outOfMemory.Write();
-            return result;
-        }
-    }
-    std::string& owned = result.bytes;
-    Parse(owned, owned.data(), fileName, &result);
+    OwnedBytes& owned = result.bytes;
+    Parse(std::string_view(owned.data(), owned.size()), owned.data(), fileName, &result);
     return result;
 }
 
+}  // namespace
+
+MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept {
+    OwnedBytes owned;
+    MapParseResult result;
+    OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
+    // Taking over a short string gives it heap room, so that the views
+    // stay valid when the result moves.
+    try {
+        owned = OwnedBytes(std::move(bytes));
+    } catch (const std::exception&) {
+        outOfMemory.Write();
+        return result;
+    }
+    return ParseOwned(std::move(owned), fileName);
+}
+
 MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes) noexcept {
-    std::string contents;
+    OwnedBytes contents;
     MapParseResult result;
     if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
-    return ParseMapText(std::move(contents), path);
+    return ParseOwned(std::move(contents), path);
 }
 
 }  // namespace vekHost

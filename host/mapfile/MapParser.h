@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "common/InputFile.h"
+#include "common/OwnedBytes.h"
 
 namespace vekHost {
 
@@ -102,7 +103,7 @@ struct MapParseResult {
     // then the texts are terminated in place and may be written through
     // MutableText. Empty for ParseMap, whose views point into the caller's
     // text.
-    std::string bytes;
+    OwnedBytes bytes;
     // The pairs, in blocks that never move once filled.
     std::vector<std::unique_ptr<MapKey[]>> keyBlocks;
 

@@ -11,6 +11,8 @@ namespace {
 
 // Large enough that the writes cost little, small enough to stay in cache.
 constexpr std::size_t kWritePieceBytes = 64u << 10;
+// Rows read before the texts are sized for the rows still to come.
+constexpr std::size_t kSampleRows = 1024;
 
 }  // namespace
 
@@ -39,12 +41,24 @@ void TextTable::EndCell() {
 void TextTable::EndRow() {
     if (cellOpen_) EndCell();
     rowEnds_.push_back(static_cast<uint32_t>(cellEnds_.size()));
+    if (rowEnds_.size() == sampleEndRow_) {
+        const std::size_t perRow = (texts_.size() - sampleBeginBytes_) / kSampleRows + 1;
+        const std::size_t rest = sampleRows_ - kSampleRows;
+        // An eighth to spare, as a row's length varies.
+        texts_.reserve(texts_.size() + rest * perRow + rest * perRow / 8);
+        sampleEndRow_ = 0;
+    }
 }
 
 void TextTable::ReserveRows(std::size_t rows) {
     const std::size_t columns = rowEnds_.empty() ? 0 : rowEnds_.front();
     rowEnds_.reserve(rowEnds_.size() + rows);
     cellEnds_.reserve(cellEnds_.size() + rows * columns);
+    if (rows > kSampleRows) {
+        sampleEndRow_ = rowEnds_.size() + kSampleRows;
+        sampleRows_ = rows;
+        sampleBeginBytes_ = texts_.size();
+    }
 }
 
 template <typename Flush>

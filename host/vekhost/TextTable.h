@@ -47,6 +47,11 @@ private:
     std::vector<uint32_t> rowEnds_;   // in cellEnds_, row by row
     std::vector<std::size_t> widths_;
     bool cellOpen_ = false;
+    // Set by ReserveRows: after a sample of rows the texts take room for
+    // the rest at the length seen, instead of growing by doubling.
+    std::size_t sampleEndRow_ = 0;
+    std::size_t sampleRows_ = 0;
+    std::size_t sampleBeginBytes_ = 0;
 };
 
 }  // namespace vekHost
