@@ -17,7 +17,7 @@ using vekHost::SameAsciiName;
 namespace {
 
 bool IsOfClass(const MapEntity& entity, const std::string& className) {
-    const MapKey* name = entity.keys.Find("classname");
+    const MapKey* name = entity.keys.Classname();
     return name != nullptr && SameAsciiName(name->value(), className);
 }
 
@@ -68,21 +68,24 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
         *error = mapName + ": the map's texts are not terminated; read it with ParseMapText";
         return false;
     }
-    std::size_t count = 0;
+    // The class's entities are picked once: their class names lie spread
+    // over the whole map text, so every look at them is a miss.
+    std::vector<std::size_t> picked;
+    picked.reserve(map.entities.size());  // room never reached is never touched
     std::size_t pairs = 0;
-    for (const MapEntity& entity : map.entities) {
+    for (std::size_t i = 0; i < map.entities.size(); ++i) {
+        const MapEntity& entity = map.entities[i];
         if (!IsOfClass(entity, className)) continue;
-        ++count;
+        picked.push_back(i);
         pairs += entity.keys.size();
     }
-    entities_ = std::vector<WorldEntity>(count);
+    entities_ = std::vector<WorldEntity>(picked.size());
     keys_ = std::vector<nyWorld::EntityKey>(pairs);
 
     std::size_t next = 0;
     nyWorld::EntityKey* nextKey = keys_.data();
-    for (std::size_t i = 0; i < map.entities.size(); ++i) {
+    for (const std::size_t i : picked) {
         const MapEntity& source = map.entities[i];
-        if (!IsOfClass(source, className)) continue;
         WorldEntity& entity = entities_[next++];
         entity.mapIndex = i;
         entity.line = source.line;

@@ -77,6 +77,7 @@ constexpr std::size_t kEntitySampleShare = 64;
 
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
 constexpr std::string_view kModelKey = "model";
+constexpr std::string_view kClassnameKey = "classname";
 
 class Parser {
 public:
@@ -187,13 +188,15 @@ private:
         entity.column = static_cast<uint32_t>(entityColumn_);
         ++pos_;
         entityFirstKey_ = usedKeys_;
+        classnameAt_ = MapKeys::kNoClassname;
         for (;;) {
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return FailEntityOpen();
             switch (ClassAt(pos_)) {
             case kClose:
                 ++pos_;
-                entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_);
+                entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_,
+                                      classnameAt_);
                 result_->entities.push_back(entity);
                 if (!entitiesSized_ && pos_ >= text_.size() / kEntitySampleShare) SizeEntities();
                 return true;
@@ -269,6 +272,8 @@ private:
         if ((static_cast<uint64_t>(valueOffset) >> 32) != 0) {
             return Fail(line_, valueColumn, "expected a value within 4 GiB of its key");
         }
+        if (classnameAt_ == MapKeys::kNoClassname && key == kClassnameKey)
+            classnameAt_ = static_cast<uint32_t>(usedKeys_ - entityFirstKey_);
         MapKey& pair = NewKey();
         pair.keyText = key.data();
         pair.valueOffset = static_cast<uint32_t>(valueOffset);
@@ -416,6 +421,7 @@ private:
     std::size_t blockKeys_ = 0;
     std::size_t usedKeys_ = 0;
     std::size_t entityFirstKey_ = 0;
+    uint32_t classnameAt_ = MapKeys::kNoClassname;  // among the open entity's pairs
 };
 
 void Discard(MapParseResult* result) {
@@ -444,7 +450,18 @@ void Parse(std::string_view text, char* writable, std::string_view fileName,
 
 }  // namespace
 
+MapKeys::MapKeys(const MapKey* first, std::size_t count)
+    : first_(first), count_(static_cast<uint32_t>(count)) {
+    for (uint32_t at = 0; at < count_; ++at) {
+        if (first_[at].key() == kClassnameKey) {
+            classnameAt_ = at;
+            break;
+        }
+    }
+}
+
 const MapKey* MapKeys::Find(std::string_view key) const {
+    if (key == kClassnameKey) return Classname();
     for (const MapKey& pair : *this)
         if (pair.key() == key) return &pair;
     return nullptr;

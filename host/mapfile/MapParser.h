@@ -65,9 +65,14 @@ static_assert(sizeof(void*) != 8 || sizeof(MapKey) == 24);
 // belong to the parse result, which must outlive this view.
 class MapKeys {
 public:
+    static constexpr uint32_t kNoClassname = UINT32_MAX;
+
     MapKeys() = default;
-    MapKeys(const MapKey* first, std::size_t count)
-        : first_(first), count_(static_cast<uint32_t>(count)) {}
+    MapKeys(const MapKey* first, std::size_t count);
+    // For a reader that saw where the first "classname" pair stands
+    // (kNoClassname: nowhere).
+    MapKeys(const MapKey* first, std::size_t count, uint32_t classnameAt)
+        : first_(first), count_(static_cast<uint32_t>(count)), classnameAt_(classnameAt) {}
     const MapKey* begin() const { return first_; }
     const MapKey* end() const { return first_ + count_; }
     std::size_t size() const { return count_; }
@@ -75,11 +80,19 @@ public:
     const MapKey& operator[](std::size_t at) const { return first_[at]; }
     // The first pair with exactly this key, or null.
     const MapKey* Find(std::string_view key) const;
+    // Find("classname") without the search: every entity is asked for its
+    // class, often more than once, and the search reads key texts spread
+    // over the whole map.
+    const MapKey* Classname() const {
+        return classnameAt_ == kNoClassname ? nullptr : first_ + classnameAt_;
+    }
 
 private:
     const MapKey* first_ = nullptr;
     uint32_t count_ = 0;
+    uint32_t classnameAt_ = kNoClassname;  // in what was padding: no larger a view
 };
+static_assert(sizeof(void*) != 8 || sizeof(MapKeys) == 16);
 
 struct MapEntity {
     MapKeys keys;

@@ -19,7 +19,7 @@ std::string MissingClassWarning(const std::vector<MapEntity>& entities, const st
     std::set<std::string> classes;
     std::size_t unnamed = 0;
     for (const MapEntity& entity : entities) {
-        if (const MapKey* name = entity.keys.Find("classname")) {
+        if (const MapKey* name = entity.keys.Classname()) {
             classes.emplace(name->value());
         } else {
             ++unnamed;

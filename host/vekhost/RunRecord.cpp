@@ -27,7 +27,7 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         const MapEntity& source = mapEntities[i];
         row.mapIndex = i;
         row.line = source.line;
-        if (const MapKey* name = source.keys.Find("classname")) row.classname = name->value();
+        if (const MapKey* name = source.keys.Classname()) row.classname = name->value();
         // The class's own have their position from the world already.
         if (row.ofClass) continue;
         float point[3];

@@ -77,6 +77,38 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
     }
 }
 
+// The class noted while reading is the first "classname" pair, wherever
+// it stands, also for an entity whose pairs were moved to a larger block
+// after it was read.
+TEST(HostMapParser, ClassnameIsTheFirstClassnamePair) {
+    std::string text = "{ \"classname\" \"a\" \"classname\" \"b\" }\n"
+                       "{ \"origin\" \"0 0 0\" \"classname\" \"c\" }\n"
+                       "{ \"classnames\" \"d\" \"Classname\" \"e\" }\n{ }\n{";
+    for (int i = 0; i < 200; ++i) text += " \"k" + std::to_string(i) + "\" \"v\"";
+    text += " \"classname\" \"late\" }";
+    for (const bool owned : {false, true}) {
+        MapParseResult result = owned ? ParseMap(std::string(text), "x.map") : ParseMap(text, "x.map");
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.entities.size(), 5u);
+        const char* expected[] = {"a", "c", nullptr, nullptr, "late"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const vekHost::MapKeys& keys = result.entities[i].keys;
+            const vekHost::MapKey* found = keys.Classname();
+            // The same pair a search over copies of the pairs finds.
+            const vekHost::MapKeys searched(keys.begin(), keys.size());
+            EXPECT_EQ(found, searched.Classname());
+            EXPECT_EQ(found, keys.Find("classname"));
+            if (expected[i] == nullptr) {
+                EXPECT_EQ(found, nullptr);
+            } else {
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->value(), expected[i]);
+            }
+        }
+    }
+}
+
 TEST(HostMapParser, EmptyAndCommentOnlyMapsHaveNoEntities) {
     for (const char* text : {"", " \t\r\n", "// only a comment", "// one\n\n// two\n"}) {
         MapParseResult result = ParseMap(text, "x.map");
