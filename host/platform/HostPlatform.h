@@ -9,6 +9,7 @@
 #ifndef VEKHOST_PLATFORM_HOSTPLATFORM_H
 #define VEKHOST_PLATFORM_HOSTPLATFORM_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ bool StandardErrorIsTerminal();
 // What a line break becomes in a file written through a text-mode stream:
 // "\n", or "\r\n" on Windows.
 const char* TextFileLineEnd();
+
+// ---- memory ------------------------------------------------------------------
+
+// Readies the heap for a run that will hold about peakBytes at once and
+// free and take back large blocks as it goes: large blocks stay in the
+// heap when freed, to be taken again without the system clearing fresh
+// pages, and the heap is backed by large pages where the system gives
+// them. Nothing is allocated for good and nothing fails; without such an
+// allocator this does nothing.
+void PrepareHeapForLargeRun(std::size_t peakBytes);
 
 // ---- child processes ---------------------------------------------------------
 

@@ -1,17 +1,22 @@
 // The POSIX side of the host's platform seam: dlopen, /proc/self/exe,
 // isatty, fork and posix_spawn.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +71,33 @@ std::string LibraryFileName(const std::string& name) { return "lib" + name + ".s
 const char* TextFileLineEnd() { return "\n"; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void PrepareHeapForLargeRun(std::size_t peakBytes) {
+#if defined(__GLIBC__)
+    // glibc gives a block of 128 KiB or more a mapping of its own and
+    // unmaps it when freed, and gives a free top of the heap back: every
+    // page of the next block, a vector grown by doubling say, is then
+    // cleared by the system again. Kept in the heap they are taken again
+    // as they are.
+    constexpr std::size_t kLargestAdvised = std::size_t{1} << 30;  // fits mallopt's int
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestAdvised));
+    // The heap is grown once to the run's size, and large pages are asked
+    // for over it before any of it is touched: a fault then clears 2 MiB,
+    // not 4 KiB. The block is let go at once; its pages are only reserved.
+    const std::size_t reserve = std::min(peakBytes, kLargestAdvised);
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* const block = std::malloc(reserve);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    std::free(block);
+    const uintptr_t first = (before + pageSize - 1) / pageSize * pageSize;
+    if (block != nullptr && after > first)
+        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+#else
+    (void)peakBytes;
+#endif
+}
 
 namespace {
 

@@ -81,6 +81,9 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// The Windows heap keeps what it is given back within its own segments.
+void PrepareHeapForLargeRun(std::size_t) {}
+
 const char* TextFileLineEnd() { return "\r\n"; }
 
 namespace {

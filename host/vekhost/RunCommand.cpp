@@ -2,6 +2,8 @@
 // entities, and report.
 #include "RunCommand.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "ny/nyWorld.h"
 #include "params/ParamFile.h"
 #include "params/SetOption.h"
+#include "platform/HostPlatform.h"
 
 namespace vekHost {
 
@@ -55,11 +58,16 @@ void PrintError(const std::string& message) {
 constexpr std::size_t kLargeMapBytes = 32u << 20;
 constexpr std::size_t kManyEntities = 100000;
 
-bool IsLargeFile(const std::string& path) {
+// The run holds about this many bytes for each byte of its map at its peak.
+constexpr std::size_t kRunPeakPerMapByte = 4;
+
+// 0 when the system cannot say.
+std::uintmax_t FileBytes(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return !error && size >= kLargeMapBytes;
+    return error ? 0 : size;
 }
+
 
 // Everything the run needs from its input files, read before the plug-in
 // is loaded so that bad input runs nothing.
@@ -78,7 +86,13 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
     }
     {
         ProgressLine reading("reading " + options.mapPath, 0);
-        if (IsLargeFile(options.mapPath)) reading.Show();
+        const std::uintmax_t mapBytes = FileBytes(options.mapPath);
+        if (mapBytes >= kLargeMapBytes) {
+            reading.Show();
+            const std::uintmax_t peak =
+                std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) * kRunPeakPerMapByte;
+            vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
+        }
         inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
     }
     if (!inputs->map.ok) {

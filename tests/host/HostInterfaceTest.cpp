@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "PluginLocation.h"
 #include "ProgressLine.h"
 #include "platform/HostPlatform.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -42,6 +48,38 @@ TEST(HostPlatform, LoaderErrorIsInWords) {
     EXPECT_THAT(error, HasSubstr("No such file"));
 #endif
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A large block freed after a prepared heap is taken again as it is: the
+// system clears no fresh pages for it (64 MiB in 4 KiB pages would be
+// 16,384 faults). In a child, since the heap stays prepared.
+TEST(HostPlatform, PreparedHeapTakesFreedLargeBlocksBackWithoutFreshPages) {
+    const vekHostPlatform::ChildOutcome outcome = vekHostPlatform::RunChild(
+        [](std::string* message) {
+            constexpr std::size_t kBlock = std::size_t{64} << 20;
+            vekHostPlatform::PrepareHeapForLargeRun(4 * kBlock);
+            const auto faults = [] {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                return usage.ru_minflt;
+            };
+            long fresh = 0;
+            for (int round = 0; round < 2; ++round) {
+                const long before = faults();
+                auto* block = static_cast<volatile char*>(std::malloc(kBlock));
+                if (block == nullptr) return 1;
+                for (std::size_t at = 0; at < kBlock; at += 4096) block[at] = 1;
+                std::free(const_cast<char*>(block));
+                fresh = faults() - before;
+            }
+            *message = std::to_string(fresh);
+            return fresh < 1024 ? 0 : 1;
+        },
+        {}, 60000);
+    ASSERT_EQ(outcome.end, vekHostPlatform::ChildOutcome::End::kExited) << outcome.how;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output << " faults taking the block again";
+}
+#endif
 
 std::string Written(std::FILE* file) {
     std::string text;
