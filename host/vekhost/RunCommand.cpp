@@ -58,6 +58,10 @@ void PrintError(const std::string& message) {
 constexpr std::size_t kLargeMapBytes = 32u << 20;
 constexpr std::size_t kManyEntities = 100000;
 
+// From this size of map on, the heap is readied for the run: below it the
+// run takes a fraction of a second anyway, and large pages would only
+// round its memory up (by a tenth at 10,000 entities).
+constexpr std::size_t kPreparedHeapMapBytes = 16u << 20;
 // The run holds about this many bytes for each byte of its map at its peak.
 constexpr std::size_t kRunPeakPerMapByte = 4;
 
@@ -87,10 +91,10 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
     {
         ProgressLine reading("reading " + options.mapPath, 0);
         const std::uintmax_t mapBytes = FileBytes(options.mapPath);
-        if (mapBytes >= kLargeMapBytes) {
-            reading.Show();
-            const std::uintmax_t peak =
-                std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) * kRunPeakPerMapByte;
+        if (mapBytes >= kLargeMapBytes) reading.Show();
+        if (mapBytes >= kPreparedHeapMapBytes && mapBytes <= options.MaxInputBytes()) {
+            const std::uintmax_t peak = std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) *
+                                        kRunPeakPerMapByte;
             vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
         }
         inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
