@@ -81,7 +81,8 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-// The Windows heap keeps what it is given back within its own segments.
+// Left to the Windows heap: large pages there need the lock-pages
+// privilege, which a host run has no business asking for.
 void PrepareHeapForLargeRun(std::size_t) {}
 
 const char* TextFileLineEnd() { return "\r\n"; }
