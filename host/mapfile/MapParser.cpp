@@ -450,18 +450,7 @@ void Parse(std::string_view text, char* writable, std::string_view fileName,
 
 }  // namespace
 
-MapKeys::MapKeys(const MapKey* first, std::size_t count)
-    : first_(first), count_(static_cast<uint32_t>(count)) {
-    for (uint32_t at = 0; at < count_; ++at) {
-        if (first_[at].key() == kClassnameKey) {
-            classnameAt_ = at;
-            break;
-        }
-    }
-}
-
 const MapKey* MapKeys::Find(std::string_view key) const {
-    if (key == kClassnameKey) return Classname();
     for (const MapKey& pair : *this)
         if (pair.key() == key) return &pair;
     return nullptr;

@@ -68,9 +68,8 @@ public:
     static constexpr uint32_t kNoClassname = UINT32_MAX;
 
     MapKeys() = default;
-    MapKeys(const MapKey* first, std::size_t count);
-    // For a reader that saw where the first "classname" pair stands
-    // (kNoClassname: nowhere).
+    // classnameAt: where the first "classname" pair stands among them, as
+    // the reader saw it (kNoClassname: nowhere).
     MapKeys(const MapKey* first, std::size_t count, uint32_t classnameAt)
         : first_(first), count_(static_cast<uint32_t>(count)), classnameAt_(classnameAt) {}
     const MapKey* begin() const { return first_; }
@@ -80,9 +79,9 @@ public:
     const MapKey& operator[](std::size_t at) const { return first_[at]; }
     // The first pair with exactly this key, or null.
     const MapKey* Find(std::string_view key) const;
-    // Find("classname") without the search: every entity is asked for its
-    // class, often more than once, and the search reads key texts spread
-    // over the whole map.
+    // What Find("classname") finds, without the search: every entity is
+    // asked for its class, often more than once, and the search reads key
+    // texts spread over the whole map.
     const MapKey* Classname() const {
         return classnameAt_ == kNoClassname ? nullptr : first_ + classnameAt_;
     }

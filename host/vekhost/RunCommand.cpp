@@ -72,7 +72,6 @@ std::uintmax_t FileBytes(const std::string& path) {
     return error ? 0 : size;
 }
 
-
 // Everything the run needs from its input files, read before the plug-in
 // is loaded so that bad input runs nothing.
 struct RunInputs {

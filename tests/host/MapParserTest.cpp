@@ -95,9 +95,7 @@ TEST(HostMapParser, ClassnameIsTheFirstClassnamePair) {
             SCOPED_TRACE(i);
             const vekHost::MapKeys& keys = result.entities[i].keys;
             const vekHost::MapKey* found = keys.Classname();
-            // The same pair a search over copies of the pairs finds.
-            const vekHost::MapKeys searched(keys.begin(), keys.size());
-            EXPECT_EQ(found, searched.Classname());
+            // The same pair a search over the pairs finds.
             EXPECT_EQ(found, keys.Find("classname"));
             if (expected[i] == nullptr) {
                 EXPECT_EQ(found, nullptr);
