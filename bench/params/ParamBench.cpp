@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "AsciiNames.h"
 #include "HundredParamModule.h"
 #include "SummaryReporter.h"
 #include "TextTable.h"
+#include "common/AsciiNames.h"
 #include "cusOmni2.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ClassObject.h"
-#include "PluginBinary.h"
+#include "driver/ClassObject.h"
+#include "driver/PluginBinary.h"
 
 namespace vekBench {
 

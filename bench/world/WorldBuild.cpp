@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "World.h"
+#include "driver/World.h"
 #include "mapfile/MapParser.h"
 
 namespace vekBench {

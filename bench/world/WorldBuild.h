@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ClassObject.h"
+#include "driver/ClassObject.h"
 
 namespace vekBench {
 

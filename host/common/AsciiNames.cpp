@@ -1,5 +1,5 @@
 // The host links no SDK code, so it folds names itself.
-#include "AsciiNames.h"
+#include "common/AsciiNames.h"
 
 namespace vekHost {
 

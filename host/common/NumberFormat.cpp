@@ -1,6 +1,6 @@
 // Report numbers through std::to_chars, never through the C library's
 // locale-aware conversions.
-#include "NumberFormat.h"
+#include "common/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

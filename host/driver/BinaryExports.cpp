@@ -1,6 +1,6 @@
 // A PE file's export names, read from its headers; an ELF file told apart
 // by its magic.
-#include "BinaryExports.h"
+#include "driver/BinaryExports.h"
 
 #include <cstring>
 #include <fstream>

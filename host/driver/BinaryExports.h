@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SlotTables.h"
+#include "driver/SlotTables.h"
 
 namespace vekDriver {
 

@@ -1,9 +1,9 @@
 // Every operation is its slot, every field its offset.
-#include "ClassObject.h"
+#include "driver/ClassObject.h"
 
 #include <cstring>
 
-#include "SlotCall.h"
+#include "driver/SlotCall.h"
 
 namespace vekDriver {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "SlotTables.h"
+#include "driver/SlotTables.h"
 #include "vekEngine.h"
 #include "vekQModule.h"
 

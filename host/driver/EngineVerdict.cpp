@@ -1,10 +1,10 @@
 // The end-of-run judgement over the tracker and the shader library.
-#include "EngineVerdict.h"
+#include "driver/EngineVerdict.h"
 
 #include <map>
 #include <set>
 
-#include "NumberFormat.h"
+#include "common/NumberFormat.h"
 #include "ny/nyShader.h"
 
 namespace vekDriver {

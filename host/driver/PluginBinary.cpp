@@ -1,9 +1,9 @@
 // Loading a plug-in binary and choosing its slot layout.
-#include "PluginBinary.h"
+#include "driver/PluginBinary.h"
 
 #include <cstring>
 
-#include "SlotCall.h"
+#include "driver/SlotCall.h"
 #include "platform/HostPlatform.h"
 
 namespace vekDriver {

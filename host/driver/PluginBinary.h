@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "BinaryExports.h"
-#include "ClassObject.h"
-#include "SlotTables.h"
+#include "driver/BinaryExports.h"
+#include "driver/ClassObject.h"
+#include "driver/SlotTables.h"
 #include "vekAbi.h"
 
 namespace vekDriver {

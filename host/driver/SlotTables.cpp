@@ -1,5 +1,5 @@
 // The two slot layouts, one column each.
-#include "SlotTables.h"
+#include "driver/SlotTables.h"
 
 namespace vekDriver {
 

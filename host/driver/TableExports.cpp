@@ -1,12 +1,12 @@
 // Export names read back as member functions, and the table's slots
 // matched against their addresses.
-#include "TableExports.h"
+#include "driver/TableExports.h"
 
 #include <cctype>
 #include <cstring>
 #include <map>
 
-#include "SlotCall.h"
+#include "driver/SlotCall.h"
 
 namespace vekDriver {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ClassObject.h"
-#include "PluginBinary.h"
+#include "driver/ClassObject.h"
+#include "driver/PluginBinary.h"
 
 namespace vekDriver {
 

@@ -1,9 +1,9 @@
 // The class's entities: records and key sources built from the map, then
 // handed to the class and sent their events.
-#include "World.h"
+#include "driver/World.h"
 
-#include "AsciiNames.h"
-#include "NumberFormat.h"
+#include "common/AsciiNames.h"
+#include "common/NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 
 namespace vekDriver {

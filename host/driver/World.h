@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ClassObject.h"
+#include "driver/ClassObject.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyWorld.h"
 #include "vekEngine.h"

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "NumberFormat.h"
+#include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "NumberFormat.h"
+#include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
 
 namespace vekHostPlatform {

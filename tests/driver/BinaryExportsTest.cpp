@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "BinaryExports.h"
-#include "TableExports.h"
+#include "driver/BinaryExports.h"
+#include "driver/TableExports.h"
 
 namespace {
 

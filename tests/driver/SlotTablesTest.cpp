@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "SlotTables.h"
 #include "cusOmni2.h"
+#include "driver/SlotTables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "EngineVerdict.h"
+#include "driver/EngineVerdict.h"
 #include "vekEngine.h"
 
 using MemLeak = EngineTest;

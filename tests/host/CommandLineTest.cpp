@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "vekhost/cli/CommandLine.h"
 
 namespace {
 

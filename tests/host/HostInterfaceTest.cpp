@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "PluginLocation.h"
-#include "ProgressLine.h"
 #include "platform/HostPlatform.h"
+#include "vekhost/cli/PluginLocation.h"
+#include "vekhost/cli/ProgressLine.h"
 
 #if !defined(_WIN32)
 #include <sys/resource.h>

@@ -2,11 +2,11 @@
 // path, the factory by its export name, every call by slot number.
 #include <gtest/gtest.h>
 
-#include "ClassObject.h"
-#include "EngineVerdict.h"
-#include "PluginBinary.h"
 #include "StandInFixture.h"
-#include "World.h"
+#include "driver/ClassObject.h"
+#include "driver/EngineVerdict.h"
+#include "driver/PluginBinary.h"
+#include "driver/World.h"
 
 namespace {
 

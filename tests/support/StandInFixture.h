@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineVerdict.h"
 #include "TestFaults.h"
+#include "driver/EngineVerdict.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"

@@ -1,0 +1,59 @@
+// vekhost: the reference host. Runs a plug-in's custom class on a map as the
+// engine does (run), or checks a plug-in against the SDK (validate).
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "vekhost/cli/CommandLine.h"
+#include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/HostActivity.h"
+#include "vekhost/run/RunCommand.h"
+#include "vekhost/validate/ValidateCommand.h"
+
+namespace {
+
+int Dispatch(const std::vector<std::string>& arguments) {
+    const vekHost::CommandLineResult parsed = vekHost::ParseCommandLine(arguments);
+    if (!parsed.ok) {
+        // The mistake and where to read more; the usage itself would bury
+        // the one line that matters.
+        std::fprintf(stderr, "vekhost: %s\n%s\n", parsed.error.c_str(),
+                     vekHost::HelpHint(parsed.errorTopic).c_str());
+        return vekHost::kExitNotRun;
+    }
+    switch (parsed.line.command) {
+    case vekHost::Command::kRun:
+        return vekHost::RunCommand(parsed.line.run);
+    case vekHost::Command::kValidate:
+        vekHost::SetActivity("validating the plug-in");
+        return vekHost::ValidateCommand(parsed.line.validate);
+    case vekHost::Command::kVersion:
+        std::printf("%s\n", vekHost::VersionText());
+        return vekHost::kExitClean;
+    case vekHost::Command::kHelp:
+        break;
+    }
+    std::fputs(vekHost::UsageText(parsed.line.helpTopic).c_str(), stdout);
+    return vekHost::kExitClean;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Failures are returned as exit statuses; nothing escapes from here.
+    try {
+        return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Nothing here may allocate: the message is written from literals.
+        std::fputs("vekhost: out of memory while ", stderr);
+        std::fputs(vekHost::CurrentActivity(), stderr);
+        std::fputc('\n', stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vekhost: internal error: %s\n", error.what());
+    } catch (...) {
+        std::fputs("vekhost: internal error\n", stderr);
+    }
+    return vekHost::kExitNotRun;
+}

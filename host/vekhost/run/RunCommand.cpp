@@ -1,0 +1,284 @@
+// The run: read every input, load the plug-in, give it the class's
+// entities, and report.
+#include "vekhost/run/RunCommand.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/NumberFormat.h"
+#include "driver/ParameterWriter.h"
+#include "driver/PluginBinary.h"
+#include "driver/World.h"
+#include "mapfile/MapParser.h"
+#include "ny/nyConsole.h"
+#include "ny/nyJournal.h"
+#include "ny/nyStandIns.h"
+#include "ny/nyWorld.h"
+#include "params/ParamFile.h"
+#include "params/SetOption.h"
+#include "platform/HostPlatform.h"
+#include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/HostActivity.h"
+#include "vekhost/cli/PluginLocation.h"
+#include "vekhost/cli/ProgressLine.h"
+#include "vekhost/run/AutosaveTargets.h"
+#include "vekhost/run/DrawCounting.h"
+#include "vekhost/run/MissingClassWarning.h"
+#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/report/JsonReport.h"
+#include "vekhost/run/report/SvgReport.h"
+#include "vekhost/run/report/TextReport.h"
+
+namespace vekHost {
+
+using vekDriver::ClassObject;
+using vekDriver::PluginBinary;
+
+namespace {
+
+void PrintError(const std::string& message) {
+    // Only a reader out of memory leaves its message empty.
+    if (message.empty()) std::fprintf(stderr, "vekhost: out of memory while %s", CurrentActivity());
+    std::fputs(message.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Steps that cannot count their progress announce themselves on a terminal
+// when their input is at least this large.
+constexpr std::size_t kLargeMapBytes = 32u << 20;
+constexpr std::size_t kManyEntities = 100000;
+
+// From this size of map on, the heap is readied for the run: below it the
+// run takes a fraction of a second anyway, and large pages would only
+// round its memory up (by a tenth at 10,000 entities).
+constexpr std::size_t kPreparedHeapMapBytes = 16u << 20;
+// The run holds about this many bytes for each byte of its map at its peak.
+constexpr std::size_t kRunPeakPerMapByte = 4;
+
+// 0 when the system cannot say.
+std::uintmax_t FileBytes(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Everything the run needs from its input files, read before the plug-in
+// is loaded so that bad input runs nothing.
+struct RunInputs {
+    MapParseResult map;
+    bool hasFileModule = false;
+    std::string fileModule;
+    std::vector<ParameterText> parameters;  // the file's lines, then the --set options
+};
+
+bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
+    std::string error;
+    if (!CheckAutosaveTargets(options, &error)) {
+        PrintError(error);
+        return false;
+    }
+    {
+        ProgressLine reading("reading " + options.mapPath, 0);
+        const std::uintmax_t mapBytes = FileBytes(options.mapPath);
+        if (mapBytes >= kLargeMapBytes) reading.Show();
+        if (mapBytes >= kPreparedHeapMapBytes && mapBytes <= options.MaxInputBytes()) {
+            const std::uintmax_t peak = std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) *
+                                        kRunPeakPerMapByte;
+            vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
+        }
+        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
+    }
+    if (!inputs->map.ok) {
+        PrintError(inputs->map.error);
+        return false;
+    }
+    if (!options.paramsPath.empty()) {
+        ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
+        if (!file.ok) {
+            PrintError(file.error);
+            return false;
+        }
+        inputs->hasFileModule = file.hasModule;
+        inputs->fileModule = file.module;
+        for (const ParamAssignment& assignment : file.assignments)
+            inputs->parameters.push_back(ParameterText{
+                assignment.name, assignment.value,
+                options.paramsPath + ":" + IntText(assignment.line), true});
+    }
+    bool ok = true;
+    for (const std::string& option : options.setOptions) {
+        ParameterText text;
+        std::string error;
+        text.where = "--set " + option;
+        if (!ParseSetOption(option, &text.name, &text.value, &error)) {
+            PrintError(text.where + ": " + error);
+            ok = false;
+            continue;
+        }
+        inputs->parameters.push_back(text);
+    }
+    return ok;
+}
+
+// The class object with the entities, from Create to the release events.
+void DriveClass(ClassObject module, World* world, int32_t frames) {
+    module.Create();
+    module.PrintParams();
+    {
+        ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities", 0);
+        if (world->Entities().size() >= kManyEntities) creating.Show();
+        world->CreateAll(module);
+    }
+    {
+        const DrawsCountedOnly counting;
+        ProgressLine drawing("drawing " + IntText(frames) + " frames", static_cast<uint64_t>(frames));
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            world->SendEvent(vekDriver::kEventDraw);
+            drawing.Advance(static_cast<uint64_t>(frame) + 1);
+        }
+    }
+    world->SendEvent(vekDriver::kEventRelease);
+}
+
+void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
+    if (options.save) {
+        record->save.requested = true;
+        if (options.savePath.empty()) {
+            record->save.path = module.FileField();
+            record->save.done = module.Save(nullptr) == 1;
+        } else {
+            record->save.path = options.savePath;
+            std::vector<char> path = vekDriver::WritableText(options.savePath);
+            record->save.done = module.Save(path.data()) == 1;
+        }
+    }
+    if (options.backup) {
+        record->backup.requested = true;
+        record->backup.path = module.FileField();
+        record->backup.done = module.Backup() == 1;
+    }
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+int Publish(const RunOptions& options, RunRecord* record) {
+    if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
+        record->problems.push_back("cannot write the plan " + options.svgPath);
+    if (options.json) {
+        WriteJsonReport(*record, stdout);
+    } else {
+        WriteTextReport(*record, stdout);
+    }
+    return record->problems.empty() ? kExitClean : kExitProblem;
+}
+
+// Builds the world, runs the class on it and records what the engine was
+// asked for. False, with the reason printed, when the run cannot start.
+// The world lives only as long as the run.
+bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
+    SetActivity("building the world");
+    World world;
+    std::string error;
+    {
+        ProgressLine building("building the world", 0);
+        if (inputs->map.entities.size() >= kManyEntities) building.Show();
+        if (!world.Build(inputs->map, options.className, options.mapPath, &error)) {
+            building.Clear();
+            PrintError(error);
+            return false;
+        }
+    }
+    // Warnings leave the exit status as it is.
+    for (const std::string& warning : world.Warnings()) PrintError(warning);
+    // Still run and reported: the plug-in's Create and the parameters are
+    // exercised all the same.
+    if (world.Entities().empty())
+        PrintError(MissingClassWarning(inputs->map.entities, options.className));
+
+    SetActivity("running the plug-in");
+    // The report reads the world's request lists, never the journal's
+    // entries, which would cost about 600 bytes an entity.
+    nyStandIns::Reset(nyJournal::Mode::kRequests);
+    nyConsole::Capture(true);
+    PluginBinary library;
+    if (!library.Open(record->pluginPath, options.abi, &error)) {
+        PrintError(error);
+        return false;
+    }
+    ClassObject module = library.CreateClass();
+    if (module.IsNull()) {
+        PrintError(record->pluginPath + ": CreateObjClass returned no class object");
+        return false;
+    }
+    if (!module.IsCustomClass()) {
+        PrintError(record->pluginPath + ": the class object does not answer Identify(\"custom\")");
+        module.Delete();
+        return false;
+    }
+
+    std::vector<char> name = vekDriver::WritableText(options.className);
+    std::vector<char> file = vekDriver::WritableText(record->autosavePath);
+    std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
+    module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
+    if (inputs->hasFileModule && !options.hasModule) {
+        std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
+        module.SetModule(fileModule.data());
+    }
+    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
+    if (!failures.empty()) {
+        for (const std::string& failure : failures) PrintError(failure);
+        module.Delete();
+        return false;
+    }
+    record->moduleText = module.ModuleField();
+
+    DriveClass(module, &world, options.frames);
+    SaveAndBackUp(options, module, record);
+    module.Delete();  // the deleting destructor, into the plug-in's tracked delete
+    SetActivity("collecting the engine's record");
+    CollectEngineRecord(world, inputs->map.entities, record);
+    nyConsole::Capture(false);
+    library.Close();
+    return true;
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& options) {
+    SetActivity("reading the inputs");
+    RunInputs inputs;
+    if (!ReadInputs(options, &inputs)) return kExitNotRun;
+
+    RunRecord record;
+    record.mapPath = options.mapPath;
+    record.pluginPath = LocatePlugin(options.pluginPath);
+    record.className = options.className;
+    record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
+    record.frames = options.frames;
+    if (!RunClass(options, &inputs, &record)) return kExitNotRun;
+    // The record holds all the report reads; the map and the world
+    // stand-in's requests would only stand beside the report's tables. The
+    // map is moved out, not assigned over: a string assigned an empty one
+    // keeps its buffer. The leak tracker keeps its records, the only hold on
+    // blocks a plug-in leaked.
+    { const MapParseResult released = std::move(inputs.map); }
+    nyWorld::Reset();
+
+    SetActivity("writing the report");
+    return Publish(options, &record);
+}
+
+}  // namespace vekHost

@@ -1,0 +1,20 @@
+// RunCommand.h - `vekhost run`: a plug-in's class given the entities of a
+// map, as the engine does it, then a report of what the engine was asked.
+#ifndef VEKHOST_VEKHOST_RUN_RUNCOMMAND_H
+#define VEKHOST_VEKHOST_RUN_RUNCOMMAND_H
+
+#include "vekhost/cli/CommandLine.h"
+
+namespace vekHost {
+
+// The exit status: 0 clean, 1 the run found a problem (a leak, a bad free,
+// a live shader, a failed save, backup or plan), 2 nothing was run (bad
+// input, a plug-in that cannot be loaded or is no custom class). Errors go
+// to standard error, the report to standard output. Memory running out in
+// the host's own records ends in main, which names CurrentActivity() and
+// exits with 2.
+int RunCommand(const RunOptions& options);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_RUN_RUNCOMMAND_H

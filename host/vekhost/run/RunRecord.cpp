@@ -1,0 +1,146 @@
+// Reading the stand-ins' records into the run's record.
+#include "vekhost/run/RunRecord.h"
+
+#include "common/NumberFormat.h"
+#include "mapfile/MapKeyValues.h"
+#include "ny/nyConsole.h"
+#include "ny/nyShader.h"
+#include "ny/nyWorld.h"
+
+namespace vekHost {
+
+namespace {
+
+void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntities,
+                     RunRecord* record) {
+    record->entities.resize(mapEntities.size());
+    for (const WorldEntity& entity : world.Entities()) {
+        EntityRow& row = record->entities[entity.mapIndex];
+        row.ofClass = true;
+        row.hasOrigin = true;
+        row.position = entity.record.position;
+        row.brushModel = entity.record.brushModel;
+        row.createResult = entity.createResult;
+    }
+    for (std::size_t i = 0; i < mapEntities.size(); ++i) {
+        EntityRow& row = record->entities[i];
+        const MapEntity& source = mapEntities[i];
+        row.mapIndex = i;
+        row.line = source.line;
+        if (const MapKey* name = source.keys.Classname()) row.classname = name->value();
+        // The class's own have their position from the world already.
+        if (row.ofClass) continue;
+        float point[3];
+        if (const MapKey* origin = source.keys.Find("origin")) {
+            if (ParseOrigin(origin->value(), point)) {
+                row.hasOrigin = true;
+                row.position = {point[0], point[1], point[2]};
+            }
+        }
+    }
+    record->classEntities = world.Entities().size();
+}
+
+// The entity whose position field the plug-in passed.
+void Locate(const World& world, const D3DXVECTOR3* address, long long* entity, uint32_t* line) {
+    if (const WorldEntity* found = world.FindByPosition(address)) {
+        *entity = static_cast<long long>(found->mapIndex);
+        *line = found->line;
+    }
+}
+
+// Requests mostly name the shader the one before named: its name is
+// looked up once for the run of them.
+class ShaderNames {
+public:
+    const std::string& Of(vekShaderHandle shader) {
+        if (!known_ || shader != last_) {
+            name_ = nyShader::NameOf(shader);
+            last_ = shader;
+            known_ = true;
+        }
+        return name_;
+    }
+
+private:
+    bool known_ = false;
+    vekShaderHandle last_ = nullptr;
+    std::string name_;
+};
+
+void CollectRequests(const World& world, RunRecord* record) {
+    ShaderNames shaderNames;
+    // Sized once: growing a list of a million rows would hold it twice.
+    record->projectors.reserve(nyWorld::Projectors().size());
+    record->lights.reserve(nyWorld::Lights().size());
+    for (const nyWorld::ProjectorRequest& request : nyWorld::Projectors()) {
+        ProjectorRow row;
+        Locate(world, request.positionAddress, &row.entity, &row.line);
+        row.position = request.position;
+        row.axis = request.direction;
+        row.kind = request.kind;
+        row.shaderHandle = request.shader;
+        row.shaderName = shaderNames.Of(request.shader);
+        row.color = request.color;
+        row.radius = request.radius;
+        row.height = request.height;
+        row.angle = request.angle;
+        row.arg9 = request.arg9;
+        row.arg10 = request.arg10;
+        row.arg11 = request.arg11;
+        row.arg12 = request.arg12;
+        row.granted = request.projector != nullptr;
+        record->projectors.push_back(row);
+    }
+    for (const nyWorld::LightRequest& request : nyWorld::Lights()) {
+        LightRow row;
+        Locate(world, request.positionAddress, &row.entity, &row.line);
+        row.position = request.position;
+        row.radius = request.radius;
+        row.diffuse = request.diffuse;
+        row.ambient = request.ambient;
+        row.shaderHandle = request.shader;
+        row.shaderName = shaderNames.Of(request.shader);
+        record->lights.push_back(row);
+    }
+    record->projectorRequests = nyWorld::ProjectorCount();
+    record->lightRequests = nyWorld::LightCount();
+    for (const nyWorld::BrushDrawTally& tally : nyWorld::BrushDrawsByModel()) {
+        record->brushModels.push_back(BrushRow{tally.model, tally.draws});
+        record->brushDraws += tally.draws;
+    }
+}
+
+void CollectShaders(RunRecord* record) {
+    for (const nyShader::Created& created : nyShader::Creations())
+        record->shaders.push_back(
+            ShaderRow{created.handle, created.name, nyShader::IsLive(created.handle)});
+}
+
+void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) {
+    auto& problems = record->problems;
+    problems.insert(problems.end(), verdict.problems.begin(), verdict.problems.end());
+    if (record->save.requested && !record->save.done)
+        problems.push_back("Save to " + record->save.path + " failed");
+    if (record->backup.requested && !record->backup.done)
+        problems.push_back("Backup of " + record->backup.path + " failed");
+}
+
+}  // namespace
+
+void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
+                         RunRecord* record) {
+    CollectEntities(world, mapEntities, record);
+    record->console = nyConsole::Captured();
+    CollectRequests(world, record);
+    CollectShaders(record);
+    const vekDriver::EngineVerdict verdict = vekDriver::JudgeEngine();
+    record->leaks = verdict.leaks;
+    record->shadersCreated = verdict.shaders.created;
+    record->shadersDestroyed = verdict.shaders.destroyed;
+    record->shadersLive = verdict.shaders.live;
+    record->badShaderDestroys = verdict.shaders.badDestroys;
+    DecideProblems(verdict, record);
+}
+
+}  // namespace vekHost

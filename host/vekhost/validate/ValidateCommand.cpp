@@ -1,0 +1,252 @@
+// Running the suite: which checks, how often, where, and the output.
+#include "vekhost/validate/ValidateCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/NumberFormat.h"
+#include "platform/HostPlatform.h"
+#include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/PluginLocation.h"
+#include "vekhost/cli/ProgressLine.h"
+#include "vekhost/validate/ChildProcess.h"
+#include "vekhost/validate/SeededRandom.h"
+#include "vekhost/validate/ValidateJunit.h"
+#include "vekhost/validate/ValidateResult.h"
+#include "vekhost/validate/checks/ValidateChecks.h"
+
+namespace vekHost {
+
+namespace {
+
+void Print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A new empty folder under the system's temporary folder, or empty.
+std::string MakeScratchRoot() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            base / ("vekhost-validate-" + UnsignedText(entropy()) + UnsignedText(entropy()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+    }
+    return std::string();
+}
+
+// A fresh, empty subfolder for one check run.
+std::string CheckFolder(const std::string& root, const std::string& name, int32_t round) {
+    const std::filesystem::path folder =
+        std::filesystem::path(root) / (name + "-" + IntText(round));
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    return folder.string();
+}
+
+std::string Label(const CheckResult& result, int32_t rounds) {
+    if (!result.randomized) return result.name;
+    if (rounds == 1) return result.name + " (seed " + UnsignedText(result.seed) + ")";
+    return result.name + " (round " + IntText(result.round) + ", seed " +
+           UnsignedText(result.seed) + ")";
+}
+
+// One line per check, whatever the message holds.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) {
+    switch (result.status) {
+        case CheckStatus::kPass: {
+            std::string remark = verbose ? result.verifies : std::string();
+            if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
+            return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + OneLine(remark)) + "\n";
+        }
+        case CheckStatus::kSkip:
+            return "SKIP " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
+        case CheckStatus::kFail:
+            break;
+    }
+    return "FAIL " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
+}
+
+const char* StatusName(CheckStatus status) {
+    switch (status) {
+        case CheckStatus::kPass: return "pass";
+        case CheckStatus::kSkip: return "skip";
+        case CheckStatus::kFail: break;
+    }
+    return "fail";
+}
+
+struct Tally {
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    std::size_t skipped = 0;
+};
+
+Tally Count(const std::vector<CheckResult>& results) {
+    Tally tally;
+    for (const CheckResult& result : results) {
+        if (result.status == CheckStatus::kPass) ++tally.passed;
+        if (result.status == CheckStatus::kFail) ++tally.failed;
+        if (result.status == CheckStatus::kSkip) ++tally.skipped;
+    }
+    return tally;
+}
+
+int ListChecks() {
+    std::size_t width = 0;
+    for (const CheckDefinition& check : ConformanceChecks())
+        width = std::max(width, std::string(check.name).size());
+    for (const CheckDefinition& check : ConformanceChecks()) {
+        const std::string name = check.name;
+        Print(name + std::string(width + 2 - name.size(), ' ') + check.verifies +
+              (check.randomized ? " [seeded; --rounds repeats it]" : "") + "\n");
+    }
+    return kExitClean;
+}
+
+std::string JsonResults(const ValidateOptions& options, const std::string& pluginPath,
+                        const std::vector<CheckResult>& results, const Tally& tally) {
+    using Json = nlohmann::ordered_json;
+    Json checks = Json::array();
+    for (const CheckResult& result : results) {
+        Json check{{"name", result.name},
+                   {"passed", result.status == CheckStatus::kPass},
+                   {"status", StatusName(result.status)}};
+        if (result.randomized) {
+            check["round"] = result.round;
+            check["seed"] = result.seed;
+        }
+        check["message"] = result.message;
+        checks.push_back(check);
+    }
+    const Json report{{"plugin", pluginPath},
+                      {"seed", options.seed},
+                      {"rounds", options.rounds},
+                      {"timeoutMs", options.timeoutMs},
+                      {"isolation", options.inProcess ? "in-process" : "child-process"},
+                      {"checks", checks},
+                      {"passed", tally.passed},
+                      {"failed", tally.failed},
+                      {"skipped", tally.skipped}};
+    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// The hidden child mode: one check here, its report on standard output.
+int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
+    const CheckDefinition* check = FindCheck(options.runCheck);
+    if (check == nullptr) {
+        std::fputs(("validate: unknown check " + options.runCheck + "\n").c_str(), stderr);
+        return kExitNotRun;
+    }
+    CheckContext context{pluginPath, options.seed, options.scratchFolder, options.abi};
+    std::string ownRoot;
+    if (context.scratchFolder.empty()) {
+        ownRoot = MakeScratchRoot();
+        context.scratchFolder = ownRoot;
+    }
+    std::string message;
+    const bool passed = RunCheckHere(*check, context, &message);
+    Print(ChildReport(passed, message) + "\n");
+    std::error_code error;
+    if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
+    return passed ? 0 : 1;
+}
+
+}  // namespace
+
+int ValidateCommand(const ValidateOptions& options) {
+    if (options.list) return ListChecks();
+    const std::string pluginPath = LocatePlugin(options.pluginPath);
+    if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
+
+    const std::string root = MakeScratchRoot();
+    if (root.empty()) {
+        std::fputs("validate: cannot make a scratch folder\n", stderr);
+        return kExitNotRun;
+    }
+    if (!options.json) {
+        Print("validate " + pluginPath + ": seed " + UnsignedText(options.seed) + ", " +
+              IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
+              (options.inProcess ? "in this process"
+                                 : "each check in a child process with a " +
+                                       IntText(options.timeoutMs) + " ms limit") +
+              "\n");
+    }
+    std::vector<CheckResult> results;
+    std::string gateFailed;  // the check that failed where nothing else can run
+    uint64_t runs = 0;
+    for (const CheckDefinition& check : ConformanceChecks())
+        runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+    ProgressLine progress("validating, checks run", runs);
+    for (const CheckDefinition& check : ConformanceChecks()) {
+        const int32_t rounds = check.randomized ? options.rounds : 1;
+        for (int32_t round = 1; round <= rounds; ++round) {
+            CheckResult result;
+            result.name = check.name;
+            result.verifies = check.verifies;
+            result.randomized = check.randomized;
+            result.round = round;
+            result.seed = RoundSeed(options.seed, round);
+            if (!gateFailed.empty()) {
+                result.status = CheckStatus::kSkip;
+                result.message = "not run: the plug-in failed the " + gateFailed + " check";
+            } else {
+                const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
+                                           options.abi};
+                const auto began = std::chrono::steady_clock::now();
+                const bool passed =
+                    options.inProcess ? RunCheckHere(check, context, &result.message)
+                                      : RunCheckInChild(check, context, options.timeoutMs, &result.message);
+                result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
+                if (!passed && check.gate) gateFailed = check.name;
+            }
+            progress.Clear();
+            if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
+            results.push_back(result);
+            progress.Advance(results.size());
+        }
+    }
+    progress.Clear();
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+
+    const Tally tally = Count(results);
+    if (options.json) {
+        Print(JsonResults(options, pluginPath, results, tally));
+    } else {
+        Print(UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed" +
+              (tally.skipped == 0 ? "" : ", " + UnsignedText(tally.skipped) + " skipped") + "\n");
+    }
+    if (!options.junitPath.empty()) {
+        std::FILE* file = std::fopen(options.junitPath.c_str(), "wb");
+        const std::string xml = JunitReport(pluginPath, options.seed, options.rounds, results);
+        const bool written = file != nullptr && std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
+        const bool closed = file != nullptr && std::fclose(file) == 0;
+        if (!written || !closed) {
+            std::fputs(("validate: cannot write " + options.junitPath + "\n").c_str(), stderr);
+            return kExitNotRun;
+        }
+    }
+    if (!gateFailed.empty()) return kExitNotRun;
+    return tally.failed == 0 ? kExitClean : kExitProblem;
+}
+
+}  // namespace vekHost

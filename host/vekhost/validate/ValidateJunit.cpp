@@ -1,0 +1,66 @@
+// JUnit XML by escaped text: the format is a handful of elements, and the
+// host must build where no XML library is (the Windows presets).
+#include "vekhost/validate/ValidateJunit.h"
+
+#include <charconv>
+
+#include "common/NumberFormat.h"
+#include "writers/XmlText.h"
+
+namespace vekHost {
+
+namespace {
+
+std::string Attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + XmlEscape(value) + "\"";
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+    return std::string(text, result.ptr);
+}
+
+std::string CaseName(const CheckResult& result, int32_t rounds) {
+    if (!result.randomized) return result.name;
+    if (rounds == 1) return result.name + " (seed " + UnsignedText(result.seed) + ")";
+    return result.name + " (round " + IntText(result.round) + ", seed " + UnsignedText(result.seed) + ")";
+}
+
+}  // namespace
+
+std::string JunitReport(const std::string& pluginPath, uint64_t seed, int32_t rounds,
+                        const std::vector<CheckResult>& results) {
+    std::size_t failures = 0, skipped = 0;
+    double total = 0;
+    for (const CheckResult& result : results) {
+        if (result.status == CheckStatus::kFail) ++failures;
+        if (result.status == CheckStatus::kSkip) ++skipped;
+        total += result.seconds;
+    }
+    const std::string counts = Attribute("tests", UnsignedText(results.size())) +
+                               Attribute("failures", UnsignedText(failures)) + Attribute("errors", "0") +
+                               Attribute("skipped", UnsignedText(skipped)) + Attribute("time", Seconds(total));
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<testsuites" + Attribute("name", "vekhost validate") + counts + ">\n";
+    xml += "  <testsuite" + Attribute("name", "validate " + pluginPath) + counts + ">\n";
+    xml += "    <properties>\n";
+    xml += "      <property" + Attribute("name", "plugin") + Attribute("value", pluginPath) + "/>\n";
+    xml += "      <property" + Attribute("name", "seed") + Attribute("value", UnsignedText(seed)) + "/>\n";
+    xml += "      <property" + Attribute("name", "rounds") + Attribute("value", IntText(rounds)) + "/>\n";
+    xml += "    </properties>\n";
+    for (const CheckResult& result : results) {
+        xml += "    <testcase" + Attribute("classname", "validate") + Attribute("name", CaseName(result, rounds)) +
+               Attribute("time", Seconds(result.seconds));
+        if (result.status == CheckStatus::kPass) {
+            xml += ">\n      <system-out>" + XmlEscape(result.verifies) + "</system-out>\n    </testcase>\n";
+        } else {
+            const char* element = result.status == CheckStatus::kFail ? "failure" : "skipped";
+            xml += ">\n      <" + std::string(element) + Attribute("message", result.message) + "/>\n    </testcase>\n";
+        }
+    }
+    xml += "  </testsuite>\n</testsuites>\n";
+    return xml;
+}
+
+}  // namespace vekHost

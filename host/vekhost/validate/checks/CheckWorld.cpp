@@ -1,0 +1,59 @@
+// Random entities, and a world of them driven through a class.
+#include "vekhost/validate/checks/CheckWorld.h"
+
+#include "common/NumberFormat.h"
+#include "driver/World.h"
+
+namespace vekHost {
+
+namespace {
+
+const char* const kAxes[] = {"x", "y", "z", "X", "Y", "Z", "", "diagonal"};
+
+std::string RandomOrigin(SeededRandom* random) {
+    return FloatText(random->Between(-8192.0f, 8192.0f)) + ' ' +
+           FloatText(random->Between(-8192.0f, 8192.0f)) + ' ' +
+           FloatText(random->Between(-1024.0f, 1024.0f));
+}
+
+void AppendPair(std::string* map, const char* key, const std::string& value) {
+    *map += " \"";
+    *map += key;
+    *map += "\" \"";
+    *map += value;
+    *map += '"';
+}
+
+}  // namespace
+
+MapParseResult RandomEntities(SeededRandom* random, std::size_t count,
+                              const std::string& className) {
+    // One entity a line, so that entity i stands at line i + 1, column 1.
+    std::string map;
+    for (std::size_t i = 0; i < count; ++i) {
+        map += '{';
+        AppendPair(&map, "classname", className);
+        if (random->Below(16) != 0) AppendPair(&map, "origin", RandomOrigin(random));
+        const uint32_t axis = random->Below(10);
+        if (axis < 8) AppendPair(&map, "axis", kAxes[axis]);
+        const uint32_t model = random->Below(4);
+        if (model < 2) AppendPair(&map, "model", "*" + UnsignedText(random->Below(64)));
+        if (model == 2) AppendPair(&map, "model", "models/lamp.md3");
+        map += " }\n";
+    }
+    return ParseMapText(std::move(map), "random world");
+}
+
+bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::string& className,
+                int frames, std::string* message) {
+    if (!map.ok) {
+        *message = map.error;
+        return false;
+    }
+    vekDriver::World world;
+    if (!world.Build(map, className, "random world", message)) return false;
+    world.Run(custom, frames);
+    return true;
+}
+
+}  // namespace vekHost

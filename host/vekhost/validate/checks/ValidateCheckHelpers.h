@@ -1,0 +1,53 @@
+// ValidateCheckHelpers.h - the small pieces every conformance check uses:
+// its failure, names as the messages quote them, lookups by name.
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
+
+#include <cstring>
+#include <string>
+
+#include "driver/ClassObject.h"
+#include "vekQModule.h"
+
+namespace vekHost {
+
+constexpr std::size_t kParamNameSize = sizeof(static_cast<vekParam*>(nullptr)->name);
+
+// Sets the check's message and answers false: `return Fail(message, ...)`.
+inline bool Fail(std::string* message, const std::string& text) {
+    *message = text;
+    return false;
+}
+
+// In single quotes, with bytes outside printable ASCII as \xHH, so that
+// a message stays one readable line.
+inline std::string Quoted(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string shown = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kDigits[byte >> 4];
+            shown += kDigits[byte & 0xF];
+        }
+    }
+    return shown + "'";
+}
+
+// A record's name, read within its 64-byte field.
+inline std::string NameOf(const vekParam* param) {
+    return std::string(param->name, strnlen(param->name, kParamNameSize));
+}
+
+// GetParam by name, with a writable copy of the name as the slot takes it.
+inline vekParam* Lookup(vekDriver::ClassObject module, const std::string& name) {
+    std::string writable = name;
+    return module.GetParam(&writable[0]);
+}
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
