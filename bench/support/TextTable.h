@@ -1,7 +1,7 @@
 // TextTable.h - the summary tables the benchmarks print after their runs.
 //
 // Tables come out as Markdown pipe tables, so a run's summary can be pasted
-// into the README as it is.
+// into docs/benchmarks.md as it is.
 #ifndef VEK_BENCH_TEXT_TABLE_H
 #define VEK_BENCH_TEXT_TABLE_H
 
