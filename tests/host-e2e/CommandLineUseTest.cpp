@@ -72,6 +72,32 @@ TEST(CommandLineUse, UsageErrorIsOneLineAndAHintNeverTheUsage) {
     }
 }
 
+TEST(CommandLineUse, MistypedNameGetsTheNearestOfThatCommandThenTheHint) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* err;
+    } cases[] = {
+        {{"run", "--frams"},
+         "vekhost: run: unknown option --frams (did you mean --frames?)\ntry 'vekhost run --help'\n"},
+        {{"rn"}, "vekhost: unknown command rn (did you mean run?)\ntry 'vekhost --help'\n"},
+    };
+    for (const auto& typo : cases) {
+        const VekhostResult run = RunVekhost(typo.arguments);
+        EXPECT_EQ(run.exitCode, 2) << typo.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, typo.err);
+    }
+}
+
+TEST(CommandLineUse, MapWhoseNameLooksLikeAnOptionRunsAfterTheEndOfOptions) {
+    TempDir dir;
+    TempDir::Write(dir.Path("--weird.map"), TempDir::Read(ExamplePath("showroom.map")));
+    const VekhostResult run =
+        RunVekhostIn(dir.path(), {"run", "--autosave", dir.Path("omni2.txt"), "--", "--weird.map"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("  map       --weird.map\n"));
+}
+
 TEST(CommandLineUse, PluginNamedBarelyIsFoundBesideVekhost) {
     TempDir elsewhere;
     const VekhostResult run =

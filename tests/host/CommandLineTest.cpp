@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "vekhost/cli/CommandLine.h"
@@ -69,6 +72,23 @@ TEST(CommandLine, AcceptsEveryFormOfAnOptionAndItsValue) {
              EXPECT_EQ(line.validate.rounds, 4);
              EXPECT_TRUE(line.validate.inProcess);
          }},
+        // After "--" everything is an operand, even what looks like an option
+        // or asks for help.
+        {{"run", "--json", "--", "--weird.map"},
+         [](const auto& line) {
+             EXPECT_EQ(line.command, Command::kRun);
+             EXPECT_EQ(line.run.mapPath, "--weird.map");
+             EXPECT_TRUE(line.run.json);
+         }},
+        {{"run", "--", "-h"}, [](const auto& line) { EXPECT_EQ(line.run.mapPath, "-h"); }},
+        // A required value is the next argument, "--" too.
+        {{"run", "a.map", "--module", "--"},
+         [](const auto& line) { EXPECT_EQ(line.run.moduleText, "--"); }},
+        {{"validate", "--"},
+         [](const auto& line) {
+             EXPECT_EQ(line.command, Command::kValidate);
+             EXPECT_EQ(line.validate.pluginPath, "");
+         }},
         // The options a parent hands its Windows children, left out of the usage.
         {{"validate", "p.dll", "--run-check", "save", "--scratch", "C:\\t"},
          [](const auto& line) {
@@ -116,9 +136,25 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
     } cases[] = {
         {{}, "expected a command: run or validate", Command::kHelp},
         {{"launch"}, "unknown command launch", Command::kHelp},
+        {{"rn", "a.map"}, "unknown command rn (did you mean run?)", Command::kHelp},
+        {{"--verison"}, "unknown command --verison (did you mean --version?)", Command::kHelp},
         {{"run"}, "run: expected a MAP file", Command::kRun},
         {{"run", "a", "b"}, "run: one MAP only, found another: b", Command::kRun},
+        {{"run", "--"}, "run: expected a MAP file", Command::kRun},
+        {{"run", "a", "--", "b"}, "run: one MAP only, found another: b", Command::kRun},
+        {{"run", "a", "--frams", "2"}, "run: unknown option --frams (did you mean --frames?)",
+         Command::kRun},
+        {{"run", "a", "--max=9"}, "run: unknown option --max (did you mean --max-input-mib?)",
+         Command::kRun},
+        {{"run", "a", "--bogus"}, "run: unknown option --bogus", Command::kRun},
+        // Another command's option, and one near several of this one's.
         {{"run", "a", "--seed", "1"}, "run: unknown option --seed", Command::kRun},
+        {{"run", "a", "--s"}, "run: unknown option --s", Command::kRun},
+        {{"validate", "--frams", "1"}, "validate: unknown option --frams", Command::kValidate},
+        // The hidden options are not offered.
+        {{"validate", "--scratc", "t"}, "validate: unknown option --scratc", Command::kValidate},
+        {{"validate", "--hepl"}, "validate: unknown option --hepl (did you mean --help?)",
+         Command::kValidate},
         {{"run", "a", "--svg"}, "--svg needs a value", Command::kRun},
         {{"run", "a", "--json=yes"}, "--json takes no value", Command::kRun},
         {{"run", "a", "--frames", "1000001"}, "--frames 1000001: expected a whole number from 0 to 1000000",
@@ -144,6 +180,29 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
     EXPECT_EQ(vekHost::HelpHint(Command::kValidate), "try 'vekhost validate --help'");
 }
 
+TEST(CommandLine, NearestNameIsWithinTwoEditsAndHalfTheNameOrTheOnlyOneItBegins) {
+    const std::vector<std::string> names = {"--frames", "--json", "--abi", "--save", "--svg"};
+    const struct {
+        const char* typed;
+        const char* nearest;
+    } cases[] = {
+        {"--frams", "--frames"},   // a letter dropped
+        {"--fraems", "--frames"},  // two swapped: one edit
+        {"--FRAMES", "--frames"},  // A-Z as a-z
+        {"--jsno", "--json"},
+        {"--ab", "--abi"},         // one edit of three letters
+        {"--a", "--abi"},          // two edits of three is too many, but the only one it begins
+        {"--fr", "--frames"},
+        {"--sa", "--save"},        // "--svg" is two edits away, "--save" two and begun
+        {"--sve", ""},             // one edit from --save and from --svg: a tie
+        {"--s", ""},               // begins three
+        {"--xyzzy", ""},
+        {"--", ""},
+    };
+    for (const auto& typo : cases)
+        EXPECT_EQ(vekHost::NearestName(typo.typed, names), typo.nearest) << typo.typed;
+}
+
 // Each command's usage lists exactly the rows of its own table that carry
 // a usage line, each with its value's name and help, and none of the other
 // command's.
@@ -164,6 +223,47 @@ void ExpectUsageFromTable(const vekHost::CommandTable<Options>& table, const std
         EXPECT_THAT(usage, HasSubstr(help)) << row.name;
         EXPECT_THAT(whole, HasSubstr(left + " ")) << row.name;
     }
+}
+
+// The default and range the usage shows are the row's, and the parser
+// keeps to the same bounds.
+template <typename Options>
+void ExpectRowDefaultsAndBounds(const vekHost::CommandTable<Options>& table,
+                                const std::string& usage) {
+    for (const vekHost::OptionRow<Options>& row : table.rows) {
+        if (row.help == nullptr) continue;
+        const std::string fallback = row.DefaultText();
+        if (!fallback.empty()) {
+            EXPECT_THAT(usage, HasSubstr("(default: " + fallback + ")")) << row.name;
+        }
+        if (!row.Range().empty()) {
+            EXPECT_THAT(usage, HasSubstr(", " + row.Range())) << row.name;
+        }
+        if (!std::holds_alternative<int32_t Options::*>(row.target)) continue;
+        const auto field = std::get<int32_t Options::*>(row.target);
+        const auto parse = [&](int64_t number) {
+            std::vector<std::string> arguments = {table.name, std::string(row.name) + "=" +
+                                                                  std::to_string(number)};
+            if (table.operandRequired) arguments.push_back("a");
+            return ParseCommandLine(arguments);
+        };
+        for (const int32_t bound : {row.smallest, row.largest}) {
+            const CommandLineResult within = parse(bound);
+            ASSERT_TRUE(within.ok) << row.name << " " << bound << ": " << within.error;
+            const auto& options = [&]() -> const Options& {
+                if constexpr (std::is_same_v<Options, vekHost::RunOptions>) return within.line.run;
+                else return within.line.validate;
+            }();
+            EXPECT_EQ(options.*field, bound) << row.name;
+        }
+        EXPECT_FALSE(parse(int64_t{row.smallest} - 1).ok) << row.name;
+        EXPECT_FALSE(parse(int64_t{row.largest} + 1).ok) << row.name;
+    }
+}
+
+TEST(CommandLine, UsageShowsTheDefaultAndRangeEachRowCarries) {
+    ExpectRowDefaultsAndBounds(vekHost::RunCommandTable(), UsageText(Command::kRun));
+    ExpectRowDefaultsAndBounds(vekHost::ValidateCommandTable(), UsageText(Command::kValidate));
 }
 
 TEST(CommandLine, UsageIsWrittenFromTheSameTablesTheParserReads) {

@@ -14,88 +14,40 @@
 
 namespace vekHost {
 
-namespace {
-
-using RunRow = OptionRow<RunOptions>;
-using ValidateRow = OptionRow<ValidateOptions>;
-
-}  // namespace
-
 const CommandTable<RunOptions>& RunCommandTable() {
+    using O = RunOptions;
     static const CommandTable<RunOptions> table{
         "run",
         "MAP",
         true,
         "run a plug-in's class on the entities of a map",
-        &RunOptions::mapPath,
+        &O::mapPath,
         {
-            RunRow{"--plugin", OptionValue::kRequired, "PATH",
-                   "the plug-in binary (default: cusOmni2 beside vekhost);\n"
-                   "one not found from here is looked for beside vekhost,\n"
-                   "also as libNAME.so or NAME.dll",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Text(&options->pluginPath);
-                   }},
-            RunRow{"--class", OptionValue::kRequired, "NAME",
-                   "the entity class it gets, any letter case (default: omni2)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Text(&options->className);
-                   }},
-            RunRow{"--module", OptionValue::kRequired, "TEXT",
-                   "the module text (default: the --params file's or empty)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       options->hasModule = true;
-                       return argument.Text(&options->moduleText);
-                   }},
-            RunRow{"--autosave", OptionValue::kRequired, "PATH",
-                   "the module's file (default: <class>.txt here)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       options->hasAutosave = true;
-                       return argument.Text(&options->autosavePath);
-                   }},
-            RunRow{"--params", OptionValue::kRequired, "FILE",
-                   "parameter values in the autosave format",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Text(&options->paramsPath);
-                   }},
-            RunRow{"--set", OptionValue::kRequired, "NAME=VALUE",
-                   "one parameter value, after --params; may repeat",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Append(&options->setOptions);
-                   }},
-            RunRow{"--frames", OptionValue::kRequired, "N",
-                   "draw events for every entity, 0 to 1000000 (default: 1)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Count(0, kMaxFrames, &options->frames);
-                   }},
-            RunRow{"--save", OptionValue::kOptional, "FILE",
-                   "save the parameters at the end\n(default: the module's file)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       options->save = true;
-                       return argument.Text(&options->savePath);
-                   }},
-            RunRow{"--backup", OptionValue::kNone, nullptr, "back the module's file up at the end",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Flag(&options->backup);
-                   }},
-            RunRow{"--json", OptionValue::kNone, nullptr, "the report as JSON",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Flag(&options->json);
-                   }},
-            RunRow{"--svg", OptionValue::kRequired, "FILE", "a top-down plan of the map",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Text(&options->svgPath);
-                   }},
-            RunRow{"--abi", OptionValue::kRequired, "msvc|gnu",
-                   "the plug-in's slot layout (default: read from the binary)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Abi(&options->abi);
-                   }},
-            RunRow{"--max-input-mib", OptionValue::kRequired, "N",
-                   "the largest map or parameter file, in MiB (default: 256)",
-                   [](OptionArgument& argument, RunOptions* options) {
-                       return argument.Count(1, kMaxInputLimitMiB, &options->maxInputMiB);
-                   }},
+            TextRow("--plugin", "PATH", &O::pluginPath, "the plug-in binary")
+                .DefaultIs("cusOmni2 beside vekhost")
+                .Then(";\none not found from here is looked for beside vekhost,\n"
+                      "also as libNAME.so or NAME.dll"),
+            TextRow("--class", "NAME", &O::className, "the entity class it gets, any letter case"),
+            TextRow("--module", "TEXT", &O::moduleText, "the module text")
+                .Marks(&O::hasModule)
+                .DefaultIs("the --params file's or empty"),
+            TextRow("--autosave", "PATH", &O::autosavePath, "the module's file")
+                .Marks(&O::hasAutosave)
+                .DefaultIs("<class>.txt here"),
+            TextRow("--params", "FILE", &O::paramsPath, "parameter values in the autosave format"),
+            ListRow("--set", "NAME=VALUE", &O::setOptions,
+                    "one parameter value, after --params; may repeat"),
+            NumberRow("--frames", &O::frames, 0, kMaxFrames, "draw events for every entity")
+                .ShowsRange(),
+            OptionalTextRow("--save", "FILE", &O::savePath, "save the parameters at the end")
+                .Marks(&O::save)
+                .DefaultIs("the module's file"),
+            FlagRow("--backup", &O::backup, "back the module's file up at the end"),
+            FlagRow("--json", &O::json, "the report as JSON"),
+            TextRow("--svg", "FILE", &O::svgPath, "a top-down plan of the map"),
+            AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
+            NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
+                      "the largest map or parameter file, in MiB"),
         },
         "the class name and module text hold at most 63 characters, the autosave\n"
         "and save paths at most 255; map, parameter and autosave files must be\n"
@@ -105,67 +57,28 @@ const CommandTable<RunOptions>& RunCommandTable() {
 }
 
 const CommandTable<ValidateOptions>& ValidateCommandTable() {
+    using O = ValidateOptions;
     static const CommandTable<ValidateOptions> table{
         "validate",
         "PLUGIN",
         false,
         "check a custom-class plug-in against the SDK",
-        &ValidateOptions::pluginPath,
+        &O::pluginPath,
         {
-            ValidateRow{"--seed", OptionValue::kRequired, "N",
-                        "seed of the randomized checks (default: 1)",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Seed(&options->seed);
-                        }},
-            ValidateRow{"--rounds", OptionValue::kRequired, "N",
-                        "repeat the randomized checks, new seeds each (default: 1)",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Count(1, INT32_MAX, &options->rounds);
-                        }},
-            ValidateRow{"--timeout-ms", OptionValue::kRequired, "N",
-                        "time limit of each check (default: 10000)",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Count(1, INT32_MAX, &options->timeoutMs);
-                        }},
-            ValidateRow{"--in-process", OptionValue::kNone, nullptr,
-                        "run the checks in this process, not in children",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Flag(&options->inProcess);
-                        }},
-            ValidateRow{"--json", OptionValue::kNone, nullptr, "the results as JSON",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Flag(&options->json);
-                        }},
-            ValidateRow{"--abi", OptionValue::kRequired, "msvc|gnu",
-                        "the plug-in's slot layout (default: read from the binary)",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Abi(&options->abi);
-                        }},
-            ValidateRow{"--junit", OptionValue::kRequired, "FILE",
-                        "the results also as JUnit XML, for CI systems",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Text(&options->junitPath);
-                        }},
-            ValidateRow{"--verbose", OptionValue::kNone, nullptr,
-                        "say what each passing check verified",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Flag(&options->verbose);
-                        }},
-            ValidateRow{"--list", OptionValue::kNone, nullptr,
-                        "list the checks and what each verifies, run nothing",
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Flag(&options->list);
-                        }},
+            SeedRow("--seed", &O::seed, "seed of the randomized checks"),
+            NumberRow("--rounds", &O::rounds, 1, INT32_MAX,
+                      "repeat the randomized checks, new seeds each"),
+            NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX, "time limit of each check"),
+            FlagRow("--in-process", &O::inProcess, "run the checks in this process, not in children"),
+            FlagRow("--json", &O::json, "the results as JSON"),
+            AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
+            TextRow("--junit", "FILE", &O::junitPath, "the results also as JUnit XML, for CI systems"),
+            FlagRow("--verbose", &O::verbose, "say what each passing check verified"),
+            FlagRow("--list", &O::list, "list the checks and what each verifies, run nothing"),
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.
-            ValidateRow{"--run-check", OptionValue::kRequired, "NAME", nullptr,
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Text(&options->runCheck);
-                        }},
-            ValidateRow{"--scratch", OptionValue::kRequired, "FOLDER", nullptr,
-                        [](OptionArgument& argument, ValidateOptions* options) {
-                            return argument.Text(&options->scratchFolder);
-                        }},
+            TextRow("--run-check", "NAME", &O::runCheck, nullptr),
+            TextRow("--scratch", "FOLDER", &O::scratchFolder, nullptr),
         },
         nullptr,
     };
@@ -177,6 +90,12 @@ namespace {
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 bool IsHelp(const std::string& name) { return name == "--help" || name == "-h"; }
 
+// " (did you mean --frames?)", or empty when no name is near.
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names) {
+    const std::string nearest = NearestName(typed, names);
+    return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
+}
+
 template <typename Options>
 const OptionRow<Options>* FindRow(const CommandTable<Options>& table, const std::string& name) {
     for (const OptionRow<Options>& row : table.rows)
@@ -184,16 +103,32 @@ const OptionRow<Options>* FindRow(const CommandTable<Options>& table, const std:
     return nullptr;
 }
 
+// The names a mistyped option may have meant: those the usage shows.
+template <typename Options>
+std::vector<std::string> ShownNames(const CommandTable<Options>& table) {
+    std::vector<std::string> names;
+    for (const OptionRow<Options>& row : table.rows)
+        if (row.help != nullptr) names.push_back(row.name);
+    names.push_back("--help");
+    return names;
+}
+
 // The arguments after the command's name, read into *options by its table.
-// Stops at the first error, or at --help, which sets *help.
+// Stops at the first error, or at --help, which sets *help. After "--"
+// every argument is an operand, even one that starts with '-'.
 template <typename Options>
 bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::string>& arguments,
                   Options* options, bool* help, std::string* error) {
     bool hasOperand = false;
+    bool optionsEnded = false;
     const std::string command = table.name;
     for (std::size_t next = 1; next < arguments.size();) {
         const std::string& argument = arguments[next++];
-        if (!IsOption(argument)) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !IsOption(argument)) {
             if (hasOperand) {
                 *error = command + ": one " + table.operandName + " only, found another: " + argument;
                 return false;
@@ -211,7 +146,7 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         }
         const OptionRow<Options>* row = FindRow(table, name);
         if (row == nullptr) {
-            *error = command + ": unknown option " + name;
+            *error = command + ": unknown option " + name + DidYouMean(name, ShownNames(table));
             return false;
         }
         bool hasValue = hasInlineValue;
@@ -241,7 +176,7 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
             break;
         }
         OptionArgument given(name, hasValue, value);
-        if (!row->apply(given, options)) {
+        if (!row->Apply(given, options)) {
             *error = given.Error();
             return false;
         }
@@ -273,11 +208,13 @@ bool CheckFieldLengths(const RunOptions& run, std::string* error) {
            FitsField(run.savePath, kFileField, "--save", error);
 }
 
+constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kUsageWidth = 80;
+
 // "  --frames N          draw events ...": the left column 20 wide; a
 // longer left side, and every further line of the help, start a line of
 // their own under the help column.
-void AppendUsageLine(const std::string& left, const char* help, std::string* out) {
-    constexpr std::size_t kHelpColumn = 22;
+void AppendUsageLine(const std::string& left, const std::string& help, std::string* out) {
     std::string line = "  " + left;
     const std::string indent(kHelpColumn, ' ');
     if (line.size() + 1 > kHelpColumn) {
@@ -286,9 +223,9 @@ void AppendUsageLine(const std::string& left, const char* help, std::string* out
     } else {
         line.append(kHelpColumn - line.size(), ' ');
     }
-    for (const char* at = help; *at != '\0'; ++at) {
-        line += *at;
-        if (*at == '\n') {
+    for (const char at : help) {
+        line += at;
+        if (at == '\n') {
             *out += line;
             line = indent;
         }
@@ -303,15 +240,34 @@ std::string Synopsis(const CommandTable<Options>& table) {
     return "vekhost " + std::string(table.name) + " " + operand + " [options]";
 }
 
+// A row's usage line: its words, its range where it shows it, and its
+// default, which starts a line of its own where it would not fit.
+template <typename Options>
+std::string RowHelp(const OptionRow<Options>& row) {
+    std::string help = row.help;
+    const std::string range = row.Range();
+    if (!range.empty()) help += ", " + range;
+    const std::string fallback = row.DefaultText();
+    if (!fallback.empty()) {
+        const std::string clause = "(default: " + fallback + ")";
+        const std::size_t lineBreak = help.rfind('\n');
+        const std::size_t lastLine = lineBreak == std::string::npos ? help.size() : help.size() - lineBreak - 1;
+        help += kHelpColumn + lastLine + 1 + clause.size() > kUsageWidth ? '\n' : ' ';
+        help += clause;
+    }
+    if (row.helpAfter != nullptr) help += row.helpAfter;
+    return help;
+}
+
 template <typename Options>
 std::string OptionsUsage(const CommandTable<Options>& table) {
     std::string out = std::string(table.name) + " options:\n";
     for (const OptionRow<Options>& row : table.rows) {
         if (row.help == nullptr) continue;
         std::string left = row.name;
-        if (row.value == OptionValue::kRequired) left += " " + std::string(row.valueName);
-        if (row.value == OptionValue::kOptional) left += "[=" + std::string(row.valueName) + "]";
-        AppendUsageLine(left, row.help, &out);
+        if (row.value == OptionValue::kRequired) left += " " + row.valueName;
+        if (row.value == OptionValue::kOptional) left += "[=" + row.valueName + "]";
+        AppendUsageLine(left, RowHelp(row), &out);
     }
     AppendUsageLine("-h, --help", "this text", &out);
     if (table.notes != nullptr) {
@@ -397,7 +353,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
         result.ok = ParseCommand(ValidateCommandTable(), arguments, &result.line.validate, &help,
                                  &result.error);
     } else {
-        result.error = "unknown command " + command;
+        result.error = "unknown command " + command +
+                       DidYouMean(command, {RunCommandTable().name, ValidateCommandTable().name,
+                                            "help", "--help", "--version"});
         return result;
     }
     if (!result.ok) result.errorTopic = result.line.command;

@@ -6,8 +6,9 @@
 //   vekhost --version
 //
 // Each command's options are one table (CommandLine.cpp) that both the
-// parser and the usage text read. Options may stand before or after the positional argument, as "--name
-// VALUE" or "--name=VALUE". --save takes its value only in the second form
+// parser and the usage text read. Options may stand before or after the
+// positional argument, as "--name VALUE" or "--name=VALUE"; after "--" every
+// argument is positional. --save takes its value only in the second form
 // or when the next argument does not start with '-'; bare, it saves to the
 // module's own file. Texts that Setup and Save copy into the class object's
 // fixed fields must fit them whole: a class name or module text of at most
