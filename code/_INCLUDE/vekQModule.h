@@ -180,8 +180,8 @@ public:
     virtual void AddRef();                               // slot 5
     virtual void Release();                              // slot 6
     virtual int GetRefCount();                           // slot 7: refCount
-    // The first record whose name matches, A-Z folded, or the entry at index
-    // from 0; null when there is none (a null name, an index < 0 or not
+    // The first record whose whole name equals name, A-Z folded, or the entry
+    // at index from 0; null when there is none (a null name, an index < 0 or not
     // below paramCount). The record stays owned by the module.
     VEK_OVERLOADED_VIRTUAL_PAIR(
         virtual vekParam* GetParam(char* name);,         // slot 8: by name
@@ -189,7 +189,7 @@ public:
     // "\n%2d: %s = %s" on the console for every record, numbered from 1.
     virtual void PrintParams();                          // slot 10
     // Completes the module after set-up: here sorts the table when bit 0 of
-    // flags is set. 0 when done.
+    // flags is set, and returns 0.
     virtual long Create();                               // slot 11
     // Copies the three texts, each cut to its field, and stores next (not
     // owned); with a next module classID becomes next->classID + 1.
