@@ -203,11 +203,12 @@ def compare(expected_records, expected_vtables, records, vtables):
     return problems
 
 
-def run_clang(clang):
+def run_clang(clang, include_dirs):
     command = [
         clang, "--target=i686-pc-windows-msvc", "-std=c++17", "-nostdinc",
         "-isystem", os.path.join(HERE, "msvc-stubs"),
         "-I", os.path.join(ROOT, "code", "_INCLUDE"),
+    ] + [flag for folder in include_dirs for flag in ("-I", folder)] + [
         "-I", os.path.join(ROOT, "code", "customs", "cusOmni2"),
         "-Xclang", "-fdump-record-layouts", "-Xclang", "-fdump-vtable-layouts",
         "-S", "-o", os.devnull, os.path.join(HERE, "msvc_layout_probe.cpp"),
@@ -230,6 +231,8 @@ def main():
     parser.add_argument("--expected", default=os.path.join(HERE, "expected", "msvc-x86.txt"))
     parser.add_argument("--dump", help="read this dump instead of running clang")
     parser.add_argument("--save-dump", help="also write clang's dump here")
+    parser.add_argument("--include-dir", action="append", default=[],
+                        help="a further include folder, e.g. the one holding the generated vekVersion.h")
     args = parser.parse_args()
 
     compiled = True
@@ -237,7 +240,7 @@ def main():
         with open(args.dump, encoding="utf-8") as stream:
             dump = stream.read()
     else:
-        dump, compiled = run_clang(args.clang)
+        dump, compiled = run_clang(args.clang, args.include_dir)
     if args.save_dump:
         with open(args.save_dump, "w", encoding="utf-8") as stream:
             stream.write(dump)

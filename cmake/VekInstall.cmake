@@ -2,7 +2,8 @@
 #
 #   include/vekSDK/              the SDK as a plug-in builds it: its headers
 #                                and its sources (code/_INCLUDE), without
-#                                the test builds' platform front
+#                                the test builds' platform front, and the
+#                                generated vekVersion.h
 #   lib/cmake/vekSDK/            the package: vekSDKConfig.cmake and its
 #                                version file, VekPlugin.cmake, the
 #                                toolchain files of the presets
@@ -16,7 +17,11 @@
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/code/_INCLUDE/ DESTINATION include/vekSDK
-  PATTERN "vekPlatformFaults.*" EXCLUDE)
+  PATTERN "vekPlatformFaults.*" EXCLUDE
+  PATTERN "*.in" EXCLUDE)
+# The version header generated from project(VERSION) (VekVersion.cmake), in
+# its place among the others.
+install(FILES ${VEK_SDK_GENERATED_INCLUDE_DIR}/vekVersion.h DESTINATION include/vekSDK)
 
 set(VEK_SDK_PACKAGE_DIR lib/cmake/vekSDK)
 if(VEK_MSVC_ABI)

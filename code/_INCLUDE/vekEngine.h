@@ -49,7 +49,8 @@ typedef vekQShader* vekShaderHandle;
 struct vekQEntityRef;
 
 // The entity event routine the host calls: entity, first host value,
-// event code (2 draw, 4 release), second and third host values.
+// event code (2 draw, 4 release), second and third host values. A plug-in's
+// routine ignores the codes it does not know and returns 0.
 typedef int (VEK_C_CALL* vekEntityEventRoutine)(vekQEntityRef* entity, uint32_t first, int32_t event,
                                      uint32_t second, uint32_t third);
 
@@ -78,41 +79,82 @@ VEK_LAYOUT_CHECKS_END
 extern "C" {
 
 // ---- [nyKernel] -------------------------------------------------------------
-// Prints formatted text on the engine console. [any caller]
+// Prints formatted text on the engine console; the SDK's lines begin with a
+// line break. The count it returns is not looked at. [any caller]
 VEK_ENGINE_API long vekConsole_Print(const char* format, ...);
 
 // ---- [nyMemLeak] ------------------------------------------------------------
-// The leak tracker. sourceFile is a literal that outlives the library; the
-// tracker keeps the pointer, never a copy. [tracked memory only]
+// The leak tracker, told of every tracked block: handed out (Alloc), refused
+// (AllocFailed, with the size asked for) and released (Free, before the block
+// goes back). sourceFile is a literal that outlives the library; the tracker
+// keeps the pointer, never a copy. Results are not looked at. [tracked
+// memory only]
 VEK_ENGINE_API int vekMemLeak_Alloc(void* block, const char* sourceFile, int sourceLine);
 VEK_ENGINE_API int vekMemLeak_AllocFailed(uint32_t size, const char* sourceFile, int sourceLine);
 VEK_ENGINE_API int vekMemLeak_Free(void* block);
 
 // ---- [nysh] -----------------------------------------------------------------
-// Writes the new shader's handle through *handle, valid until destroyed.
+// Writes the new shader's handle through *handle; the shader belongs to the
+// shader library and stays valid until destroyed. reserved, type and flags
+// are the engine's; a plug-in passes 0. The result is not looked at.
 VEK_ENGINE_API long vekQShader_CreateShader(const char* name, int32_t reserved, DEFAULT_TYPE type,
                                             vekShaderHandle* handle, int32_t flags);
-// Releases the shader whose handle *handle holds.
+// Releases the shader whose handle *handle holds; whether *handle is cleared
+// is the engine's. The result is not looked at.
 VEK_ENGINE_API long vekQShader_DestroyShader(vekShaderHandle* handle);
 
 // ---- [nyWorld] --------------------------------------------------------------
-// keySource is the host's opaque key list of one entity.
-// Writes three floats through out when the key exists.
+// keySource is the host's opaque key list of one entity, as CreateCustomStatic
+// receives it.
+
+// Writes the key's three coordinates through out (three floats) when the key
+// exists; what a missing key leaves is the engine's. The result is not looked
+// at.
 VEK_ENGINE_API int vekQWorld_GetCoordsValue(void* keySource, const char* key, float* out);
 // Null when the key is absent; otherwise the key's own text, owned by the
 // world library, which the caller may lower-case in place.
 VEK_ENGINE_API char* vekQWorld_GetStringValue(void* keySource, const char* key);
-// Null, or the projector's entity record, owned by the world library; the
-// caller may change its flags word. direction need live only for the call.
+
+// A projector, usually asked for once per entity from CreateCustomStatic.
+// Null, or the projector's own entity record, owned by the world library:
+// test it before setting VEK_PROJECTOR_FLAG (vekPlugin.h) in its flags word;
+// a plug-in keeps no pointer to it and never frees it. The arguments:
+//    1 kind       PROJECTION_TYPE_2 or PROJECTION_TYPE_3; what the kinds are
+//                 is the engine's (the omni light passes 3 for its "style" 2)
+//    2 shader     a handle that vekQShader_CreateShader wrote, live for as
+//                 long as the projector may use it
+//    3 position   the address of the entity record's position field,
+//                 &entity->position, never a copy: an address that must stay
+//                 valid as long as the entity record, which that field does
+//    4 direction  the projector's axis vector; read during the call only, so
+//                 a local variable will do
+//    5 angle      a float; the omni light passes 0.0
+//    6 color      32 bits, alpha in bits 31-24, then red, green, blue
+//    7 radius     a float
+//    8 height     a float
+//    9, 10        32-bit signed values whose meaning is the engine's; the
+//                 omni light passes -1 and -1
+//   11            a 16-bit unsigned value, the engine's; the light passes 28
+//   12            a 32-bit signed value, the engine's; the light passes 0
 VEK_ENGINE_API vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShaderHandle shader,
                                                      D3DXVECTOR3* position,
                                                      D3DXVECTOR3* direction, float angle,
                                                      uint32_t color, float radius, float height,
                                                      int32_t arg9, int32_t arg10, uint16_t arg11,
                                                      int32_t arg12);
+// An omni light, which belongs to the engine from then on; the result is not
+// looked at and nothing is kept of it. The arguments:
+//    1 position   as for the projector: &entity->position
+//    2 radius     a float
+//    3 diffuse    color, 32 bits as above
+//    4 ambient    color, 32 bits as above
+//    5 shader     as for the projector
+//    6 arg6       a float whose meaning is the engine's; the light passes 0.0
 VEK_ENGINE_API long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius,
                                               uint32_t diffuse, uint32_t ambient,
                                               vekShaderHandle shader, float arg6);
+// Draws brush model brushModel (the entity's, on VEK_EVENT_DRAW). The result
+// is not looked at.
 VEK_ENGINE_API long vekQWorld_RenderBrushModel(int brushModel);
 
 }  // extern "C"

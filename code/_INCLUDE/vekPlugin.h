@@ -4,9 +4,11 @@
 //   [factory]  VEK_DECLARE_FACTORY, VEK_DEFINE_FACTORY
 //   [entity]   VEK_EVENT_DRAW, VEK_EVENT_RELEASE, VEK_ENTITY_FLAGS_NOT_RENDERED,
 //              VEK_PROJECTOR_FLAG, the entity record's lifetime
-//   [params]   VEK_PARAM_TEXT_SIZE, NewTextParam
-//   [requests] vekQWorld_AllocateProj and vekQWorld_CreateOmniLight argument
-//              by argument, the axis vector
+//   [version]  vekVersion.h: VEK_SDK_VERSION_*, VEK_SDK_VERSION_AT_LEAST
+//   [params]   NewTextParam (VEK_PARAM_TEXT_SIZE is in vekQModule.h)
+//   [requests] the axis vector; vekQWorld_AllocateProj and
+//              vekQWorld_CreateOmniLight are explained argument by argument
+//              at their declarations in vekEngine.h
 //
 // A plug-in binary holds one class derived from vekCustomClass, the SDK's
 // sources, and one factory. Build it with the CMake package vekSDK:
@@ -28,6 +30,13 @@
 #include "vekEngine.h"
 #include "vekQModule.h"
 #include "vekQObjClass.h"
+#include "vekVersion.h"
+
+// ---- [version] --------------------------------------------------------------
+// vekVersion.h, generated from the SDK's version at configure time, gives
+// VEK_SDK_VERSION_MAJOR, _MINOR, _PATCH and _STRING, and the test
+//   #if VEK_SDK_VERSION_AT_LEAST(1, 1, 0)
+// (vekSdkVersionAtLeast is the same test as a constant expression).
 
 // ---- [factory] --------------------------------------------------------------
 
@@ -76,8 +85,7 @@ constexpr uint32_t VEK_PROJECTOR_FLAG = 0x04000000u;
 // The host writes a text parameter's value into the field its record points
 // at: up to VEK_PARAM_TEXT_SIZE bytes, terminator included. A shorter field
 // lets a long value run over the fields after it.
-constexpr size_t VEK_PARAM_TEXT_SIZE = 64;
-
+//
 // A PARAM_STRING record bound to a character field of the class, from the
 // ordinary heap, or null when it has no room. Compiles only for a field of
 // at least VEK_PARAM_TEXT_SIZE bytes:
@@ -95,37 +103,11 @@ vekParam* NewTextParam(const char* name, char (&field)[Size], intptr_t extra) {
 
 // ---- [requests] -------------------------------------------------------------
 //
-// vekQWorld_AllocateProj asks the world library for a projector, usually
-// once per entity from CreateCustomStatic. Its arguments, in order:
-//    1 kind       PROJECTION_TYPE_2 or PROJECTION_TYPE_3; what the kinds are
-//                 is the engine's (the omni light passes 3 for its "style" 2)
-//    2 shader     a handle that vekQShader_CreateShader wrote, live for as
-//                 long as the projector may use it
-//    3 position   the address of the entity record's position field,
-//                 &entity->position, never a copy: an address that must stay
-//                 valid as long as the entity record, which that field does
-//    4 direction  the projector's axis vector; read during the call only, so
-//                 a local variable will do
-//    5 angle      a float; the omni light passes 0.0
-//    6 color      32 bits, alpha in bits 31-24, then red, green, blue
-//    7 radius     a float
-//    8 height     a float
-//    9, 10        32-bit signed values whose meaning is the engine's; the
-//                 omni light passes -1 and -1
-//   11            a 16-bit unsigned value, the engine's; the light passes 28
-//   12            a 32-bit signed value, the engine's; the light passes 0
-// The result is the projector's own vekQEntityRef, owned by the world
-// library, or null; test it before setting VEK_PROJECTOR_FLAG in its flags.
-// The plug-in keeps no pointer to the projector and never frees it.
-//
-// vekQWorld_CreateOmniLight asks for an omni light:
-//    1 position   as for the projector: &entity->position
-//    2 radius     a float
-//    3 diffuse    color, 32 bits as above
-//    4 ambient    color, 32 bits as above
-//    5 shader     as for the projector
-//    6            a float whose meaning is the engine's; the light passes 0.0
-// Its result is not tested; the light belongs to the engine from then on.
+// A plug-in asks the world library for a projector (vekQWorld_AllocateProj)
+// and an omni light (vekQWorld_CreateOmniLight), usually once per entity from
+// CreateCustomStatic; vekEngine.h gives their arguments one by one. Both
+// belong to the engine: the plug-in keeps no pointer to them and never frees
+// them.
 //
 // The axis vector. The omni light reads the entity's "axis" key and picks
 // the vector by the key's first letter, lower-cased:

@@ -1,6 +1,8 @@
 // vekQModule.h - tracked memory, the parameter record and the module class.
 //
 // Index
+//   [sizes]   VEK_NAME_SIZE, VEK_MODULE_SIZE, VEK_FILE_SIZE, VEK_PARAM_TEXT_SIZE,
+//             VEK_VALUE_TEXT_SIZE, VEK_CUSTOM_RENDER_SCRATCH_SIZE
 //   [memory]  TrackedAlloc, TrackedFree, VEK_TRACKED_OPERATORS, VEK_NEW
 //   [param]   PARAM_TYPE, vekParam, NewIntParam, NewColorParam
 //   [module]  vekModuleClass: fields, the twenty virtual slots
@@ -10,6 +12,11 @@
 // calls the module through its virtual table by slot, so field order, field
 // widths and slot order below are the host's and are checked after each
 // declaration.
+//
+// Who owns what: a module owns its records from AddParam on and its table;
+// the texts and records a module hands out stay its own, valid while it
+// lives, and are never the caller's to free. Each declaration says what its
+// result means.
 #ifndef VEK_QMODULE_H
 #define VEK_QMODULE_H
 
@@ -20,12 +27,27 @@
 #include "vekAbi.h"
 #include "vekEngine.h"
 
+// ---- [sizes] ----------------------------------------------------------------
+// Every fixed text of the SDK, in bytes, terminator included. The fields'
+// widths are the host's; the layout checks below hold them to these numbers.
+
+constexpr size_t VEK_NAME_SIZE = 64;         // a module's name and a record's name: 63 characters
+constexpr size_t VEK_MODULE_SIZE = 64;       // a module's module text: 63 characters
+constexpr size_t VEK_FILE_SIZE = 256;        // a path: the autosave file, and the backup name built from it
+constexpr size_t VEK_PARAM_TEXT_SIZE = 64;   // a PARAM_STRING value's field: the most the host writes into it
+constexpr size_t VEK_VALUE_TEXT_SIZE = 256;  // a rendered value text: FormatValue's callers pass this many
+// The scratch FormatValue lends a PARAM_CUSTOM routine, which is given no
+// size, keeping what fits VEK_VALUE_TEXT_SIZE. Below one page, so that
+// FormatValue's frame needs no stack probe in the Microsoft-ABI build.
+constexpr size_t VEK_CUSTOM_RENDER_SCRATCH_SIZE = 2048;
+
 // ---- [memory] ---------------------------------------------------------------
 
 // A zero-filled block of at least size bytes at a fixed address, reported to
 // the leak tracker with its tag; null (reported as a failure) when the
-// platform refuses, null (unreported) for 0 bytes. sourceFile must outlive
-// the library: pass __FILE__. [any SDK or plug-in code]
+// platform refuses, null (unreported) for 0 bytes. The caller owns the block
+// and gives it back with TrackedFree. sourceFile must outlive the library:
+// pass __FILE__. [any SDK or plug-in code]
 VEK_SDK_API void* TrackedAlloc(uint32_t size, const char* sourceFile, int sourceLine);
 // Reports the release, then returns the block. Null is ignored. block must
 // come from TrackedAlloc and not have been freed.
@@ -52,7 +74,7 @@ VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine
 
 enum PARAM_TYPE : int32_t {
     PARAM_STRING = 1,   // value: a zero-terminated character field of the owner, of
-                        // VEK_PARAM_TEXT_SIZE bytes (vekPlugin.h)
+                        // VEK_PARAM_TEXT_SIZE bytes (bind it with NewTextParam, vekPlugin.h)
     PARAM_INT = 2,      // value: int32_t
     PARAM_FLOAT = 3,    // value: float
     PARAM_COLOR = 4,    // value: uint32_t, alpha in bits 31-24, then red, green, blue
@@ -68,17 +90,10 @@ enum PARAM_TYPE : int32_t {
     PARAM_CUSTOM = 14,  // value: whatever the routine in extra expects
 };
 
-// The size of a value text, terminator included. FormatValue's callers pass
-// a buffer of this size.
-enum : size_t { VEK_VALUE_TEXT_SIZE = 256 };
-
 // A PARAM_CUSTOM record's renderer, whose address is in extra: the text
-// buffer, the value address, and 2. Its result is ignored.
+// buffer (VEK_CUSTOM_RENDER_SCRATCH_SIZE bytes), the value address, and 2.
+// Its result is ignored.
 typedef int (*vekParamRenderRoutine)(char* text, void* value, int mode);
-// The routine is given no size: FormatValue lends it a scratch of this many
-// bytes and keeps what fits its caller's buffer. Below one page, so that
-// FormatValue's frame needs no stack probe in the Microsoft-ABI build.
-enum : size_t { VEK_CUSTOM_RENDER_SCRATCH_SIZE = 2048 };
 
 // One named, typed parameter of a module. Made on the ordinary heap by the
 // code that registers a module's parameters; owned by the module from
@@ -86,6 +101,8 @@ enum : size_t { VEK_CUSTOM_RENDER_SCRATCH_SIZE = 2048 };
 // at belongs to the module.
 class VEK_SDK_API vekParam {
 public:
+    // Each copies name, cut to VEK_NAME_SIZE - 1 characters, and keeps the
+    // value's address; the value stays the owner's.
     vekParam(const char* name, char* text, intptr_t extra);       // PARAM_STRING
     vekParam(const char* name, int32_t* number, intptr_t extra);  // PARAM_INT
     vekParam(const char* name, float* number, intptr_t extra);    // PARAM_FLOAT
@@ -93,7 +110,7 @@ public:
     // Any code, 1 to 14 or not; value must not be null for 1 to 12.
     vekParam(const char* name, int32_t type, void* value, intptr_t extra);
 
-    virtual ~vekParam();  // slot 0
+    virtual ~vekParam();  // slot 0: frees the record alone, never the value
 
     // Writes the value's text, zero-terminated, into text, which holds
     // VEK_VALUE_TEXT_SIZE bytes. Longer texts are cut at the buffer's end.
@@ -103,10 +120,10 @@ public:
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
 
-    char name[64];     // offset 4: at most 63 characters, always terminated
-    int32_t type;      // offset 68: a PARAM_TYPE code
-    void* value;       // offset 72: the bound value, a field of the owner
-    intptr_t extra;    // offset 76: PARAM_CUSTOM's vekParamRenderRoutine; -1 otherwise
+    char name[VEK_NAME_SIZE];  // offset 4: at most 63 characters, always terminated
+    int32_t type;              // offset 68: a PARAM_TYPE code
+    void* value;               // offset 72: the bound value, a field of the owner
+    intptr_t extra;            // offset 76: PARAM_CUSTOM's vekParamRenderRoutine; -1 otherwise
 };
 VEK_LAYOUT_CHECKS_BEGIN
 VEK_CHECK_OFFSET32(vekParam, name, 4);
@@ -138,45 +155,77 @@ class VEK_SDK_API vekModuleClass {
 public:
     VEK_TRACKED_OPERATORS
 
+    // classID 1, flags 1, no table, refCount 0; name, module, file and next
+    // keep the zero fill of the tracked block.
     vekModuleClass();
     // The copy gets its own records, cloned from the source's; a value
     // address inside the source object points at the same offset inside
-    // the copy.
+    // the copy. A table the copy cannot get leaves it empty (reported).
     vekModuleClass(const vekModuleClass& source);
     vekModuleClass& operator=(const vekModuleClass& source);
 
+    // Deletes every record, releases the table, then returns the block.
     virtual ~vekModuleClass();                           // slot 0
-    virtual void AddParam(vekParam* param);              // slot 1: takes ownership, null too
+    // Takes ownership of param, null too, and appends it; grows the table
+    // by ten when full. When it cannot grow (reported), param is deleted.
+    virtual void AddParam(vekParam* param);              // slot 1
+    // By name, A-Z folded, unsigned bytes; not stable; null entries last.
     virtual void SortParams();                           // slot 2
+    // Copies module, cut to VEK_MODULE_SIZE - 1 characters; null gives "".
     virtual void SetModule(char* module);                // slot 3
-    virtual char* GetModule();                           // slot 4: the field itself
+    // The module field itself, owned by the module.
+    virtual char* GetModule();                           // slot 4
+    // Count up, count down: the count never destroys the module and has no
+    // lower bound.
     virtual void AddRef();                               // slot 5
     virtual void Release();                              // slot 6
-    virtual int GetRefCount();                           // slot 7
+    virtual int GetRefCount();                           // slot 7: refCount
+    // The first record whose whole name equals name, A-Z folded, or the entry
+    // at index from 0; null when there is none (a null name, an index < 0 or not
+    // below paramCount). The record stays owned by the module.
     VEK_OVERLOADED_VIRTUAL_PAIR(
-        virtual vekParam* GetParam(char* name);,         // slot 8: by name, case folded
-        virtual vekParam* GetParam(int index);)          // slot 9: by position from 0
+        virtual vekParam* GetParam(char* name);,         // slot 8: by name
+        virtual vekParam* GetParam(int index);)          // slot 9: by position
+    // "\n%2d: %s = %s" on the console for every record, numbered from 1.
     virtual void PrintParams();                          // slot 10
+    // Completes the module after set-up: here sorts the table when bit 0 of
+    // flags is set, and returns 0.
     virtual long Create();                               // slot 11
+    // Copies the three texts, each cut to its field, and stores next (not
+    // owned); with a next module classID becomes next->classID + 1.
     virtual void Setup(char* name, char* file, char* module,
                        vekModuleClass* next);            // slot 12
-    virtual char* GetName();                             // slot 13: the field itself
+    // The name field itself, owned by the module.
+    virtual char* GetName();                             // slot 13
+    // The next module in the host's list, or null; not owned.
     virtual vekModuleClass* GetNext();                   // slot 14
-    virtual void SetNext(vekModuleClass* next);          // slot 15
+    virtual void SetNext(vekModuleClass* next);          // slot 15: classID stays
+    // Writes nothing here; a hook for derived classes, called by no SDK code.
     virtual void PrintComments(FILE* stream);            // slot 16
-    virtual int Save(char* path);                        // slot 17: null saves to file
+    // Writes the autosave text to path, or to file when path is null (path is
+    // not stored). 1 when the whole text is in the file; 0 when it cannot be
+    // opened or written whole: a file Save made is removed, and an existing
+    // one keeps its previous text wherever a guard fits beside it (see
+    // VEK_SAVE_TEMP_SUFFIX).
+    virtual int Save(char* path);                        // slot 17
+    // backup_file(file), through the virtual table.
     virtual int Backup();                                // slot 18
+    // Copies path to path + ".%dy%02dm%02dd_%02d_%02d_%02d" of the local
+    // time, replacing a file of that name, written as Save writes. 1 when the
+    // copy is whole; 0 when path is null or names nothing, the backup name
+    // would pass VEK_FILE_SIZE - 1 characters, or the copy failed. The file
+    // at path is only read.
     virtual int backup_file(char* path);                 // slot 19
 
-    uint32_t classID;      // offset 4
-    char name[64];         // offset 8
-    char module[64];       // offset 72
-    char file[256];        // offset 136: the autosave file's path
-    vekModuleClass* next;  // offset 392
-    vekParam** params;     // offset 396: tracked array with room for paramCount rounded up to ten
-    int32_t paramCount;    // offset 400
-    uint8_t flags;         // offset 404: bit 0 sorts the table in Create
-    int32_t refCount;      // offset 408
+    uint32_t classID;             // offset 4
+    char name[VEK_NAME_SIZE];     // offset 8
+    char module[VEK_MODULE_SIZE]; // offset 72
+    char file[VEK_FILE_SIZE];     // offset 136: the autosave file's path
+    vekModuleClass* next;         // offset 392
+    vekParam** params;            // offset 396: tracked array with room for paramCount rounded up to ten
+    int32_t paramCount;           // offset 400
+    uint8_t flags;                // offset 404: bit 0 sorts the table in Create
+    int32_t refCount;             // offset 408
 
 protected:
     // Re-points every record whose value lies inside [source, source + size)

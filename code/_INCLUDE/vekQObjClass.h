@@ -25,23 +25,33 @@ class vekObj;
 // counted objects of it. Lives in tracked memory; the host owns it.
 class VEK_SDK_API vekObjClass : public vekModuleClass {
 public:
+    // As the module's, and reserved1 0; dataSize and reserved2 keep the zero
+    // fill.
     vekObjClass();
     vekObjClass(const vekObjClass& source);
     vekObjClass& operator=(const vekObjClass& source);
 
     ~vekObjClass() override;                        // slot 0
-    void AddRef() override;                         // slot 5: prints "Creating object" from 0
-    void Release() override;                        // slot 6
-    long Create() override;                         // slot 11
+    // Prints "\n  Creating object: '%s'" with name when the count is 0, then
+    // counts up.
+    void AddRef() override;                         // slot 5
+    void Release() override;                        // slot 6: counts down, destroys nothing
+    long Create() override;                         // slot 11: as the module's, 0
 
-    virtual vekObj* CreateObj();                    // slot 20: caller owns; null when no block
-    virtual int Identify(char* type);               // slot 21: 0 here
+    // A new object holding one reference to this class, owned by the caller
+    // (delete it before the class); null when tracked memory has no block,
+    // and then the count is unchanged.
+    virtual vekObj* CreateObj();                    // slot 20
+    // 1 when the class is of the named type, 0 when not; 0 for every text
+    // here, null included.
+    virtual int Identify(char* type);               // slot 21
+    // Hooks for derived classes and the host: nothing happens here.
     virtual void ParamChanged(vekParam* param);     // slot 22
     virtual void PrintInfo();                       // slot 23
-    virtual void LoadData(unsigned char* data);     // slot 24
-    virtual void SaveData(unsigned char* data);     // slot 25
-    virtual uint32_t GetDataSize();                 // slot 26
-    virtual uint32_t GetClassID();                  // slot 27
+    virtual void LoadData(unsigned char* data);     // slot 24: no byte read
+    virtual void SaveData(unsigned char* data);     // slot 25: no byte written
+    virtual uint32_t GetDataSize();                 // slot 26: dataSize
+    virtual uint32_t GetClassID();                  // slot 27: classID
     virtual void SetClassID(uint32_t id);           // slot 28: 0 is ignored
 
     uint32_t reserved1;  // offset 412: 0 from construction, otherwise only copied
@@ -63,13 +73,16 @@ class VEK_SDK_API vekObj {
 public:
     VEK_TRACKED_OPERATORS
 
-    explicit vekObj(vekObjClass* objClass);  // takes a class reference
+    explicit vekObj(vekObjClass* objClass);  // takes a class reference; objClass not null
     vekObj(const vekObj& source);             // takes a reference of its own
     vekObj& operator=(const vekObj& source);  // swaps the references it holds
 
     virtual ~vekObj();                                 // slot 0: drops the reference
-    virtual char* GetName();                           // slot 1: the class's GetName
-    virtual vekObjClass* GetClass();                   // slot 2
+    // The text the class's GetName returns, owned by the class.
+    virtual char* GetName();                           // slot 1
+    virtual vekObjClass* GetClass();                   // slot 2: the class, not owned
+    // Data hooks: nothing happens here, neither the pointer nor a byte is
+    // read or changed; both sizes are 0 whatever the class's dataSize.
     virtual void LoadData(unsigned char** data);       // slot 3
     virtual void SaveData(unsigned char** data);       // slot 4
     virtual uint32_t GetDataSize();                    // slot 5: 0
@@ -96,12 +109,19 @@ public:
     vekCustomClass& operator=(const vekCustomClass& source);
 
     ~vekCustomClass() override;                           // slot 0
-    int Identify(char* type) override;                    // slot 21: "custom", case folded
+    // 1 for "custom" in any letter case, the whole text; 0 otherwise, null
+    // included.
+    int Identify(char* type) override;                    // slot 21
 
-    // [host, per static entity at world build] 0x80004005 here.
+    // [host, per static entity at world build] A derived class takes the
+    // entity: 0 when it did; it stores its event routine, instance and flags
+    // word in the record, which stays the host's. VEK_E_FAIL (0x80004005,
+    // not provided) here, touching neither argument.
     virtual long CreateCustomStatic(vekQEntityRef* entity, void* keySource);  // slot 29
-    virtual long CreateCustomDynamic(float* const values);                     // slot 30: 0x80004005
-    // Defined by the engine's world library, never by a plug-in.
+    // VEK_E_FAIL here; no float is read.
+    virtual long CreateCustomDynamic(float* const values);                     // slot 30
+    // Defined by the engine's world library, never by a plug-in; its result
+    // is the world library's.
     virtual long CreateCustomDynamicEvent(float* const values);                // slot 31
 };
 VEK_CHECK_SIZE32(vekCustomClass, 424);

@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(AutosaveTest, WritesTheHeadingModuleLineAndOneLinePerParameter) {
-    char shader[64] = "white";
-    char empty[64] = "";
+    char shader[VEK_PARAM_TEXT_SIZE] = "white";
+    char empty[VEK_PARAM_TEXT_SIZE] = "";
     int32_t render = -3;
     float radius = 300.0f;
     uint32_t color = 0xFF804020u;
@@ -89,7 +89,7 @@ TEST_F(AutosaveTest, LongStringValueIsCutTo255Characters) {
     const std::string path = dir.Path("long.txt");
     ASSERT_EQ(Save(path), 1);
     EXPECT_EQ(TempDir::Read(path),
-              "// *** Module autosave ***\nmodule = \nlong = " + std::string(255, 'v'));
+              "// *** Module autosave ***\nmodule = \nlong = " + std::string(VEK_VALUE_TEXT_SIZE - 1, 'v'));
 }
 
 TEST_F(AutosaveTest, NullEntriesAreSkipped) {
@@ -168,14 +168,16 @@ TEST_F(AutosaveTest, BackupOfAPathNamingNothingReadsNoClockAndOpensNoFile) {
 TEST_F(AutosaveTest, BackupNameOver255CharactersIsRefused) {
     vekPlatformFaults::FixClock({2003, 11, 6, 10, 5, 55});
     // The suffix has 21 characters: a 234-character path just fits.
-    for (std::size_t length : {234u, 235u}) {
+    const std::string suffix = ".2003y11m06d_10_05_55";
+    const std::size_t fits = VEK_FILE_SIZE - 1 - suffix.size();
+    for (std::size_t length : {fits, fits + 1}) {
         SCOPED_TRACE(length);
         std::string file = dir.path() + "/";
         file += std::string(length - file.size(), 'p');
         TempDir::Write(file, "x");
         ASSERT_TRUE(TempDir::Exists(file));
-        EXPECT_EQ(module->backup_file(Text(file)) != 0, length == 234u);
-        EXPECT_EQ(TempDir::Exists(file + ".2003y11m06d_10_05_55"), length == 234u);
+        EXPECT_EQ(module->backup_file(Text(file)) != 0, length == fits);
+        EXPECT_EQ(TempDir::Exists(file + suffix), length == fits);
     }
 }
 

@@ -186,13 +186,13 @@ TEST_F(ModuleClassTest, OverlongTextsAreCutToTheirFields) {
     Text file(std::string(300, 'f'));
     Text text(std::string(100, 'm'));
     module->Setup(name, file, text, nullptr);
-    EXPECT_EQ(std::string(module->GetName()), std::string(63, 'n'));
-    EXPECT_EQ(std::string(module->file), std::string(255, 'f'));
-    EXPECT_EQ(std::string(module->GetModule()), std::string(63, 'm'));
+    EXPECT_EQ(std::string(module->GetName()), std::string(VEK_NAME_SIZE - 1, 'n'));
+    EXPECT_EQ(std::string(module->file), std::string(VEK_FILE_SIZE - 1, 'f'));
+    EXPECT_EQ(std::string(module->GetModule()), std::string(VEK_MODULE_SIZE - 1, 'm'));
     EXPECT_EQ(module->next, nullptr);  // nothing ran past file into next
 
-    module->SetModule(Text(std::string(64, 'x')));
-    EXPECT_EQ(std::string(module->GetModule()), std::string(63, 'x'));
+    module->SetModule(Text(std::string(VEK_MODULE_SIZE, 'x')));
+    EXPECT_EQ(std::string(module->GetModule()), std::string(VEK_MODULE_SIZE - 1, 'x'));
     module->SetModule(nullptr);
     EXPECT_STREQ(module->GetModule(), "");
 }

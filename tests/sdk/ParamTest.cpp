@@ -20,7 +20,7 @@ std::string Render(vekParam& param) {
     std::memset(text, 'Q', sizeof text);
     param.FormatValue(text);
     EXPECT_LT(std::strlen(text), VEK_VALUE_TEXT_SIZE);
-    // Nothing past the 256 bytes callers give is touched.
+    // Nothing past the VEK_VALUE_TEXT_SIZE bytes callers give is touched.
     for (std::size_t i = VEK_VALUE_TEXT_SIZE; i < sizeof text; ++i) EXPECT_EQ(text[i], 'Q');
     return text;
 }
@@ -109,14 +109,14 @@ TEST_F(ParamTest, VectorElementsOfAnyMagnitudeRenderWhole) {
 }
 
 TEST_F(ParamTest, StringIsItsTextCutTo255Characters) {
-    char empty[64] = "";
+    char empty[VEK_PARAM_TEXT_SIZE] = "";
     vekParam emptyParam("s", empty, -1);
     EXPECT_EQ(emptyParam.type, PARAM_STRING);
     EXPECT_EQ(Render(emptyParam), "");
 
     std::string longText(400, 'w');
     vekParam longParam("s", &longText[0], -1);
-    EXPECT_EQ(Render(longParam), std::string(255, 'w'));
+    EXPECT_EQ(Render(longParam), std::string(VEK_VALUE_TEXT_SIZE - 1, 'w'));
 }
 
 TEST_F(ParamTest, CodesWithoutTextRenderEmpty) {
@@ -160,7 +160,7 @@ TEST_F(ParamTest, CustomCodeCallsTheRoutineInExtra) {
     EXPECT_EQ(Render(hex), "#0000ABCD");
 
     vekParam chatty("c", PARAM_CUSTOM, &value, reinterpret_cast<intptr_t>(&WritesTooMuch));
-    EXPECT_EQ(Render(chatty), std::string(255, 'x'));
+    EXPECT_EQ(Render(chatty), std::string(VEK_VALUE_TEXT_SIZE - 1, 'x'));
 
     vekParam none("c", PARAM_CUSTOM, &value, -1);
     EXPECT_EQ(Render(none), "");
@@ -168,13 +168,13 @@ TEST_F(ParamTest, CustomCodeCallsTheRoutineInExtra) {
 
 TEST_F(ParamTest, NamesAreCutToTheFieldAndTerminated) {
     int32_t value = 0;
-    std::string fits(63, 'a');
+    std::string fits(VEK_NAME_SIZE - 1, 'a');
     vekParam exact(fits.c_str(), &value, -1);
     EXPECT_EQ(std::string(exact.name), fits);
 
     std::string tooLong(200, 'b');
     vekParam cut(tooLong.c_str(), &value, -1);
-    EXPECT_EQ(std::string(cut.name), std::string(63, 'b'));
+    EXPECT_EQ(std::string(cut.name), std::string(VEK_NAME_SIZE - 1, 'b'));
     EXPECT_EQ(cut.value, &value);
     EXPECT_EQ(cut.extra, -1);
 }

@@ -45,7 +45,7 @@ int vekModuleClass::backup_file(char* path) {
     // file is opened.
     if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
     const vekPlatform::LocalTime now = vekPlatform::Now();
-    char backup[256];
+    char backup[VEK_FILE_SIZE];
     const int length = snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
                                 now.year, now.month, now.day, now.hour, now.minute, now.second);
     if (length < 0 || static_cast<size_t>(length) >= sizeof backup) return 0;

@@ -32,7 +32,12 @@ public:
     ~vekOmni2Class() override;   // slot 0: the module's work only; the shader is the count's
     void AddRef() override;      // slot 5: 0 -> 1 creates the shader
     void Release() override;     // slot 6: 1 -> 0 destroys it
-    long Create() override;      // slot 11: sorts, then "white" and height defaults
+    long Create() override;      // slot 11: sorts, then "white" and height defaults; 0
+    // Takes the entity: an instance holding a class reference, the event
+    // routine and a new flags word in the record, then a projector and, when
+    // "diffuse" or "ambient" is not 0, an omni light, both the engine's. 0 when
+    // taken; VEK_E_FAIL for a null entity, or when tracked memory has no
+    // instance block (the record then holds the routine and a null instance).
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override;  // slot 29
 
     // Field                   offset  parameter   after construction

@@ -1,0 +1,26 @@
+# VekVersion.cmake - the SDK's version header, vekVersion.h, from
+# project(VERSION): generated into VEK_SDK_GENERATED_INCLUDE_DIR, which
+# vekSdk and the engine libraries carry as an include folder, and installed
+# beside the SDK's headers (VekInstall.cmake). A version without a minor or
+# patch number counts them as 0 in the numbers: 1.0 is 1, 0, 0.
+set(VEK_SDK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
+set(VEK_SDK_VERSION_MINOR 0)
+set(VEK_SDK_VERSION_PATCH 0)
+if(NOT "${PROJECT_VERSION_MINOR}" STREQUAL "")
+  set(VEK_SDK_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+endif()
+if(NOT "${PROJECT_VERSION_PATCH}" STREQUAL "")
+  set(VEK_SDK_VERSION_PATCH ${PROJECT_VERSION_PATCH})
+endif()
+# As the project writes it, as vekhost --version and the package's version
+# file give it.
+set(VEK_SDK_VERSION_STRING "${PROJECT_VERSION}")
+
+set(VEK_SDK_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/code/_INCLUDE)
+configure_file(${PROJECT_SOURCE_DIR}/code/_INCLUDE/vekVersion.h.in
+  ${VEK_SDK_GENERATED_INCLUDE_DIR}/vekVersion.h @ONLY)
+
+# vekPlugin.h includes vekVersion.h, and some targets outside code/ and
+# engine/ name code/_INCLUDE directly instead of linking vekSdk: every
+# target of the tree finds the generated header too.
+include_directories(${VEK_SDK_GENERATED_INCLUDE_DIR})
