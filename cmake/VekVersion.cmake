@@ -20,7 +20,9 @@ set(VEK_SDK_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/code/_INCLUDE)
 configure_file(${PROJECT_SOURCE_DIR}/code/_INCLUDE/vekVersion.h.in
   ${VEK_SDK_GENERATED_INCLUDE_DIR}/vekVersion.h @ONLY)
 
-# vekPlugin.h includes vekVersion.h, and some targets outside code/ and
-# engine/ name code/_INCLUDE directly instead of linking vekSdk: every
-# target of the tree finds the generated header too.
-include_directories(${VEK_SDK_GENERATED_INCLUDE_DIR})
+# The SDK's headers, the written ones and the generated one, for targets that
+# read the SDK's declarations without linking its objects (the engine
+# stand-ins, the host, the benchmarks).
+add_library(vekSdkHeaders INTERFACE)
+target_include_directories(vekSdkHeaders INTERFACE
+  ${PROJECT_SOURCE_DIR}/code/_INCLUDE ${VEK_SDK_GENERATED_INCLUDE_DIR})

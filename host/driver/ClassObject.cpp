@@ -22,8 +22,6 @@ constexpr std::size_t kParamCount = offsetof(vekModuleClass, paramCount);
 constexpr std::size_t kFlags = offsetof(vekModuleClass, flags);
 constexpr std::size_t kRefCount = offsetof(vekModuleClass, refCount);
 VEK_LAYOUT_CHECKS_END
-constexpr std::size_t kShortText = 64;
-constexpr std::size_t kPathText = 256;
 
 template <typename T>
 T Field(const void* object, std::size_t offset) {
@@ -115,9 +113,9 @@ bool ClassObject::IsCustomClass() {
 }
 
 uint32_t ClassObject::ClassIDField() const { return Field<uint32_t>(object_, kClassID); }
-std::string ClassObject::NameField() const { return TextField(object_, kName, kShortText); }
-std::string ClassObject::ModuleField() const { return TextField(object_, kModule, kShortText); }
-std::string ClassObject::FileField() const { return TextField(object_, kFile, kPathText); }
+std::string ClassObject::NameField() const { return TextField(object_, kName, VEK_NAME_SIZE); }
+std::string ClassObject::ModuleField() const { return TextField(object_, kModule, VEK_MODULE_SIZE); }
+std::string ClassObject::FileField() const { return TextField(object_, kFile, VEK_FILE_SIZE); }
 int32_t ClassObject::ParamCountField() const { return Field<int32_t>(object_, kParamCount); }
 vekParam* const* ClassObject::ParamsField() const { return Field<vekParam**>(object_, kParams); }
 uint8_t ClassObject::FlagsField() const { return Field<uint8_t>(object_, kFlags); }

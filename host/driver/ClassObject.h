@@ -81,9 +81,9 @@ public:
 
     // Fields, read at the module's offsets.
     uint32_t ClassIDField() const;
-    std::string NameField() const;    // at most 63 characters
-    std::string ModuleField() const;  // at most 63
-    std::string FileField() const;    // at most 255
+    std::string NameField() const;    // at most VEK_NAME_SIZE - 1 characters
+    std::string ModuleField() const;  // at most VEK_MODULE_SIZE - 1
+    std::string FileField() const;    // at most VEK_FILE_SIZE - 1
     int32_t ParamCountField() const;
     vekParam* const* ParamsField() const;  // the table itself; null before the first AddParam
     uint8_t FlagsField() const;

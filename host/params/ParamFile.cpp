@@ -17,7 +17,7 @@ constexpr std::string_view kSeparator = " = ";
 constexpr std::string_view kModuleLine = "module =";
 // The module field the text is copied into, less its terminator: a longer
 // text would be cut.
-constexpr std::size_t kMaxModuleBytes = sizeof(vekModuleClass::module) - 1;
+constexpr std::size_t kMaxModuleBytes = VEK_MODULE_SIZE - 1;
 static_assert(kMaxModuleBytes == 63, "the message below states the limit");
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

@@ -139,7 +139,8 @@ bool Write(int32_t type, void* value, std::string_view text, std::string* messag
     }
     switch (type) {
     case PARAM_STRING:
-        if (text.size() > kParamTextFieldSize - 1) {
+        static_assert(VEK_PARAM_TEXT_SIZE == 64, "the message states the limit");
+        if (text.size() > VEK_PARAM_TEXT_SIZE - 1) {
             *message = "text longer than 63 characters";
             return false;
         }

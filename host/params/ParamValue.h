@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "vekPlugin.h"   // VEK_PARAM_TEXT_SIZE
-#include "vekQModule.h"  // PARAM_TYPE, the codes the host reads from records
+#include "vekQModule.h"  // PARAM_TYPE, the codes the host reads from records; VEK_PARAM_TEXT_SIZE
 
 namespace vekHost {
 

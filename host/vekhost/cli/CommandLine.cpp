@@ -7,10 +7,7 @@
 #include <cstdint>
 
 #include "vekQModule.h"
-
-#ifndef VEKHOST_VERSION
-#error "the build defines VEKHOST_VERSION as the project's version"
-#endif
+#include "vekVersion.h"
 
 namespace vekHost {
 
@@ -190,9 +187,11 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
 
 // Setup copies these texts into fixed fields of the class object and would
 // cut a longer one: refused whole instead, before anything runs.
-constexpr std::size_t kClassNameField = sizeof(vekModuleClass::name);
-constexpr std::size_t kModuleField = sizeof(vekModuleClass::module);
-constexpr std::size_t kFileField = sizeof(vekModuleClass::file);
+constexpr std::size_t kClassNameField = VEK_NAME_SIZE;
+constexpr std::size_t kModuleField = VEK_MODULE_SIZE;
+constexpr std::size_t kFileField = VEK_FILE_SIZE;
+static_assert(kClassNameField == 64 && kModuleField == 64 && kFileField == 256,
+              "the usage text states the limits");
 
 bool FitsField(const std::string& text, std::size_t field, const char* what, std::string* error) {
     if (text.size() < field) return true;
@@ -328,7 +327,7 @@ std::string HelpHint(Command topic) {
            "--help'";
 }
 
-const char* VersionText() { return "vekhost " VEKHOST_VERSION; }
+const char* VersionText() { return "vekhost " VEK_SDK_VERSION_STRING; }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineResult result;
