@@ -66,6 +66,7 @@ void Release(vekQEntityRef* record) {
     if (record->eventRoutine != nullptr) record->eventRoutine(record, 0, vekDriver::kEventRelease, 0, 0);
 }
 
+// A table entry as create-twice compares it after each Create.
 struct TableEntry {
     std::string name;
     int32_t type;
