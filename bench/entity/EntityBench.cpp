@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "BaselineEntity.h"
+#include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
-#include "TextTable.h"
 #include "cusOmni2.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
@@ -188,7 +188,7 @@ bool BaselineMatchesPlugin(Colors colors) {
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf("Per entity: CreateCustomStatic, one draw event, the release event\n\n");
-    vekBench::TextTable table(
+    vekBench::MarkdownTable table(
         {"journal", "light", "plug-in ns", "baseline ns", "ratio", "plug-in's own ns"});
     for (Mode mode : {Mode::kFull, Mode::kCountersOnly}) {
         for (Colors colors : {Colors::kPlain, Colors::kLit}) {

@@ -13,7 +13,7 @@
 
 #include "HundredParamModule.h"
 #include "SummaryReporter.h"
-#include "TextTable.h"
+#include "MarkdownTable.h"
 #include "common/AsciiNames.h"
 #include "cusOmni2.h"
 #include "ny/nyConsole.h"
@@ -195,7 +195,7 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> bo
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf("The parameter table\n\n");
-    vekBench::TextTable table({"operation", "CPU ns per call", "real ns per call"});
+    vekBench::MarkdownTable table({"operation", "CPU ns per call", "real ns per call"});
     for (const std::string& name : gRows) {
         table.AddRow({name, vekBench::Fixed(reporter.CpuNanoseconds(name), 1),
                       vekBench::Fixed(reporter.RealNanoseconds(name), 1)});

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "BareTokenizer.h"
+#include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
-#include "TextTable.h"
 #include "WorldBuild.h"
 #include "common/ReadWholeFile.h"
 #include "map/MapGenerator.h"
@@ -329,8 +329,8 @@ std::string Name(const char* what, uint64_t size, const char* mode = nullptr) {
 void PrintHostSummary(const vekBench::SummaryReporter& reporter) {
     using vekBench::Fixed;
     std::printf("\nWhole vekhost run processes, report to /dev/null, the least of the runs\n\n");
-    vekBench::TextTable whole({"entities", "run peak MiB", "run --json peak MiB", "ratio",
-                               "run s", "run --json s"});
+    vekBench::MarkdownTable whole({"entities", "run peak MiB", "run --json peak MiB", "ratio",
+                                   "run s", "run --json s"});
     for (uint64_t size : gOptions.sizes) {
         const std::string text = Name("HostPeakMemory", size);
         const std::string json = Name("HostJsonPeakMemory", size);
@@ -356,9 +356,9 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf(
         "Per map entity, in this process: parse, and the whole world build after one\n"
         "untimed build (a host's steady state over repeated map loads)\n\n");
-    vekBench::TextTable warm({"entities", "map MiB", "parse MB/s", "bare loop MB/s",
-                              "parse / bare", "parse ns", "build ns (CountersOnly)",
-                              "build ns (Full)"});
+    vekBench::MarkdownTable warm({"entities", "map MiB", "parse MB/s", "bare loop MB/s",
+                                  "parse / bare", "parse ns", "build ns (CountersOnly)",
+                                  "build ns (Full)"});
     for (uint64_t size : gOptions.sizes) {
         const double bytes = gMapBytes.count(size) != 0 ? gMapBytes[size] : std::nan("");
         const std::string against = Name("ParseAgainstBare", size);
@@ -382,7 +382,7 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
         header.push_back("vekhost run ns");
         header.push_back("vekhost run peak B");
     }
-    vekBench::TextTable cold(header);
+    vekBench::MarkdownTable cold(header);
     for (uint64_t size : gOptions.sizes) {
         const std::string counters = Name("PeakMemory", size, "CountersOnly");
         const std::string full = Name("PeakMemory", size, "Full");
@@ -407,7 +407,7 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
         std::vector<std::string> stepHeader = {"entities"};
         for (const char* step : kSteps) stepHeader.push_back(step);
         stepHeader.push_back("total");
-        vekBench::TextTable steps(stepHeader);
+        vekBench::MarkdownTable steps(stepHeader);
         for (uint64_t size : gOptions.sizes) {
             const std::string name = Name("WorldBuild", size, ModeName(mode));
             std::vector<std::string> row = {SizeText(size)};

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TextTable.h"
+#include "MarkdownTable.h"
 #include "platform/HostPlatform.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "PluginLibrary.h"
-#include "TextTable.h"
+#include "MarkdownTable.h"
 #include "WorldBuild.h"
 #include "common/ReadWholeFile.h"
 #include "map/MapGenerator.h"

@@ -1,6 +1,8 @@
 // Reading the stand-ins' records into the run's record.
 #include "vekhost/run/RunRecord.h"
 
+#include <utility>
+
 #include "common/NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
@@ -68,41 +70,51 @@ private:
     std::string name_;
 };
 
+// The fields of a row that only its kind of request has.
+ProjectorRow KindFields(const nyWorld::ProjectorRequest& request) {
+    ProjectorRow row;
+    row.axis = request.direction;
+    row.kind = request.kind;
+    row.color = request.color;
+    row.radius = request.radius;
+    row.height = request.height;
+    row.angle = request.angle;
+    row.arg9 = request.arg9;
+    row.arg10 = request.arg10;
+    row.arg11 = request.arg11;
+    row.arg12 = request.arg12;
+    row.granted = request.projector != nullptr;
+    return row;
+}
+
+LightRow KindFields(const nyWorld::LightRequest& request) {
+    LightRow row;
+    row.radius = request.radius;
+    row.diffuse = request.diffuse;
+    row.ambient = request.ambient;
+    return row;
+}
+
+// A row for each request, its kind's fields and those every request has.
+template <typename Request, typename Row>
+void CollectRows(const World& world, const std::vector<Request>& requests, ShaderNames* shaderNames,
+                 std::vector<Row>* rows) {
+    // Sized once: growing a list of a million rows would hold it twice.
+    rows->reserve(requests.size());
+    for (const Request& request : requests) {
+        Row row = KindFields(request);
+        Locate(world, request.positionAddress, &row.entity, &row.line);
+        row.position = request.position;
+        row.shaderHandle = request.shader;
+        row.shaderName = shaderNames->Of(request.shader);
+        rows->push_back(std::move(row));
+    }
+}
+
 void CollectRequests(const World& world, RunRecord* record) {
     ShaderNames shaderNames;
-    // Sized once: growing a list of a million rows would hold it twice.
-    record->projectors.reserve(nyWorld::Projectors().size());
-    record->lights.reserve(nyWorld::Lights().size());
-    for (const nyWorld::ProjectorRequest& request : nyWorld::Projectors()) {
-        ProjectorRow row;
-        Locate(world, request.positionAddress, &row.entity, &row.line);
-        row.position = request.position;
-        row.axis = request.direction;
-        row.kind = request.kind;
-        row.shaderHandle = request.shader;
-        row.shaderName = shaderNames.Of(request.shader);
-        row.color = request.color;
-        row.radius = request.radius;
-        row.height = request.height;
-        row.angle = request.angle;
-        row.arg9 = request.arg9;
-        row.arg10 = request.arg10;
-        row.arg11 = request.arg11;
-        row.arg12 = request.arg12;
-        row.granted = request.projector != nullptr;
-        record->projectors.push_back(row);
-    }
-    for (const nyWorld::LightRequest& request : nyWorld::Lights()) {
-        LightRow row;
-        Locate(world, request.positionAddress, &row.entity, &row.line);
-        row.position = request.position;
-        row.radius = request.radius;
-        row.diffuse = request.diffuse;
-        row.ambient = request.ambient;
-        row.shaderHandle = request.shader;
-        row.shaderName = shaderNames.Of(request.shader);
-        record->lights.push_back(row);
-    }
+    CollectRows(world, nyWorld::Projectors(), &shaderNames, &record->projectors);
+    CollectRows(world, nyWorld::Lights(), &shaderNames, &record->lights);
     record->projectorRequests = nyWorld::ProjectorCount();
     record->lightRequests = nyWorld::LightCount();
     for (const nyWorld::BrushDrawTally& tally : nyWorld::BrushDrawsByModel()) {

@@ -33,14 +33,19 @@ struct EntityRow {
     long createResult = 0;  // of CreateCustomStatic, for the class's own
 };
 
-struct ProjectorRow {
+// What every request row holds: the entity the request was made for (by
+// the position address it passed), that position, and the shader named.
+struct RequestRow {
     long long entity = kNoEntity;  // map index of the entity whose position was passed
     uint32_t line = 0;
     D3DXVECTOR3 position{};
-    D3DXVECTOR3 axis{};
-    int32_t kind = 0;
     std::string shaderName;
     const void* shaderHandle = nullptr;
+};
+
+struct ProjectorRow : RequestRow {
+    D3DXVECTOR3 axis{};
+    int32_t kind = 0;
     uint32_t color = 0;
     float radius = 0.0f;
     float height = 0.0f;
@@ -52,15 +57,10 @@ struct ProjectorRow {
     bool granted = false;  // the world handed a record back
 };
 
-struct LightRow {
-    long long entity = kNoEntity;
-    uint32_t line = 0;
-    D3DXVECTOR3 position{};
+struct LightRow : RequestRow {
     float radius = 0.0f;
     uint32_t diffuse = 0;
     uint32_t ambient = 0;
-    std::string shaderName;
-    const void* shaderHandle = nullptr;
 };
 
 struct ShaderRow {

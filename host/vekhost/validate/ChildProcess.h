@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "vekhost/validate/checks/ValidateChecks.h"
+#include "vekhost/validate/checks/CheckTable.h"
 
 namespace vekHost {
 

@@ -20,7 +20,7 @@
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/ValidateJunit.h"
 #include "vekhost/validate/ValidateResult.h"
-#include "vekhost/validate/checks/ValidateChecks.h"
+#include "vekhost/validate/checks/CheckTable.h"
 
 namespace vekHost {
 

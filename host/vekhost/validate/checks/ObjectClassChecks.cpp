@@ -1,7 +1,9 @@
-// The class every plug-in inherits from the SDK: its type answer, its class
-// number, its entity entries and its leak tracker's calls.
+// The class object every plug-in inherits from the SDK, entry by entry: its
+// type answer, its class number, its entity entries, its leak tracker's
+// calls, a second Create and its reference count.
 #include <charconv>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -9,10 +11,11 @@
 #include "driver/PluginBinary.h"
 #include "driver/World.h"
 #include "ny/nyJournal.h"
+#include "ny/nyShader.h"
 #include "ny/nyWorld.h"
-#include "vekhost/validate/checks/CheckSession.h"
-#include "vekhost/validate/checks/ValidateCheckHelpers.h"
-#include "vekhost/validate/checks/ValidateContractChecks.h"
+#include "vekhost/validate/checks/CheckGroups.h"
+#include "vekhost/validate/checks/support/CheckHelpers.h"
+#include "vekhost/validate/checks/support/CheckSession.h"
 
 namespace vekHost {
 
@@ -22,14 +25,6 @@ using vekDriver::PluginBinary;
 namespace {
 
 constexpr uint32_t kNotProvided = 0x80004005u;
-
-bool OpenAndCreate(const CheckContext& context, PluginBinary* library, ClassObject* module,
-                   std::string* message) {
-    if (!library->Open(context.pluginPath, context.abi, message)) return false;
-    *module = library->CreateClass();
-    if (module->IsNull()) return Fail(message, "CreateObjClass returned null");
-    return true;
-}
 
 bool IsTrackerCall(const nyJournal::Entry& entry) {
     return entry.function.compare(0, 11, "vekMemLeak_") == 0;
@@ -71,12 +66,28 @@ void Release(vekQEntityRef* record) {
     if (record->eventRoutine != nullptr) record->eventRoutine(record, 0, vekDriver::kEventRelease, 0, 0);
 }
 
+// A table entry as create-twice compares it after each Create.
+struct TableEntry {
+    std::string name;
+    int32_t type;
+    void* value;
+};
+
+std::vector<TableEntry> Snapshot(ClassObject module) {
+    std::vector<TableEntry> table;
+    for (int32_t i = 0; i < module.ParamCountField(); ++i) {
+        vekParam* param = module.GetParam(static_cast<int>(i));
+        if (param != nullptr) table.push_back(TableEntry{NameOf(param), param->type, param->value});
+    }
+    return table;
+}
+
 }  // namespace
 
 bool CheckIdentify(const CheckContext& context, std::string* message) {
     PluginBinary library;
     ClassObject module;
-    if (!OpenAndCreate(context, &library, &module, message)) return false;
+    if (!OpenBareClass(context, &library, &module, message)) return false;
     struct Question {
         const char* type;
         int answer;
@@ -98,10 +109,10 @@ bool CheckIdentify(const CheckContext& context, std::string* message) {
     return ok;
 }
 
-bool CheckSetupClassNumber(const CheckContext& context, std::string* message) {
+bool CheckSetupClassId(const CheckContext& context, std::string* message) {
     PluginBinary library;
     ClassObject module;
-    if (!OpenAndCreate(context, &library, &module, message)) return false;
+    if (!OpenBareClass(context, &library, &module, message)) return false;
     ClassObject next = library.CreateClass();
     if (next.IsNull()) {
         module.Delete();
@@ -139,7 +150,7 @@ bool CheckSetupClassNumber(const CheckContext& context, std::string* message) {
 bool CheckCustomDynamic(const CheckContext& context, std::string* message) {
     PluginBinary library;
     ClassObject module;
-    if (!OpenAndCreate(context, &library, &module, message)) return false;
+    if (!OpenBareClass(context, &library, &module, message)) return false;
     float values[16] = {1.0f, 2.0f, 3.0f};
     const std::size_t mark = nyJournal::Entries().size();
     const uint32_t withNull = static_cast<uint32_t>(module.CreateCustomDynamic(nullptr));
@@ -155,9 +166,8 @@ bool CheckCustomDynamic(const CheckContext& context, std::string* message) {
 
 bool CheckCustomStatic(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     const uint32_t before[2] = {0xA5A5A5A5u, 0x5A5A5A5Au};
     vekQEntityRef records[2] = {FreshRecord(before[0]), FreshRecord(before[1])};
     nyWorld::EntityKeys keys[2];
@@ -265,6 +275,55 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
             problem = nyJournal::Describe(entry) + " releases a block the leak tracker does not hold";
     }
     if (!problem.empty()) return Fail(message, problem);
+    return true;
+}
+
+// ---- Create and the reference count ------------------------------------------
+
+bool CheckCreateTwice(const CheckContext& context, std::string* message) {
+    CheckSession session;
+    if (!session.Open(context, message)) return false;
+    ClassObject module = session.Module();
+    const long first = module.Create();
+    const std::vector<TableEntry> once = Snapshot(module);
+    const long second = module.Create();
+    const std::vector<TableEntry> twice = Snapshot(module);
+    if (first != 0 || second != 0)
+        return Fail(message, "Create returned " + Hex32Text(static_cast<uint32_t>(first)) + ", then " +
+                                 Hex32Text(static_cast<uint32_t>(second)));
+    if (once.size() != twice.size())
+        return Fail(message, "the table had " + UnsignedText(once.size()) +
+                                 " parameters after one Create and " + UnsignedText(twice.size()) +
+                                 " after two");
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        if (once[i].name != twice[i].name || once[i].type != twice[i].type ||
+            once[i].value != twice[i].value)
+            return Fail(message, "position " + UnsignedText(i) + " held " + Quoted(once[i].name) +
+                                     " after one Create and " + Quoted(twice[i].name) +
+                                     " after two, or another type or value address");
+    }
+    return true;
+}
+
+bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
+    CheckSession session;
+    if (!session.OpenCreated(context, message)) return false;
+    ClassObject module = session.Module();
+    const int start = module.GetRefCount();
+    for (int depth : {1, 2, 7}) {
+        for (int i = 0; i < depth; ++i) module.AddRef();
+        for (int i = 0; i < depth; ++i) module.Release();
+        const std::string pairs = IntText(depth) + " AddRef and " + IntText(depth) + " Release";
+        if (module.GetRefCount() != start)
+            return Fail(message, "after " + pairs + " the count is " + IntText(module.GetRefCount()) +
+                                     ", not " + IntText(start));
+        if (nyShader::LiveCount() != 0)
+            return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::LiveCount()) +
+                                     " shaders are still live");
+        if (nyShader::BadDestroys() != 0)
+            return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::BadDestroys()) +
+                                     " destroys of shaders that were not live");
+    }
     return true;
 }
 

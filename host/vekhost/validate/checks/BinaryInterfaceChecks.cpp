@@ -1,5 +1,5 @@
 // The plug-in's tables against the engine's, slot by slot.
-#include "vekhost/validate/checks/BinaryInterfaceCheck.h"
+#include "vekhost/validate/checks/CheckGroups.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Lent records and the texts the SDK renders for records.
-#include "vekhost/validate/checks/CheckRecords.h"
+#include "vekhost/validate/checks/support/CheckRecords.h"
 
 #include <charconv>
 #include <cstddef>
@@ -207,6 +207,10 @@ std::vector<FormatSample> FormatSampleList(FormatSamples* v) {
         {"vekcheck_code15", 15, &v->nothing, -1, ""},
         {"vekcheck_code_minus1", -1, &v->nothing, -1, ""},
     };
+}
+
+void AddSamples(LentRecords* lent, const std::vector<FormatSample>& samples) {
+    for (const FormatSample& sample : samples) lent->Add(sample.name, sample.type, sample.value, sample.extra);
 }
 
 }  // namespace vekHost

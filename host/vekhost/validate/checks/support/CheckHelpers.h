@@ -1,7 +1,7 @@
-// ValidateCheckHelpers.h - the small pieces every conformance check uses:
+// CheckHelpers.h - the small pieces every conformance check uses:
 // its failure, names as the messages quote them, lookups by name.
-#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
-#define VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKHELPERS_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKHELPERS_H
 
 #include <cstring>
 #include <string>
@@ -50,4 +50,4 @@ inline vekParam* Lookup(vekDriver::ClassObject module, const std::string& name) 
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKHELPERS_H
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKHELPERS_H

@@ -2,22 +2,20 @@
 // the class's slots with records the validator lends to the table.
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "common/AsciiNames.h"
 #include "common/NumberFormat.h"
-#include "common/ReadWholeFile.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
-#include "platform/HostPlatform.h"
-#include "vekhost/validate/checks/CheckRecords.h"
-#include "vekhost/validate/checks/CheckSession.h"
-#include "vekhost/validate/checks/ValidateCheckHelpers.h"
-#include "vekhost/validate/checks/ValidateContractChecks.h"
+#include "vekhost/validate/checks/CheckGroups.h"
+#include "vekhost/validate/checks/support/CheckHelpers.h"
+#include "vekhost/validate/checks/support/CheckRecords.h"
+#include "vekhost/validate/checks/support/CheckSession.h"
+#include "vekhost/validate/checks/support/TextLines.h"
 
 namespace vekHost {
 
@@ -26,40 +24,6 @@ using vekDriver::ClassObject;
 namespace {
 
 constexpr std::size_t kTextFieldSize = 64;  // the host writes up to 63 characters and the terminator
-
-std::vector<std::string> Lines(const std::string& text, const std::string& lineEnd) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t stop = text.find(lineEnd, begin);
-        if (stop == std::string::npos) {
-            lines.push_back(text.substr(begin));
-            return lines;
-        }
-        lines.push_back(text.substr(begin, stop - begin));
-        begin = stop + lineEnd.size();
-    }
-}
-
-// The first line where got and expected part, as a message; empty when
-// they are the same text.
-std::string FirstDifference(const std::string& got, const std::string& expected,
-                            const std::string& lineEnd, const char* what) {
-    if (got == expected) return std::string();
-    const std::vector<std::string> gotLines = Lines(got, lineEnd);
-    const std::vector<std::string> wanted = Lines(expected, lineEnd);
-    for (std::size_t i = 0; i < std::max(gotLines.size(), wanted.size()); ++i) {
-        const std::string at = std::string(what) + " line " + UnsignedText(i + 1);
-        if (i >= gotLines.size()) return at + " is missing; it must read " + Quoted(wanted[i]);
-        if (i >= wanted.size()) return at + " " + Quoted(gotLines[i]) + " is one too many";
-        if (gotLines[i] != wanted[i]) return at + " reads " + Quoted(gotLines[i]) + " where it must read " + Quoted(wanted[i]);
-    }
-    return std::string(what) + " differs in its line ends";
-}
-
-void AddSamples(LentRecords* lent, const std::vector<FormatSample>& samples) {
-    for (const FormatSample& sample : samples) lent->Add(sample.name, sample.type, sample.value, sample.extra);
-}
 
 bool IsLiveBlock(const void* address) {
     for (const nyMemLeak::Block& block : nyMemLeak::LiveBlocks())
@@ -89,40 +53,65 @@ std::size_t ValueSize(int32_t type) {
     }
 }
 
-std::string BackupSuffix(std::time_t when) {
-    const std::tm* local = std::localtime(&when);
-    if (local == nullptr) return std::string();
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%dy%02dm%02dd_%02d_%02d_%02d", local->tm_year + 1900, local->tm_mon + 1,
-                  local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
-    return suffix;
-}
-
-std::vector<std::string> FilesBeginning(const std::filesystem::path& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = item.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0 && name.find(VEK_SAVE_TEMP_SUFFIX) == std::string::npos)
-            names.push_back(name);
+// The first inconsistency of the table, or empty.
+std::string TableProblem(ClassObject module) {
+    const int32_t count = module.ParamCountField();
+    vekParam* const* params = module.ParamsField();
+    if (count < 0) return "paramCount is " + IntText(count);
+    if (count > 0 && params == nullptr)
+        return "params is null with " + IntText(count) + " parameters";
+    std::map<std::string, int32_t> folded;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string at = "position " + IntText(i);
+        vekParam* param = module.GetParam(static_cast<int>(i));
+        if (param == nullptr) return "GetParam(" + IntText(i) + ") is null";
+        if (param != params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
+        if (std::memchr(param->name, '\0', kParamNameSize) == nullptr)
+            return "the name at " + at + " is not terminated within 64 bytes";
+        const std::string name = NameOf(param);
+        if (name.empty()) return "the name at " + at + " is empty";
+        if (param->type < 1 || param->type > 14)
+            return Quoted(name) + " has type code " + IntText(param->type) + ", not 1 to 14";
+        if (param->type <= PARAM_INT5 && param->value == nullptr)
+            return Quoted(name) + " (type " + IntText(param->type) + ") has no value address";
+        const auto [seen, added] = folded.emplace(FoldAscii(name), i);
+        if (!added)
+            return Quoted(name) + " at " + at + " and the name at position " +
+                   IntText(seen->second) + " are the same under case folding";
+        vekParam* byName = Lookup(module, name);
+        if (byName != param)
+            return "GetParam(\"" + name + "\") does not give the record at " + at;
+        if (Lookup(module, UpperAscii(name)) != param)
+            return "GetParam(\"" + UpperAscii(name) + "\") does not find " + Quoted(name) +
+                   ": names are not case folded";
     }
-    return names;
-}
-
-std::string WithoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
+    if (module.GetParam(-1) != nullptr) return "GetParam(-1) is not null";
+    if (module.GetParam(static_cast<int>(count)) != nullptr)
+        return "GetParam(" + IntText(count) + "), one past the end, is not null";
+    return std::string();
 }
 
 }  // namespace
+
+// ---- the records ----------------------------------------------------------------
+
+bool CheckParamTable(const CheckContext& context, std::string* message) {
+    CheckSession session;
+    if (!session.Open(context, message)) return false;
+    std::string problem = TableProblem(session.Module());
+    if (!problem.empty()) return Fail(message, "before Create: " + problem);
+    session.Module().Create();
+    problem = TableProblem(session.Module());
+    if (!problem.empty()) return Fail(message, "after Create: " + problem);
+    return true;
+}
 
 // ---- lookup and order ---------------------------------------------------------
 
 bool CheckNameLookup(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     // The plug-in's own names in capitals are the param-table check's.
     int32_t value = 0;
     LentRecords lent(module);
@@ -160,9 +149,8 @@ bool CheckNameLookup(const CheckContext& context, std::string* message) {
 
 bool CheckSortOrder(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     int32_t value = 0;
     LentRecords lent(module);
     // Each pair below sorts the other way when a rule is broken: capitals
@@ -194,9 +182,8 @@ bool CheckSortOrder(const CheckContext& context, std::string* message) {
 
 bool CheckFormatValue(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     FormatSamples values;
     const std::vector<FormatSample> samples = FormatSampleList(&values);
     LentRecords lent(module);
@@ -226,9 +213,8 @@ bool CheckFormatValue(const CheckContext& context, std::string* message) {
 
 bool CheckPrintParams(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     FormatSamples values;
     LentRecords lent(module);
     AddSamples(&lent, FormatSampleList(&values));  // past ten lines, so the numbers fill their width
@@ -246,9 +232,8 @@ bool CheckPrintParams(const CheckContext& context, std::string* message) {
 
 bool CheckTableGrowth(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     int32_t value = 0;
     LentRecords lent(module);
     std::vector<vekParam*> expected = lent.Original();
@@ -288,82 +273,6 @@ bool CheckTableGrowth(const CheckContext& context, std::string* message) {
                 return Fail(message, "after " + adding + ", position " + IntText(i) +
                                          " does not hold the record added there");
     }
-    return true;
-}
-
-// ---- files ------------------------------------------------------------------------
-
-bool CheckSaveBytes(const CheckContext& context, std::string* message) {
-    const std::string path = (std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.txt").string();
-    CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, path, message)) return false;
-    ClassObject module = session.Module();
-    module.Create();
-    const std::string lineEnd = vekHostPlatform::TextFileLineEnd();
-    FormatSamples values;
-    LentRecords lent(module);
-    AddSamples(&lent, FormatSampleList(&values));
-    // Twice: with the lent records, then without them into the same file,
-    // which must hold only the second text.
-    for (int pass = 1; pass <= 2; ++pass) {
-        const std::string expected = ExpectedAutosave(module, "validate", lineEnd);
-        const int saved = module.Save(nullptr);
-        if (saved != 1) return Fail(message, "Save(null) to " + path + " returned " + IntText(saved));
-        std::string bytes, error;
-        if (!ReadWholeFile(path, &bytes, &error)) return Fail(message, "Save returned 1: " + error);
-        std::string problem = FirstDifference(bytes, expected, lineEnd, "autosave");
-        if (!problem.empty() && WithoutCarriageReturns(bytes) == WithoutCarriageReturns(expected))
-            problem = std::string("the autosave file's line breaks are not a text-mode stream's (") +
-                      (lineEnd == "\n" ? "LF" : "CR LF") + " here)";
-        if (!problem.empty())
-            return Fail(message, (pass == 2 ? "saving again to the same file: " : "") + problem);
-        lent.Restore();
-    }
-    return true;
-}
-
-bool CheckBackupName(const CheckContext& context, std::string* message) {
-    const std::filesystem::path folder(context.scratchFolder);
-    const std::string savedName = "vekcheck-backup.txt";
-    const std::string path = (folder / savedName).string();
-    CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, path, message)) return false;
-    ClassObject module = session.Module();
-    module.Create();
-
-    const std::string missingName = "vekcheck-missing.txt";
-    std::vector<char> missing = vekDriver::WritableText((folder / missingName).string());
-    const int missingResult = module.backup_file(missing.data());
-    if (missingResult != 0 || !FilesBeginning(folder, missingName).empty())
-        return Fail(message, "backup_file of a file that does not exist returned " + IntText(missingResult) +
-                                 " or made a file; it must return 0 and make nothing");
-
-    if (module.Save(nullptr) != 1) return Fail(message, "Save(null) to " + path + " returned 0");
-    std::string saved, error;
-    if (!ReadWholeFile(path, &saved, &error)) return Fail(message, "Save returned 1: " + error);
-    std::vector<char> target = vekDriver::WritableText(path);
-    const std::time_t before = std::time(nullptr);
-    const int result = module.backup_file(target.data());
-    const std::time_t after = std::time(nullptr);
-    if (result == 0) return Fail(message, "backup_file(" + path + ") returned 0");
-
-    const std::vector<std::string> made = FilesBeginning(folder, savedName + ".");
-    const std::string wanted = savedName + BackupSuffix(before);
-    if (made.size() != 1)
-        return Fail(message, "backup_file made " + UnsignedText(made.size()) + " files beside " + savedName +
-                                 "; it must make one, named like " + Quoted(wanted));
-    bool named = false;
-    for (std::time_t second = before; second <= after && !named; ++second)
-        named = made[0] == savedName + BackupSuffix(second);
-    if (!named)
-        return Fail(message, "the backup is named " + Quoted(made[0]) + "; made at that moment it must be " +
-                                 Quoted(wanted) +
-                                 ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
-    std::string copy, again;
-    if (!ReadWholeFile((folder / made[0]).string(), &copy, &error) || copy != saved)
-        return Fail(message, "the backup " + Quoted(made[0]) + " does not hold the file's bytes");
-    if (!ReadWholeFile(path, &again, &error) || again != saved)
-        return Fail(message, "backup_file changed the file it copied");
     return true;
 }
 
@@ -413,9 +322,8 @@ std::string Moved(const std::vector<FieldState>& fields, const FieldState* excep
 
 bool CheckTextFields(const CheckContext& context, std::string* message) {
     CheckSession session;
-    if (!session.Open(context.pluginPath, context.abi, "", message)) return false;
+    if (!session.OpenCreated(context, message)) return false;
     ClassObject module = session.Module();
-    module.Create();
     std::vector<FieldState> fields;
     for (int32_t i = 0; i < module.ParamCountField(); ++i) {
         vekParam* record = module.ParamsField()[i];

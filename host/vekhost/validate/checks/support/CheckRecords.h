@@ -1,8 +1,8 @@
 // CheckRecords.h - parameter records the validator makes itself, in the
 // host's 80-byte layout, to lend to a plug-in's table with AddParam; and
 // the value text the SDK's FormatValue must give any record.
-#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKRECORDS_H
-#define VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKRECORDS_H
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKRECORDS_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKRECORDS_H
 
 #include <cstdint>
 #include <deque>
@@ -89,6 +89,9 @@ struct FormatSample {
 // sample's routine writes "custom 41 mode 2" from its value and mode.
 std::vector<FormatSample> FormatSampleList(FormatSamples* values);
 
+// Lends a record of each sample to the table.
+void AddSamples(LentRecords* lent, const std::vector<FormatSample>& samples);
+
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKRECORDS_H
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_CHECKRECORDS_H

@@ -1,4 +1,4 @@
-#include "TextTable.h"
+#include "MarkdownTable.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 namespace vekBench {
 
-TextTable::TextTable(std::vector<std::string> header) : header_(std::move(header)) {}
+MarkdownTable::MarkdownTable(std::vector<std::string> header) : header_(std::move(header)) {}
 
-void TextTable::AddRow(std::vector<std::string> cells) {
+void MarkdownTable::AddRow(std::vector<std::string> cells) {
     cells.resize(header_.size());
     rows_.push_back(std::move(cells));
 }
 
-void TextTable::Print(std::FILE* out) const {
+void MarkdownTable::Print(std::FILE* out) const {
     std::vector<std::size_t> widths;
     for (const std::string& cell : header_) widths.push_back(cell.size());
     for (const auto& row : rows_)

@@ -1,5 +1,5 @@
 // Random parameter values: every record's value address, by type.
-#include "vekhost/validate/checks/RandomParams.h"
+#include "vekhost/validate/checks/support/RandomParams.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
-// CheckWorld.h - random worlds for the conformance checks, built and run
-// through the driver's World.
-#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKWORLD_H
-#define VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKWORLD_H
+// RandomWorld.h - random worlds for the conformance checks, built and run
+// through the driver's World, and what they leave behind.
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMWORLD_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMWORLD_H
 
 #include <cstddef>
 #include <string>
@@ -10,6 +10,7 @@
 #include "driver/ClassObject.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/validate/SeededRandom.h"
+#include "vekhost/validate/checks/support/CheckSession.h"
 
 namespace vekHost {
 
@@ -25,6 +26,12 @@ MapParseResult RandomEntities(SeededRandom* random, std::size_t count,
 bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::string& className,
                 int frames, std::string* message);
 
+// A world of count random entities given to the session's class, drawn
+// and released, then the class's deletion, each step checked for what it
+// leaves behind. False with the reason in *message.
+bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t count,
+                        std::string* message);
+
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKWORLD_H
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMWORLD_H

@@ -1,8 +1,8 @@
-// ValidateChecks.h - the conformance checks of `vekhost validate`, each a
+// CheckTable.h - the conformance checks of `vekhost validate`, each a
 // named function that loads the plug-in itself, so that it can run alone
 // in a child process.
-#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKS_H
-#define VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKS_H
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKTABLE_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKTABLE_H
 
 #include <cstdint>
 #include <optional>
@@ -42,4 +42,4 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_VALIDATECHECKS_H
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKTABLE_H

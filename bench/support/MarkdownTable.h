@@ -1,9 +1,9 @@
-// TextTable.h - the summary tables the benchmarks print after their runs.
+// MarkdownTable.h - the summary tables the benchmarks print after their runs.
 //
 // Tables come out as Markdown pipe tables, so a run's summary can be pasted
 // into docs/benchmarks.md as it is.
-#ifndef VEK_BENCH_TEXT_TABLE_H
-#define VEK_BENCH_TEXT_TABLE_H
+#ifndef VEK_BENCH_MARKDOWN_TABLE_H
+#define VEK_BENCH_MARKDOWN_TABLE_H
 
 #include <cstdio>
 #include <string>
@@ -11,9 +11,9 @@
 
 namespace vekBench {
 
-class TextTable {
+class MarkdownTable {
 public:
-    explicit TextTable(std::vector<std::string> header);
+    explicit MarkdownTable(std::vector<std::string> header);
 
     // Short rows are padded with empty cells.
     void AddRow(std::vector<std::string> cells);
@@ -30,4 +30,4 @@ std::string Fixed(double value, int decimals);
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_TEXT_TABLE_H
+#endif  // VEK_BENCH_MARKDOWN_TABLE_H

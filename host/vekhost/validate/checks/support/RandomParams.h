@@ -1,8 +1,8 @@
 // RandomParams.h - random values written straight through every parameter
 // record's value address, by its type, as no text parser would allow:
 // NaN, infinities, extremes, negatives, 63-character texts.
-#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_RANDOMPARAMS_H
-#define VEKHOST_VEKHOST_VALIDATE_CHECKS_RANDOMPARAMS_H
+#ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMPARAMS_H
+#define VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMPARAMS_H
 
 #include "driver/ClassObject.h"
 #include "vekQModule.h"
@@ -21,4 +21,4 @@ void WriteRandomValues(vekDriver::ClassObject module, SeededRandom* random, Rand
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_RANDOMPARAMS_H
+#endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMPARAMS_H

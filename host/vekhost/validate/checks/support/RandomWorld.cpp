@@ -1,8 +1,11 @@
 // Random entities, and a world of them driven through a class.
-#include "vekhost/validate/checks/CheckWorld.h"
+#include "vekhost/validate/checks/support/RandomWorld.h"
 
 #include "common/NumberFormat.h"
+#include "driver/EngineVerdict.h"
 #include "driver/World.h"
+#include "ny/nyMemLeak.h"
+#include "vekhost/validate/checks/support/CheckHelpers.h"
 
 namespace vekHost {
 
@@ -53,6 +56,20 @@ bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::s
     vekDriver::World world;
     if (!world.Build(map, className, "random world", message)) return false;
     world.Run(custom, frames);
+    return true;
+}
+
+bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t count,
+                        std::string* message) {
+    const std::vector<nyMemLeak::Block> before = nyMemLeak::LiveBlocks();
+    MapParseResult map = RandomEntities(random, count, kCheckClassName);
+    if (!DriveWorld(session->Module(), map, kCheckClassName, 2, message)) return false;
+    const std::string left = vekDriver::NewLiveBlocks(before);
+    if (!left.empty())
+        return Fail(message, "after " + UnsignedText(count) + " entities were released: " + left);
+    session->DeleteClass();
+    const std::string leftovers = vekDriver::JudgeEngine().Text();
+    if (!leftovers.empty()) return Fail(message, "after the class object was deleted: " + leftovers);
     return true;
 }
 

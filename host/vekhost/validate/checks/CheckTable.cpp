@@ -1,0 +1,82 @@
+// The table of conformance checks, in the order they run, and the running
+// of one in this process. The checks themselves are in a file for each
+// group (CheckGroups.h).
+#include "vekhost/validate/checks/CheckTable.h"
+
+#include <exception>
+
+#include "ny/nyConsole.h"
+#include "ny/nyStandIns.h"
+#include "vekhost/validate/checks/CheckGroups.h"
+
+namespace vekHost {
+
+const std::vector<CheckDefinition>& ConformanceChecks() {
+    static const std::vector<CheckDefinition> checks = {
+        {"load", false, CheckLoad, "the binary loads and exports CreateObjClass under its plain name", true},
+        {"factory", false, CheckFactory,
+         "CreateObjClass gives a class object, and deleting it leaves the engine as it was", true},
+        {"binary-interface", false, CheckBinaryInterface,
+         "every slot of the class's table holds the function the engine calls there"},
+        {"identify", false, CheckIdentify,
+         "Identify answers 1 for \"custom\" in any letter case and 0 for customs, cust, \"custom \" and \"\""},
+        {"param-table", false, CheckParamTable,
+         "each record has a terminated name, a type code 1 to 14 and a value address, before and after Create"},
+        {"name-lookup", false, CheckNameLookup,
+         "GetParam by name folds A-Z only ('[' is not '{', bytes above 127 stay), matches whole names, finds the first twin"},
+        {"sort-order", false, CheckSortOrder,
+         "SortParams orders by unsigned bytes after folding: '_' before letters, a prefix before its longer names"},
+        {"format-value", false, CheckFormatValue,
+         "FormatValue's text for every type code 0 to 15 and -1, through lent records that are taken out again"},
+        {"table-growth", false, CheckTableGrowth,
+         "AddParam grows the table by ten when full, past 10 and 20 entries, the new block reported before the old is released"},
+        {"print-params", false, CheckPrintParams, "PrintParams prints \"\\n%2d: %s = %s\" for every record, exactly"},
+        {"save-bytes", false, CheckSaveBytes,
+         "Save writes the exact autosave text for the table, commented lines for empty values, and replaces the file"},
+        {"backup-name", false, CheckBackupName,
+         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time, and refuses a missing file"},
+        {"text-fields", false, CheckTextFields,
+         "63 characters in every text parameter and a new value in every other move no other parameter's value"},
+        {"setup-class-id", false, CheckSetupClassId,
+         "Setup numbers the class one after its next module, and keeps the number with no next module or SetNext"},
+        {"custom-dynamic", false, CheckCustomDynamic, "CreateCustomDynamic answers 0x80004005 and calls nothing"},
+        {"custom-static", false, CheckCustomStatic,
+         "CreateCustomStatic installs an event routine and replaces the entity's flags word"},
+        {"tracker-order", false, CheckTrackerOrder,
+         "blocks are reported to the leak tracker before use and released once, the class object's block last"},
+        {"create-twice", false, CheckCreateTwice, "a second Create leaves the table as the first left it"},
+        {"addref-release", false, CheckAddRefRelease,
+         "AddRef and Release in pairs bring the count back and leave no shader live or destroyed badly"},
+        {"world", true, CheckWorld, "a world of 1000 random entities, drawn and released, leaves nothing behind"},
+        {"random-params", true, CheckRandomParams,
+         "random parameter values, then a world of 200 entities, leave nothing behind"},
+        {"save-backup", true, CheckSaveBackup,
+         "Save and Backup of random values give a file and an equal copy that read back as the same values"},
+        {"reload-cycles", false, CheckReloadCycles, "four loads and unloads, each with a world, leave nothing behind"},
+    };
+    return checks;
+}
+
+const CheckDefinition* FindCheck(const std::string& name) {
+    for (const CheckDefinition& check : ConformanceChecks())
+        if (name == check.name) return &check;
+    return nullptr;
+}
+
+bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
+                  std::string* message) {
+    nyStandIns::Reset();
+    nyConsole::Capture(true);
+    bool passed = false;
+    try {
+        passed = check.run(context, message);
+    } catch (const std::exception& error) {
+        *message = std::string("exception: ") + error.what();
+    } catch (...) {
+        *message = "unknown exception";
+    }
+    nyConsole::Capture(false);
+    return passed;
+}
+
+}  // namespace vekHost
