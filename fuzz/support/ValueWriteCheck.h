@@ -20,7 +20,7 @@ constexpr int32_t kTypeCodes[] = {1,  2,  3,  4, 5,  6,  7,  8,         9,
 
 inline std::size_t ValueSize(int32_t type) {
     using namespace vekHost;
-    if (type == PARAM_STRING) return kParamTextFieldSize;
+    if (type == PARAM_STRING) return VEK_PARAM_TEXT_SIZE;
     if (type >= PARAM_INT && type <= PARAM_COLOR) return 4;
     if (type >= PARAM_FLOAT2 && type <= PARAM_FLOAT5)
         return 4 * static_cast<std::size_t>(type - PARAM_FLOAT2 + 2);

@@ -12,9 +12,6 @@
 
 namespace vekHost {
 
-// The text field a PARAM_STRING record points at, terminator included.
-constexpr std::size_t kParamTextFieldSize = VEK_PARAM_TEXT_SIZE;
-
 // Which float texts a value may take. Infinities and NaN are texts the
 // module writes (Save prints "inf" and "nan"), but no value a user gives
 // for a light: the host's inputs take finite numbers only.

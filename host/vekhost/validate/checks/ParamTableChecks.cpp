@@ -23,7 +23,6 @@ using vekDriver::ClassObject;
 
 namespace {
 
-constexpr std::size_t kTextFieldSize = 64;  // the host writes up to 63 characters and the terminator
 
 bool IsLiveBlock(const void* address) {
     for (const nyMemLeak::Block& block : nyMemLeak::LiveBlocks())
@@ -43,7 +42,7 @@ std::size_t FindTrackerCall(std::size_t from, const char* function, const void* 
 
 std::size_t ValueSize(int32_t type) {
     switch (type) {
-        case PARAM_STRING: return kTextFieldSize;
+        case PARAM_STRING: return VEK_PARAM_TEXT_SIZE;
         case PARAM_INT: case PARAM_FLOAT: case PARAM_COLOR: return 4;
         case PARAM_FLOAT2: case PARAM_FLOAT3: case PARAM_FLOAT4: case PARAM_FLOAT5:
             return 4 * static_cast<std::size_t>(type - PARAM_FLOAT2 + 2);
@@ -66,8 +65,8 @@ std::string TableProblem(ClassObject module) {
         vekParam* param = module.GetParam(static_cast<int>(i));
         if (param == nullptr) return "GetParam(" + IntText(i) + ") is null";
         if (param != params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
-        if (std::memchr(param->name, '\0', kParamNameSize) == nullptr)
-            return "the name at " + at + " is not terminated within 64 bytes";
+        if (std::memchr(param->name, '\0', VEK_NAME_SIZE) == nullptr)
+            return "the name at " + at + " is not terminated within " + UnsignedText(VEK_NAME_SIZE) + " bytes";
         const std::string name = NameOf(param);
         if (name.empty()) return "the name at " + at + " is empty";
         if (param->type < 1 || param->type > 14)
@@ -301,9 +300,9 @@ void WriteAt(void* address, const std::vector<unsigned char>& bytes) {
 bool Holds(const FieldState& field) {
     if (field.record->type != PARAM_STRING) return BytesAt(field.record->value, field.size) == field.expected;
     const char* text = static_cast<const char*>(field.record->value);
-    const std::size_t length = strnlen(text, kTextFieldSize);
+    const std::size_t length = strnlen(text, VEK_PARAM_TEXT_SIZE);
     const auto* wanted = reinterpret_cast<const char*>(field.expected.data());
-    return length == strnlen(wanted, kTextFieldSize) && std::memcmp(text, wanted, length) == 0;
+    return length == strnlen(wanted, VEK_PARAM_TEXT_SIZE) && std::memcmp(text, wanted, length) == 0;
 }
 
 // The names of the fields, other than except, that no longer hold what they
@@ -353,7 +352,7 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
     char letter = 'a';
     for (FieldState& field : fields) {
         if (field.record->type != PARAM_STRING) continue;
-        std::vector<unsigned char> longest(kTextFieldSize, static_cast<unsigned char>(letter));
+        std::vector<unsigned char> longest(VEK_PARAM_TEXT_SIZE, static_cast<unsigned char>(letter));
         longest.back() = '\0';
         letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
         field.expected = longest;
@@ -361,8 +360,9 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
         const std::string moved = Moved(fields, &field);
         if (!moved.empty())
             return Fail(message, Quoted(field.name) + " is a text parameter whose field is shorter than the " +
-                                     UnsignedText(kTextFieldSize) + " bytes the host writes into it: 63 characters "
-                                     "and the terminator written there changed " + moved);
+                                     UnsignedText(VEK_PARAM_TEXT_SIZE) + " bytes the host writes into it: " +
+                                     UnsignedText(VEK_PARAM_TEXT_SIZE - 1) +
+                                     " characters and the terminator written there changed " + moved);
     }
     return true;
 }

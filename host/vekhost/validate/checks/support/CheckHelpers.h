@@ -11,7 +11,6 @@
 
 namespace vekHost {
 
-constexpr std::size_t kParamNameSize = sizeof(static_cast<vekParam*>(nullptr)->name);
 
 // Sets the check's message and answers false: `return Fail(message, ...)`.
 inline bool Fail(std::string* message, const std::string& text) {
@@ -37,9 +36,9 @@ inline std::string Quoted(const std::string& text) {
     return shown + "'";
 }
 
-// A record's name, read within its 64-byte field.
+// A record's name, read within its VEK_NAME_SIZE-byte field.
 inline std::string NameOf(const vekParam* param) {
-    return std::string(param->name, strnlen(param->name, kParamNameSize));
+    return std::string(param->name, strnlen(param->name, VEK_NAME_SIZE));
 }
 
 // GetParam by name, with a writable copy of the name as the slot takes it.

@@ -12,7 +12,6 @@ namespace vekHost {
 
 namespace {
 
-constexpr std::size_t kNameSize = 64;
 
 // ---- FormatValue's rules ----------------------------------------------------
 
@@ -116,7 +115,7 @@ std::string ExpectedValueText(const vekParam& record) {
 std::string ExpectedConsoleLine(int32_t position, const vekParam& record) {
     const std::string number = IntText(position + 1);
     return "\n" + std::string(number.size() < 2 ? 1 : 0, ' ') + number + ": " +
-           std::string(record.name, strnlen(record.name, kNameSize)) + " = " + ExpectedValueText(record);
+           std::string(record.name, strnlen(record.name, VEK_NAME_SIZE)) + " = " + ExpectedValueText(record);
 }
 
 std::string ExpectedAutosave(vekDriver::ClassObject module, const std::string& moduleText,
@@ -124,7 +123,7 @@ std::string ExpectedAutosave(vekDriver::ClassObject module, const std::string& m
     std::string text = "// *** Module autosave ***" + lineEnd + "module = " + moduleText;
     for (int32_t i = 0; i < module.ParamCountField(); ++i) {
         const vekParam* record = module.ParamsField()[i];
-        const std::string name(record->name, strnlen(record->name, kNameSize));
+        const std::string name(record->name, strnlen(record->name, VEK_NAME_SIZE));
         const std::string value = ExpectedValueText(*record);
         text += lineEnd + (value.empty() ? "//" + name + " = " : name + " = " + value);
     }
@@ -135,7 +134,7 @@ std::string ExpectedAutosave(vekDriver::ClassObject module, const std::string& m
 
 struct LentRecords::Record {
     const uintptr_t* table;
-    char name[kNameSize];
+    char name[VEK_NAME_SIZE];
     int32_t type;
     void* value;
     intptr_t extra;
@@ -158,7 +157,7 @@ vekParam* LentRecords::Make(const std::string& name, int32_t type, void* value, 
     Record& record = records_.emplace_back();
     record.table = RecordTable(module_.Layout());
     std::memset(record.name, 0, sizeof record.name);
-    std::memcpy(record.name, name.data(), name.size() < kNameSize ? name.size() : kNameSize - 1);
+    std::memcpy(record.name, name.data(), name.size() < VEK_NAME_SIZE ? name.size() : VEK_NAME_SIZE - 1);
     record.type = type;
     record.value = value;
     record.extra = extra;

@@ -58,8 +58,8 @@ private:
 
 // Values of every type code, with the texts FormatValue must give them.
 struct FormatSamples {
-    char text[64] = "sample text";
-    char emptyText[64] = "";
+    char text[VEK_PARAM_TEXT_SIZE] = "sample text";
+    char emptyText[VEK_PARAM_TEXT_SIZE] = "";
     int32_t integer = -5;
     float real = -1.0f;
     float bigReal = 300.0f;

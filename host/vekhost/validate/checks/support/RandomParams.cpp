@@ -30,8 +30,8 @@ int32_t RandomInt(SeededRandom* random) {
 }
 
 void RandomText(SeededRandom* random, RandomTexts texts, char* field) {
-    // The longest text the 64-byte field holds comes up often.
-    const std::size_t longest = kParamTextFieldSize - 1;
+    // The longest text the field holds comes up often.
+    const std::size_t longest = VEK_PARAM_TEXT_SIZE - 1;
     std::size_t length = random->Below(3) == 0 ? longest : random->Below(longest + 1);
     if (texts == RandomTexts::kPrintable && length == 0) length = 1;
     for (std::size_t i = 0; i < length; ++i) {
