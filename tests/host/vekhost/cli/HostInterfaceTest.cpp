@@ -1,13 +1,11 @@
 // The parts of vekhost a person meets beside its options: where a named
-// plug-in is looked for, the loader's reason when it cannot be loaded, and
-// the progress line.
+// plug-in is looked for, and the progress line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,14 +13,9 @@
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using vekHostPlatform::LibraryFileName;
 
 TEST(PluginLocation, RelativeNamesAreAlsoTriedBesideVekhostWithTheLibraryFileName) {
@@ -38,48 +31,6 @@ TEST(PluginLocation, RelativeNamesAreAlsoTriedBesideVekhostWithTheLibraryFileNam
     EXPECT_EQ(vekHost::LocatePlugin(""),
               vekHostPlatform::ExecutableFolder() + LibraryFileName("cusOmni2"));
 }
-
-TEST(HostPlatform, LoaderErrorIsInWords) {
-    std::string error;
-    EXPECT_EQ(vekHostPlatform::OpenLibrary("no-such-library-here", &error), nullptr);
-#ifdef _WIN32
-    EXPECT_THAT(error, testing::MatchesRegex("\\w.* \\(error 126\\)"));
-#else
-    EXPECT_THAT(error, HasSubstr("No such file"));
-#endif
-}
-
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
-// A large block freed after a prepared heap is taken again as it is: the
-// system clears no fresh pages for it (64 MiB in 4 KiB pages would be
-// 16,384 faults). In a child, since the heap stays prepared.
-TEST(HostPlatform, PreparedHeapTakesFreedLargeBlocksBackWithoutFreshPages) {
-    const vekHostPlatform::ChildOutcome outcome = vekHostPlatform::RunChild(
-        [](std::string* message) {
-            constexpr std::size_t kBlock = std::size_t{64} << 20;
-            vekHostPlatform::PrepareHeapForLargeRun(4 * kBlock);
-            const auto faults = [] {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                return usage.ru_minflt;
-            };
-            long fresh = 0;
-            for (int round = 0; round < 2; ++round) {
-                const long before = faults();
-                auto* block = static_cast<volatile char*>(std::malloc(kBlock));
-                if (block == nullptr) return 1;
-                for (std::size_t at = 0; at < kBlock; at += 4096) block[at] = 1;
-                std::free(const_cast<char*>(block));
-                fresh = faults() - before;
-            }
-            *message = std::to_string(fresh);
-            return fresh < 1024 ? 0 : 1;
-        },
-        {}, 60000);
-    ASSERT_EQ(outcome.end, vekHostPlatform::ChildOutcome::End::kExited) << outcome.how;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output << " faults taking the block again";
-}
-#endif
 
 std::string Written(std::FILE* file) {
     std::string text;

@@ -133,32 +133,26 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
     EXPECT_THAT(text.out, EndsWith("\n0 passed, 1 failed, " + std::to_string(kCheckCount - 1) + " skipped\n"));
 }
 
-// One plug-in per fault of the SDK's contract, and the one check each must
-// fail: no other check may fail, so that the author is sent to the fault.
+// One plug-in per fault of the SDK's contract, and the checks each must
+// fail (tests/plugins/SeededFaults.def): no other check may fail, so that
+// the author is sent to the fault.
 TEST(Validate, EverySeededFaultFailsItsCheck) {
     struct Case {
         const char* fault;
-        std::vector<std::string> failing;
+        const char* classGets;
         const char* reason;
+        std::vector<std::string> failing;
     };
     const Case cases[] = {
-        {"lookup_fold_bits", {"name-lookup"}, "GetParam('vekcheck_{') found 'vekcheck_[' where it must find nothing"},
-        {"sort_signed", {"sort-order"}, "'vekcheck\\xE9' stands before"},
-        {"vector_trailing", {"format-value", "print-params"}, "gave '1.00 2.50 ' where it must give '1.00 2.50'"},
-        {"print_no_width", {"print-params"}, "reads '1: ambient = 0 0 0 0' where it must read ' 1: ambient = 0 0 0 0'"},
-        {"save_empty_plain", {"save-bytes"}, "reads 'vekcheck_string_empty = ' where it must read '//vekcheck_string_empty = '"},
-        {"backup_no_underscore", {"backup-name"}, "the path and \".%dy%02dm%02dd_%02d_%02d_%02d\""},
-        {"identify_prefix", {"identify"}, "Identify('customs') answered 1 where it must answer 0"},
-        {"setup_keeps_id", {"setup-class-id"}, "numbered 5 the class number is 1 (GetClassID 1) where it must be 6"},
-        {"dynamic_ok", {"custom-dynamic"}, "answered 0x00000000 for null"},
-        {"flags_combined", {"custom-static"}, "it must be replaced, not combined"},
-        {"growth_by_one", {"table-growth"}, "moved the table, which had room for it"},
-        {"instance_late", {"tracker-order"}, "before the block was reported to the leak tracker"},
+#define VEK_SEEDED_FAULT(name, classGets, reason, ...) {#name, classGets, reason, {__VA_ARGS__}},
+#include "SeededFaults.def"
+#undef VEK_SEEDED_FAULT
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(std::string(c.fault) + ": " + c.classGets);
         const VekhostResult run = RunVekhost({"validate", FaultPluginPath(c.fault), "--in-process"});
-        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        // With no class from the factory, nothing is left to check.
+        EXPECT_EQ(run.exitCode, c.failing[0] == "factory" ? 2 : 1) << run.out << run.err;
         EXPECT_EQ(FailedChecks(run.out), c.failing) << run.out;
         EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] + ": ")) << run.out;
         EXPECT_THAT(run.out, HasSubstr(c.reason)) << run.out;
