@@ -34,4 +34,5 @@ msvc() {
 step "m32: g++ -m32 build and tests" m32
 step "mingw: i686 Windows build, tests under wine" mingw
 step "msvc: cusOmni2.dll in Microsoft's C++ ABI, its export and import tables" msvc
-step "MSVC layout check" python3 abi/check_msvc_layout.py
+# The headers include the version header the msvc build generated.
+step "MSVC layout check" python3 abi/check_msvc_layout.py --include-dir build/msvc/code/_INCLUDE
