@@ -15,6 +15,11 @@
 # vekSDK::plugin carries the SDK's sources (or objects) with the direct
 # platform front, its include folder, vek_sdk_requirements and the four
 # engine libraries, and names the SDK folder in its property VEK_SDK_ROOT.
+#
+#   VEK_PLUGIN_NO_RUNTIME          (option, Microsoft's ABI) a DLL that
+#                                  links no compiler runtime, with the
+#                                  SDK's entry point; on by default but
+#                                  for Microsoft's cl.exe
 include_guard(GLOBAL)
 
 set(VEK_PLUGIN_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
