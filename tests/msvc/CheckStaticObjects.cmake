@@ -3,16 +3,17 @@
 #       -P CheckStaticObjects.cmake
 # Runs the static-objects plug-in (StaticObjects.cpp) with vekhost run under
 # wine, in the current folder, and checks that its static objects' traces
-# each appear once, in this order, and that the run ends clean. Exits 77
-# (skipped) when HOST is missing and not required.
+# each appear once, in their order, and that the run ends clean. Prints
+# "skipped: ..." (the test's skip pattern) when HOST is missing and not
+# required.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${HOST}")
   if(HOST_REQUIRED)
     message(FATAL_ERROR "no vekhost.exe at ${HOST} (VEK_WINE_HOST)")
   endif()
-  message("no vekhost.exe at ${HOST}: build the mingw preset, or name one with VEK_WINE_HOST")
-  cmake_language(EXIT 77)
+  message("skipped: ${HOST} is not built (the mingw preset), and VEK_WINE_HOST names none")
+  return()
 endif()
 
 execute_process(
