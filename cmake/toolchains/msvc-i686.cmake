@@ -9,9 +9,11 @@
 #   - imports: the UCRT's api-ms-win-crt-*.dll and KERNEL32.dll, through
 #     mingw-w64's import libraries (libucrt.a, libkernel32.a), and the four
 #     engine DLLs through import libraries made from engine/exports/*.def.
-# The image links no compiler runtime: no default libraries and its own
-# entry point, so nothing may need static constructors, exception tables,
-# run-time type information, stack cookies or stack probes.
+# The image links no compiler runtime: no default libraries and the SDK's
+# entry point, which runs static objects' constructors and destructors
+# (vekPlugin/DllStartUp.cpp), so nothing may need exception tables,
+# run-time type information, stack cookies, stack probes or thread-local
+# data.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
@@ -32,7 +34,7 @@ set(VEK_WINE_INCLUDE /usr/include/wine/wine)
 set(VEK_MINGW_LIB /usr/i686-w64-mingw32/lib)
 
 # Why each flag (what a plug-in needs beyond them, no exceptions, RTTI,
-# stack cookies or thread-safe statics and DllMain as the entry point, is
+# stack cookies or thread-safe statics and the SDK's entry point, is
 # added by vek_add_plugin, cmake/vekSDK/VekPlugin.cmake):
 #   -D_UCRT                  wine's headers declare the UCRT's entry points
 #   -D_Interlocked...=...    wine's winnt.h defines eight 64-bit interlocked
