@@ -25,9 +25,9 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "vekhost run exited with ${result}: ${errors}")
 endif()
 
-# What the constructors print goes to the report's console section; what the
-# destructors print, once the plug-in is unloaded, comes before the report.
-# Each group is in the order the objects were made and unmade.
+# What the constructors print, and what the destructors print as the plug-in
+# unloads, both go to the report's console section, never in front of the
+# report. Each group is in the order the objects were made and unmade.
 set(constructed
   "static objects: file-scope constructed, seed 7, C initializer before it"
   "static objects: function-local constructed")
@@ -36,8 +36,9 @@ set(destroyed
   "static objects: atexit functions run: 40 of 40"
   "static objects: function-local destroyed")
 set(problems "")
+string(FIND "${output}" "console (what the plug-in printed)" console_at)
 foreach(group constructed destroyed)
-  set(previous -1)
+  set(previous ${console_at})
   foreach(trace IN LISTS ${group})
     string(FIND "${output}" "${trace}" at)
     string(FIND "${output}" "${trace}" last REVERSE)
@@ -45,6 +46,8 @@ foreach(group constructed destroyed)
       string(APPEND problems "\n  missing: '${trace}'")
     elseif(NOT at EQUAL last)
       string(APPEND problems "\n  more than once: '${trace}'")
+    elseif(at LESS console_at)
+      string(APPEND problems "\n  outside the report's console section: '${trace}'")
     elseif(at LESS previous)
       string(APPEND problems "\n  before the trace listed above it: '${trace}'")
     endif()

@@ -250,8 +250,11 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs->map.entities, record);
-    nyConsole::Capture(false);
+    // The plug-in's static objects may still print as the library unloads;
+    // that text belongs to the report too, not glued in front of it.
     library.Close();
+    record->console = nyConsole::Captured();
+    nyConsole::Capture(false);
     return true;
 }
 
