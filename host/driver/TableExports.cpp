@@ -254,7 +254,8 @@ std::string ClassNameOf(const ClassTable& table) {
 TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
     const std::string className = ClassNameOf(table);
     std::vector<std::string> faults;
-    std::vector<std::string> folded;
+    std::vector<int32_t> folded;
+    std::string foldedExample;  // the first folded slot's names
     std::vector<int32_t> unnamed;
     for (const SlotOccupant& occupant : table.slots) {
         const int32_t slot = occupant.slot;
@@ -276,8 +277,10 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
                          Others(std::vector<const ExportedMember*>(others.begin() + 1, others.end())) + ")";
             faults.push_back(fault + " where the engine calls " + EngineCall(slot));
         } else if (!others.empty()) {
-            folded.push_back("slot " + std::to_string(slot) + " " + ReadableMember(engine->member) + " with " +
-                             Others(others));
+            if (folded.empty())
+                foldedExample = "slot " + std::to_string(slot) + ": " + ReadableMember(engine->member) +
+                                " with " + Others(others);
+            folded.push_back(slot);
         }
     }
     const std::string tablePhrase = TablePhrase(table, className);
@@ -303,8 +306,9 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
     *message = "all " + std::to_string(table.slots.size()) + " slots of " + tablePhrase +
                " hold the functions the engine calls there";
     if (!folded.empty())
-        *message += "; identical code folded, the engine's function sharing its body with other exported "
-                    "names: " + Joined(folded, ", ");
+        *message += "; identical code folded at slot" + std::string(folded.size() > 1 ? "s " : " ") +
+                    NumberList(folded) + ", whose bodies carry the engine's function's name among others (" +
+                    foldedExample + ")";
     return TableVerdict::kEngines;
 }
 

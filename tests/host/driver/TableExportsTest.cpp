@@ -71,16 +71,22 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
     const Case cases[] = {
         {"as laid out plainly", [](Layout*) {}, TableVerdict::kEngines,
          "all 32 slots of vekSpotClass's table (_ZTV12vekSpotClass) hold the functions the engine calls there"},
-        {"identical bodies folded: another class's member of the same name first, then unrelated names",
+        {"identical bodies folded, other names listed first",
          [](Layout* layout) {
              layout->Fold(24, "_ZN6vekObj8LoadDataEPPh");
              layout->Fold(16, "_ZN6vekObj8SaveDataEPPh");
              layout->Fold(16, "_ZN6vekObj8LoadDataEPPh");
          },
          TableVerdict::kEngines,
-         "...; identical code folded, the engine's function sharing its body with other exported names: "
-         "slot 16 vekModuleClass::PrintComments() with vekObj::LoadData(...) and 1 more, "
-         "slot 24 vekObjClass::LoadData() with vekObj::LoadData(...)"},
+         "...; identical code folded at slots 16 and 24, whose bodies carry the engine's function's name among "
+         "others (slot 16: vekModuleClass::PrintComments() with vekObj::LoadData(...) and 1 more)"},
+        {"a folded body whose first name is another class's member of the engine's function's name",
+         [](Layout* layout) {
+             layout->Unexport(24);
+             layout->Fold(24, "_ZN11vekObjClass8LoadDataEPh");
+             layout->Fold(24, "_ZN6vekObj8LoadDataEPPh");
+         },
+         TableVerdict::kEngines, "...(slot 24: vekObjClass::LoadData(...) with vekObj::LoadData(...))"},
         {"two bodies in swapped slots",
          [](Layout* layout) { std::swap(layout->entries[5], layout->entries[6]); }, TableVerdict::kNotEngines,
          "vekSpotClass's table (_ZTV12vekSpotClass) is not the engine's: slot 5 holds vekSpotClass::Release() "
