@@ -95,9 +95,9 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message);
 std::string MicrosoftTypeName(uintptr_t tableAddress, uintptr_t imageBegin, uintptr_t imageEnd);
 
 // The first count slots of the object's table (an entry that jumps through
-// an import slot followed once) matched with the plug-in's exports and the
-// engine's nyWorld's, the table's own export names and, for Microsoft's
-// layout, the type name its run-time type information gives.
+// an import slot followed once) matched with the plug-in's exports, the
+// table's own export names and, for Microsoft's layout, the type name its
+// run-time type information gives.
 ClassTable ReadClassTable(const PluginBinary& binary, const ClassObject& object, int32_t count);
 
 }  // namespace vekDriver
