@@ -205,7 +205,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // not its name.
 bool IsCppFactoryName(const std::string& name) {
     if (name.find('.') != std::string::npos) return false;
-    static const std::string gnuPart = std::to_string(std::strlen(VEK_FACTORY_EXPORT_NAME)) + VEK_FACTORY_EXPORT_NAME;
+    static const std::string gnuPart =
+        std::to_string(std::strlen(VEK_FACTORY_EXPORT_NAME)) + VEK_FACTORY_EXPORT_NAME;
     if (StartsWith(name, "?" VEK_FACTORY_EXPORT_NAME "@")) return true;
     if (!StartsWith(name, "_Z")) return false;
     for (std::size_t at = name.find(gnuPart); at != std::string::npos; at = name.find(gnuPart, at + 1))
