@@ -13,7 +13,7 @@ out=$(mkdir -p "${1:-build/package}" && cd "${1:-build/package}" && pwd)
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 for preset in sdk-mingw sdk-msvc; do
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" --no-warn-unused-cli >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
 done
 
@@ -31,5 +31,6 @@ cmake --install build/sdk-msvc --prefix "$stage/$name" >/dev/null
 sed "s/@VEK_SDK_VERSION@/$version/g" tools/windows-sdk/README.md.in >"$stage/$name/README.md"
 
 rm -f "$out/$name.zip"
-(cd "$stage" && zip -qrX "$out/$name.zip" "$name")
+# CMake's own archiver: no zip program needed, Unix modes kept (wine-run.sh).
+(cd "$stage" && cmake -E tar cf "$out/$name.zip" --format=zip "$name")
 echo "$out/$name.zip"

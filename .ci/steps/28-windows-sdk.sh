@@ -29,7 +29,7 @@ make_and_unzip() {
   zip=$(tools/make-windows-sdk.sh "$scratch/out")
   ls -l "$zip"
   mkdir "$scratch/unzipped"
-  unzip -q "$zip" -d "$scratch/unzipped"
+  (cd "$scratch/unzipped" && cmake -E tar xf "$zip")
   sdk=$(echo "$scratch"/unzipped/vekSDK-*-win32)
   [ -d "$sdk" ] || { echo "$zip: no folder vekSDK-<version>-win32 inside" >&2; return 1; }
 }
