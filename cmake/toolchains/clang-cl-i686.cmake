@@ -15,8 +15,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
 set(VEK_MSVC_TRIPLE i686-pc-windows-msvc)
-# clang-cl or a versioned clang-cl-NN, the newest first; lld-link and the
-# LLVM tools beside it.
+# clang-cl or a versioned clang-cl-NN, the newest first; lld-link and, off
+# Windows, the LLVM tools that stand in for lib.exe, rc.exe and mt.exe.
 set(_vek_llvm_versions "")
 foreach(version RANGE 30 14 -1)
   list(APPEND _vek_llvm_versions ${version})
@@ -26,22 +26,16 @@ function(_vek_find_llvm_tool variable tool)
   foreach(version IN LISTS _vek_llvm_versions)
     list(APPEND names ${tool}-${version})
   endforeach()
-  find_program(${variable} NAMES ${names} NAMES_PER_DIR REQUIRED)
+  find_program(${variable} NAMES ${names} NAMES_PER_DIR HINTS "$ENV{ProgramFiles}/LLVM/bin" REQUIRED)
 endfunction()
 _vek_find_llvm_tool(VEK_CLANG_CL clang-cl)
 _vek_find_llvm_tool(VEK_LLD_LINK lld-link)
-_vek_find_llvm_tool(VEK_LLVM_LIB llvm-lib)
-_vek_find_llvm_tool(VEK_LLVM_RC llvm-rc)
-_vek_find_llvm_tool(VEK_LLVM_MT llvm-mt)
 
 set(CMAKE_C_COMPILER ${VEK_CLANG_CL})
 set(CMAKE_CXX_COMPILER ${VEK_CLANG_CL})
 set(CMAKE_C_COMPILER_TARGET ${VEK_MSVC_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${VEK_MSVC_TRIPLE})
 set(CMAKE_LINKER ${VEK_LLD_LINK})
-set(CMAKE_AR ${VEK_LLVM_LIB})
-set(CMAKE_RC_COMPILER ${VEK_LLVM_RC})
-set(CMAKE_MT ${VEK_LLVM_MT})
 
 foreach(kind SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "/OPT:REF /OPT:ICF")
@@ -50,6 +44,13 @@ endforeach()
 if(CMAKE_HOST_WIN32)
   return()
 endif()
+
+_vek_find_llvm_tool(VEK_LLVM_LIB llvm-lib)
+_vek_find_llvm_tool(VEK_LLVM_RC llvm-rc)
+_vek_find_llvm_tool(VEK_LLVM_MT llvm-mt)
+set(CMAKE_AR ${VEK_LLVM_LIB})
+set(CMAKE_RC_COMPILER ${VEK_LLVM_RC})
+set(CMAKE_MT ${VEK_LLVM_MT})
 
 # The compiler checks would link a program, which needs a C runtime start-up
 # this toolchain does not have.
