@@ -2,8 +2,8 @@
 # The Windows SDK package as a Windows author gets it: made by
 # tools/make-windows-sdk.sh, unzipped into an empty folder outside the tree,
 # and from there alone
-#   - the package's bin/ holds every DLL vekhost.exe imports, beside it or
-#     from Windows itself;
+#   - every DLL that a program or DLL of bin/ imports is in bin/ or one of
+#     Windows' own;
 #   - a native configure against the package fails with the package's
 #     not-found message in one piece;
 #   - the template, copied out of the package, built with its presets
@@ -34,11 +34,11 @@ make_and_unzip() {
   [ -d "$sdk" ] || { echo "$zip: no folder vekSDK-<version>-win32 inside" >&2; return 1; }
 }
 
-# Windows' own DLLs; anything else vekhost.exe or a stand-in imports must
+# Windows' own DLLs; anything else a program or DLL of bin/ imports must
 # be in bin/.
 host_imports_resolve() {
   local binary dll missing=0
-  for binary in "$sdk"/bin/*.exe "$sdk"/bin/ny*.dll; do
+  for binary in "$sdk"/bin/*.exe "$sdk"/bin/*.dll; do
     while read -r dll; do
       case "${dll,,}" in
         kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|shell32.dll|ntdll.dll|ucrtbase.dll|api-ms-win-*) ;;
@@ -111,6 +111,6 @@ not_found_message() {
 }
 
 step "make the Windows SDK package, unzip it outside the tree" make_and_unzip
-step "vekhost.exe's imports are in the package or Windows'" host_imports_resolve
+step "every DLL that bin/ imports is in bin/ or Windows'" host_imports_resolve
 step "the package's not-found message for a native build" not_found_message
 step "template with clang-cl, Debug and Release, validated and run under wine" template
