@@ -25,9 +25,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 # The mingw binaries lose their DWARF debug information, which no Windows
 # debugger reads (vekhost.exe: 24 MB to 2); the msvc DLL stays as linked,
-# its debug information being in its PDB.
+# its debug information being in its PDB. The msvc files replace the mingw
+# ones whatever their times: a stripped mingw cusOmni2.dll is newer than
+# the msvc one, which cmake --install would otherwise leave out.
 cmake --install build/sdk-mingw --prefix "$stage/$name" --strip >/dev/null
-cmake --install build/sdk-msvc --prefix "$stage/$name" >/dev/null
+CMAKE_INSTALL_ALWAYS=1 cmake --install build/sdk-msvc --prefix "$stage/$name" >/dev/null
 sed "s/@VEK_SDK_VERSION@/$version/g" tools/windows-sdk/README.md.in >"$stage/$name/README.md"
 
 rm -f "$out/$name.zip"

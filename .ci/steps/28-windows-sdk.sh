@@ -2,8 +2,8 @@
 # The Windows SDK package as a Windows author gets it: made by
 # tools/make-windows-sdk.sh, unzipped into an empty folder outside the tree,
 # and from there alone
-#   - every DLL that a program or DLL of bin/ imports is in bin/ or one of
-#     Windows' own;
+#   - bin/ holds the Microsoft-ABI cusOmni2.dll, and every DLL that a
+#     program or DLL of bin/ imports is in bin/ or one of Windows' own;
 #   - a native configure against the package fails with the package's
 #     not-found message in one piece;
 #   - the template, copied out of the package, built with its presets
@@ -35,8 +35,12 @@ make_and_unzip() {
 }
 
 # Windows' own DLLs; anything else a program or DLL of bin/ imports must
-# be in bin/.
-host_imports_resolve() {
+# be in bin/. The cusOmni2.dll beside vekhost.exe is the engine's, in
+# Microsoft's ABI, not the mingw build's.
+package_binaries() {
+  if ! llvm-readobj --coff-exports "$sdk/bin/cusOmni2.dll" | grep -q 'Name: ??_7'; then
+    echo "bin/cusOmni2.dll exports no Microsoft virtual table: not the msvc build's" >&2; return 1
+  fi
   local binary dll missing=0
   for binary in "$sdk"/bin/*.exe "$sdk"/bin/*.dll; do
     while read -r dll; do
@@ -111,6 +115,6 @@ not_found_message() {
 }
 
 step "make the Windows SDK package, unzip it outside the tree" make_and_unzip
-step "every DLL that bin/ imports is in bin/ or Windows'" host_imports_resolve
+step "bin/: the msvc cusOmni2.dll, every import in bin/ or Windows'" package_binaries
 step "the package's not-found message for a native build" not_found_message
 step "template with clang-cl, Debug and Release, validated and run under wine" template
