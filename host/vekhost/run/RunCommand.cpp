@@ -32,6 +32,7 @@
 #include "vekhost/run/DrawCounting.h"
 #include "vekhost/run/MissingClassWarning.h"
 #include "vekhost/run/RunRecord.h"
+#include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
@@ -174,9 +175,12 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
-int Publish(const RunOptions& options, RunRecord* record) {
+int Publish(const RunOptions& options, const std::vector<MapEntity>& mapEntities, RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
+    if (!options.htmlPath.empty() &&
+        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, mapEntities)))
+        record->problems.push_back("cannot write the page " + options.htmlPath);
     if (options.json) {
         WriteJsonReport(*record, stdout);
     } else {
@@ -273,12 +277,13 @@ int RunCommand(const RunOptions& options) {
     // stand-in's requests would only stand beside the report's tables. The
     // map is moved out, not assigned over: a string assigned an empty one
     // keeps its buffer. The leak tracker keeps its records, the only hold on
-    // blocks a plug-in leaked.
-    { const MapParseResult released = std::move(inputs.map); }
+    // blocks a plug-in leaked. The page shows every entity's keys: for it
+    // the map stays.
+    if (options.htmlPath.empty()) { const MapParseResult released = std::move(inputs.map); }
     nyWorld::Reset();
 
     SetActivity("writing the report");
-    return Publish(options, &record);
+    return Publish(options, inputs.map.entities, &record);
 }
 
 }  // namespace vekHost
