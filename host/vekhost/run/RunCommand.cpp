@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -175,11 +176,12 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
-int Publish(const RunOptions& options, const std::vector<MapEntity>& mapEntities, RunRecord* record) {
+int Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
+            RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
-        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, mapEntities)))
+        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     if (options.json) {
         WriteJsonReport(*record, stdout);
@@ -266,6 +268,11 @@ int RunCommand(const RunOptions& options) {
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;
 
+    // The plug-in may write into its entities' values, which lie in the
+    // map's bytes; the page shows them as the map has them.
+    std::string mapAsRead;
+    if (!options.htmlPath.empty()) mapAsRead.assign(inputs.map.bytes.data(), inputs.map.bytes.size());
+
     RunRecord record;
     record.mapPath = options.mapPath;
     record.pluginPath = LocatePlugin(options.pluginPath);
@@ -283,7 +290,7 @@ int RunCommand(const RunOptions& options) {
     nyWorld::Reset();
 
     SetActivity("writing the report");
-    return Publish(options, inputs.map.entities, &record);
+    return Publish(options, inputs.map, mapAsRead, &record);
 }
 
 }  // namespace vekHost

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "vekhost/run/report/ExplorePage.h"  // generated: kExploreCss, kExploreJs
 #include "vekhost/run/report/SvgReport.h"
@@ -112,10 +113,21 @@ void AppendFileStep(std::string* out, const FileStep& step) {
     object.End();
 }
 
+// A text of the map as it was read: the same place in asRead, a copy of
+// the parse's bytes; text itself when there is no copy.
+std::string_view AsRead(const MapParseResult& map, std::string_view asRead, std::string_view text) {
+    if (asRead.size() != map.bytes.size() || text.data() < map.bytes.data()) return text;
+    const std::size_t at = static_cast<std::size_t>(text.data() - map.bytes.data());
+    if (at > asRead.size() || text.size() > asRead.size() - at) return text;
+    return asRead.substr(at, text.size());
+}
+
 // Each entity a row: [line, classname, of the class, has a position, x, y,
-// z, brush model, CreateCustomStatic's result, [[key, value, line], ...]].
-void AppendEntities(std::string* out, const RunRecord& record,
-                    const std::vector<MapEntity>& mapEntities) {
+// z, brush model, CreateCustomStatic's result, [[key, value, line], ...]],
+// a pair whose value the plug-in changed with what it left as a fourth.
+void AppendEntities(std::string* out, const RunRecord& record, const MapParseResult& map,
+                    std::string_view asRead) {
+    const std::vector<MapEntity>& mapEntities = map.entities;
     *out += '[';
     bool first = true;
     for (const EntityRow& row : record.entities) {
@@ -138,12 +150,17 @@ void AppendEntities(std::string* out, const RunRecord& record,
             for (const MapKey& key : mapEntities[row.mapIndex].keys) {
                 if (!firstKey) *out += ',';
                 firstKey = false;
+                const std::string_view before = AsRead(map, asRead, key.value());
                 *out += '[';
                 AppendScriptJsonString(out, key.key());
                 *out += ',';
-                AppendScriptJsonString(out, key.value());
+                AppendScriptJsonString(out, before);
                 *out += ',';
                 AppendUnsigned(out, key.line);
+                if (before != key.value()) {
+                    *out += ',';
+                    AppendScriptJsonString(out, key.value());
+                }
                 *out += ']';
             }
         }
@@ -213,7 +230,7 @@ void AppendLights(std::string* out, const RunRecord& record) {
     *out += ']';
 }
 
-std::string RunData(const RunRecord& record, const std::vector<MapEntity>& mapEntities) {
+std::string RunData(const RunRecord& record, const MapParseResult& map, std::string_view asRead) {
     std::string out;
     out.reserve(256 + record.entities.size() * 96 + record.projectors.size() * 96 +
                 record.lights.size() * 64);
@@ -226,7 +243,7 @@ std::string RunData(const RunRecord& record, const std::vector<MapEntity>& mapEn
     AppendInt(data.Key("frames"), record.frames);
     data.Count("classEntities", record.classEntities);
     data.Text("console", record.console);
-    AppendEntities(data.Key("entities"), record, mapEntities);
+    AppendEntities(data.Key("entities"), record, map, asRead);
     AppendProjectors(data.Key("projectors"), record);
     data.Count("projectorRequests", record.projectorRequests);
     AppendLights(data.Key("lights"), record);
@@ -281,22 +298,29 @@ std::string RunData(const RunRecord& record, const std::vector<MapEntity>& mapEn
     return out;
 }
 
-// The plan of what the map itself holds: the record without the entities'
-// positions and without the requests, which the page draws itself.
-std::string GeometryPlan(const RunRecord& record) {
-    RunRecord geometry;
-    geometry.mapPath = record.mapPath;
-    geometry.className = record.className;
-    geometry.entities = record.entities;
-    for (EntityRow& row : geometry.entities) row.hasOrigin = false;
-    geometry.brushModels = record.brushModels;
-    std::string svg = RenderSvgPlan(geometry);
+std::string WithoutDeclaration(std::string svg) {
     // An XML declaration has no place inside an HTML document.
     if (svg.compare(0, 5, "<?xml") == 0) {
         const std::size_t end = svg.find("?>");
         if (end != std::string::npos) svg.erase(0, svg.find_first_not_of("\r\n", end + 2));
     }
     return svg;
+}
+
+// The plan of what the map itself holds: the record without the entities'
+// positions and without the requests, which the page draws itself. Empty
+// when that is the plan of nothing at all: a map without geometry.
+std::string GeometryPlan(const RunRecord& record) {
+    RunRecord geometry = record;
+    for (EntityRow& row : geometry.entities) row.hasOrigin = false;
+    geometry.projectors.clear();
+    geometry.lights.clear();
+    RunRecord nothing;
+    nothing.mapPath = record.mapPath;
+    nothing.className = record.className;
+    std::string plan = RenderSvgPlan(geometry);
+    if (plan == RenderSvgPlan(nothing)) return std::string();
+    return WithoutDeclaration(std::move(plan));
 }
 
 }  // namespace
@@ -334,7 +358,8 @@ void AppendScriptJsonString(std::string* out, std::string_view text) {
     *out += '"';
 }
 
-std::string RenderHtmlPage(const RunRecord& record, const std::vector<MapEntity>& mapEntities) {
+std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
+                           std::string_view asRead) {
     const std::string title = "vekhost run: " + record.mapPath + " (class " + record.className + ")";
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -355,9 +380,12 @@ std::string RenderHtmlPage(const RunRecord& record, const std::vector<MapEntity>
             "placeholder=\"entity index or class name\" aria-label=\"search\">"
             "<button type=\"submit\">find</button></form>"
             "<span id=\"search-result\"></span></div>\n";
-    page += "<div id=\"plan\">\n";
-    page += GeometryPlan(record);
-    page += "</div>\n</section>\n";
+    // Without geometry the page's layers go into an empty plan of their own.
+    std::string plan = GeometryPlan(record);
+    if (plan.empty())
+        plan = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-geometry=\"none\"><title>" +
+               XmlEscape(title) + "</title></svg>\n";
+    page += "<div id=\"plan\">\n" + plan + "</div>\n</section>\n";
     page += "<aside>\n"
             "<section id=\"layers\"><h2>layers</h2></section>\n"
             "<section id=\"details\"><h2>entity</h2><p class=\"hint\">hover over a marker, or click "
@@ -367,7 +395,7 @@ std::string RenderHtmlPage(const RunRecord& record, const std::vector<MapEntity>
             "<section id=\"console\"><h2>console</h2></section>\n"
             "</aside>\n</main>\n";
     page += "<script type=\"application/json\" id=\"run-data\">";
-    page += RunData(record, mapEntities);
+    page += RunData(record, map, asRead);
     page += "</script>\n<script>\n";
     page += kExploreJs;
     page += "</script>\n</body>\n</html>\n";

@@ -19,6 +19,7 @@
 #define VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mapfile/MapParser.h"
@@ -26,9 +27,14 @@
 
 namespace vekHost {
 
-// mapEntities are the parse the record was made from, for the entities'
-// keys; an entity past their end shows none.
-std::string RenderHtmlPage(const RunRecord& record, const std::vector<MapEntity>& mapEntities);
+// map is the parse the record was made from, for the entities' keys; an
+// entity past its end shows none. The plug-in may have written into its
+// entities' values, which point into the parse's bytes: asRead, a copy of
+// those bytes taken before the run, gives the values as the map has them,
+// and the page shows what the plug-in left beside any value it changed.
+// Empty asRead: the values as they are now.
+std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
+                           std::string_view asRead);
 
 // A JSON string of text, quotes included: bytes that are not UTF-8 become
 // U+FFFD, control characters \u escapes, and '<', '>' and '&' \u escapes

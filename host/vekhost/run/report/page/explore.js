@@ -336,7 +336,9 @@
   (function layerSwitches() {
     var panel = document.getElementById("layers");
     var items = [
-      ["geometry", geometry, "the map's geometry (plan, scale bar, legend)", null],
+      ["geometry", geometry, svg.getAttribute("data-geometry") === "none"
+        ? "the map's geometry (none: the plan draws nothing of this map)"
+        : "the map's geometry (plan, scale bar, legend)", null],
       ["class", classLayer, "entities of class " + data["class"] + " (" + classCount + ")", "#d62728"],
       ["other", otherLayer, "other entities (" + otherCount + ")", "#8c8c8c"],
       ["reach", reachLayer, "projector reach and axis (" + data.projectors.length + ")", "#1f77b4"],
@@ -412,6 +414,12 @@
       htmlElement("td", tr, pair[0]);
       htmlElement("td", tr, pair[1]);
       htmlElement("td", tr, pair[2], "num");
+      if (pair.length > 3) {
+        var changed = htmlElement("tr", keys, null, "changed");
+        htmlElement("td", changed, "");
+        htmlElement("td", changed, "the plug-in left " + JSON.stringify(pair[3]) + " in it", "note");
+        htmlElement("td", changed, "");
+      }
     });
 
     var projectors = projectorsOf.get(index) || [];
