@@ -143,6 +143,12 @@ def start_browser(chromium, chromedriver, profile):
     return webdriver.Chrome(service=Service(executable_path=chromedriver), options=options)
 
 
+def settled(driver):
+    """Waits for the layers drawn for what is in view to follow the view."""
+    WebDriverWait(driver, 30).until(
+        lambda d: d.execute_script("return document.body.getAttribute('data-drawing') === 'false'"))
+
+
 def view_box(driver):
     text = driver.execute_script("return document.querySelector('#plan > svg').getAttribute('viewBox')")
     return [float(n) for n in text.split()]
@@ -231,6 +237,7 @@ def check_page(driver, checks, name, html, report, entities):
     panned = view_box(driver)
     checks.check(panned[0] < wheeled[0] and panned[2] == wheeled[2], "%s: a drag pans the view %s -> %s" % (name, wheeled, panned))
     driver.find_element(By.ID, "zoom-fit").click()
+    settled(driver)
 
     # Labels only for the entities in view, and only a few hundred: zoomed
     # in far enough, they come.
@@ -240,6 +247,7 @@ def check_page(driver, checks, name, html, report, entities):
         if labels > 0:
             break
         driver.find_element(By.ID, "zoom-in").click()
+        settled(driver)
         labels = len(driver.find_elements(By.CSS_SELECTOR, "#plan .label"))
     checks.check(0 < labels <= 400, "%s: zoomed in, %d labels" % (name, labels))
 

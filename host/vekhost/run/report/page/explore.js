@@ -127,13 +127,6 @@
   var extent = Math.max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, 1);
   var unit = extent / 100;
 
-  var defs = svg.querySelector("defs") || svgElement("defs", {}, svg);
-  var arrowhead = svgElement("marker", {
-    id: "page-arrowhead", viewBox: "0 0 10 10", refX: "9", refY: "5", markerUnits: "userSpaceOnUse",
-    markerWidth: String(unit * 3), markerHeight: String(unit * 3), orient: "auto"
-  }, defs);
-  svgElement("path", { d: "M0,0 L10,5 L0,10 z", fill: "#1f77b4" }, arrowhead);
-
   var layers = {};
   function pageLayer(key) {
     layers[key] = svgElement("g", { id: "layer-" + key, "class": "layer page-layer" }, svg);
@@ -146,48 +139,17 @@
   }
 
   var lightLayer = pageLayer("lights");
-  data.lights.forEach(function (row, at) {
-    if (!usable(row[L_RADIUS]) || row[L_RADIUS] <= 0) return;
-    var color = rgbOf(row[L_DIFFUSE]);
-    svgElement("circle", {
-      "class": "light", cx: row[R_X], cy: -row[R_Y], r: row[L_RADIUS], fill: color, stroke: color,
-      "data-light": at
-    }, lightLayer);
-  });
-
   var reachLayer = pageLayer("reach");
-  var arrowLength = unit * 10;
-  data.projectors.forEach(function (row, at) {
-    var x = row[R_X], y = -row[R_Y];
-    if (!usable(x) || !usable(y)) return;
-    if (usable(row[P_RADIUS]) && row[P_RADIUS] > 0)
-      svgElement("circle", { "class": "reach", cx: x, cy: y, r: row[P_RADIUS], "data-projector": at }, reachLayer);
-    var ax = row[P_AXIS], ay = row[P_AXIS + 1], az = row[P_AXIS + 2];
-    var length = usable(ax) && usable(ay) ? Math.hypot(ax, ay) : 0;
-    if (length > 1e-6) {
-      svgElement("line", {
-        "class": "axis", x1: x, y1: y, x2: x + ax / length * arrowLength, y2: y - ay / length * arrowLength,
-        "marker-end": "url(#page-arrowhead)"
-      }, reachLayer);
-      return;
-    }
-    // Along z: a ring, with a dot towards the viewer (+z) or a cross (-z).
-    var ring = unit * 2.2;
-    svgElement("circle", { "class": "axis", cx: x, cy: y, r: ring }, reachLayer);
-    if (!(az < 0)) {
-      svgElement("circle", { "class": "axis-dot", cx: x, cy: y, r: unit * 0.5 }, reachLayer);
-    } else {
-      var arm = ring * 0.7;
-      svgElement("path", {
-        "class": "axis",
-        d: "M" + (x - arm) + "," + (y - arm) + " L" + (x + arm) + "," + (y + arm) +
-           " M" + (x - arm) + "," + (y + arm) + " L" + (x + arm) + "," + (y - arm)
-      }, reachLayer);
-    }
-  });
-
+  var selectionLayer = svgElement("g", { id: "selection", "class": "page-layer" }, svg);
   var otherLayer = pageLayer("other");
   var classLayer = pageLayer("class");
+  var labelLayer = pageLayer("labels");
+
+  // A marker is a dot of a fixed size on the screen: a path of no length
+  // with a round cap, its stroke kept from scaling, so that zooming restyles
+  // nothing.
+  function dotPath(x, y) { return "M" + x + "," + y + "h0"; }
+
   var markers = new Array(entities.length);
   var classCount = 0, otherCount = 0;
   (function drawMarkers() {
@@ -196,8 +158,8 @@
     entities.forEach(function (row, index) {
       if (!row[E_HAS_ORIGIN] || !usable(row[E_X]) || !usable(row[E_Y])) return;
       var ofClass = row[E_OF_CLASS] === 1;
-      markers[index] = svgElement("circle", {
-        "class": "marker " + (ofClass ? "of-class" : "other"), cx: row[E_X], cy: -row[E_Y], r: unit * 0.9,
+      markers[index] = svgElement("path", {
+        "class": "marker " + (ofClass ? "of-class" : "other"), d: dotPath(row[E_X], -row[E_Y]),
         "data-index": index
       }, ofClass ? classPart : otherPart);
       if (ofClass) ++classCount; else ++otherCount;
@@ -205,9 +167,6 @@
     otherLayer.appendChild(otherPart);
     classLayer.appendChild(classPart);
   })();
-
-  var labelLayer = pageLayer("labels");
-  var selectionLayer = svgElement("g", { id: "selection", "class": "page-layer" }, svg);
 
   // ---- the view: pan and zoom --------------------------------------------
 
@@ -217,37 +176,39 @@
     w: bounds.maxX - bounds.minX + 2 * margin, h: bounds.maxY - bounds.minY + 2 * margin
   };
   var view = { x: home.x, y: home.y, w: home.w, h: home.h };
-  var labelsPending = false;
+  var planBox = document.getElementById("plan");
+  var planSize = { w: planBox.clientWidth || 1, h: planBox.clientHeight || 1 };
 
-  function pixelsPerUnit() {
-    var matrix = svg.getScreenCTM();
-    return matrix && matrix.a > 0 ? matrix.a : 1;
+  // Screen pixels per plan unit: the viewBox fitted whole into the plan's box.
+  function pixelsPerUnit() { return Math.min(planSize.w / view.w, planSize.h / view.h); }
+
+  // What the viewBox shows, the margins of the fit included.
+  function shownArea() {
+    var scale = pixelsPerUnit();
+    var w = planSize.w / scale, h = planSize.h / scale;
+    return { x: view.x - (w - view.w) / 2, y: view.y - (h - view.h) / 2, w: w, h: h };
   }
 
+  var redrawTimer = null;
   function setView(next) {
     if (!(next.w > 0) || !(next.h > 0) || !isFinite(next.w) || !isFinite(next.h)) return;
     view = next;
     svg.setAttribute("viewBox", view.x + " " + view.y + " " + view.w + " " + view.h);
-    // Markers and labels keep their size on the screen.
-    var scale = pixelsPerUnit();
-    svg.style.setProperty("--marker-r", (4 / scale) + "px");
-    svg.style.setProperty("--label-size", (11 / scale) + "px");
-    if (!labelsPending) {
-      labelsPending = true;
-      window.requestAnimationFrame(function () {
-        labelsPending = false;
-        drawLabels();
-      });
-    }
+    // What depends on what is in view waits for the zoom or the drag to rest.
+    document.body.setAttribute("data-drawing", "true");
+    if (redrawTimer !== null) window.clearTimeout(redrawTimer);
+    redrawTimer = window.setTimeout(function () {
+      redrawTimer = null;
+      drawInView();
+      document.body.setAttribute("data-drawing", "false");
+    }, 60);
   }
 
   // The plan's point under a place on the screen.
   function planPoint(clientX, clientY) {
-    var point = svg.createSVGPoint();
-    point.x = clientX;
-    point.y = clientY;
-    var matrix = svg.getScreenCTM();
-    return matrix ? point.matrixTransform(matrix.inverse()) : { x: view.x + view.w / 2, y: view.y + view.h / 2 };
+    var box = svg.getBoundingClientRect();
+    var area = shownArea();
+    return { x: area.x + (clientX - box.left) / box.width * area.w, y: area.y + (clientY - box.top) / box.height * area.h };
   }
 
   function zoomAround(x, y, factor) {
@@ -292,7 +253,10 @@
   document.getElementById("zoom-fit").addEventListener("click", function () {
     setView({ x: home.x, y: home.y, w: home.w, h: home.h });
   });
-  window.addEventListener("resize", function () { setView(view); });
+  window.addEventListener("resize", function () {
+    planSize = { w: planBox.clientWidth || 1, h: planBox.clientHeight || 1 };
+    setView(view);
+  });
 
   function centerOn(index) {
     var row = entities[index];
@@ -301,34 +265,107 @@
     setView({ x: row[E_X] - w / 2, y: -row[E_Y] - h / 2, w: w, h: h });
   }
 
-  // ---- labels: the entities in view, when few enough ------------------------
+  // ---- the layers drawn for what is in view -----------------------------------
+  //
+  // Light radii, projector reach and labels are drawn for the part of the
+  // plan in view only, and only while few enough are in it; past that the
+  // layer's switch says to zoom in. Sizes on the screen are fixed: the
+  // layers are drawn again after each change of the view.
 
-  var labelNote = null;
-  function drawLabels() {
-    while (labelLayer.lastChild) labelLayer.removeChild(labelLayer.lastChild);
-    var scale = pixelsPerUnit();
-    var inView = [];
-    for (var index = 0; index < markers.length; ++index) {
-      if (!markers[index]) continue;
-      var row = entities[index];
-      var x = row[E_X], y = -row[E_Y];
-      if (x < view.x || x > view.x + view.w || y < view.y || y > view.y + view.h) continue;
-      inView.push(index);
-      if (inView.length > LABEL_LIMIT) break;
+  function overlaps(area, x, y, reach) {
+    return x + reach >= area.x && x - reach <= area.x + area.w && y + reach >= area.y && y - reach <= area.y + area.h;
+  }
+
+  var inViewLayers = [
+    {
+      key: "lights", group: lightLayer, rows: data.lights, limit: 3000, note: null,
+      near: function (row, area) {
+        return usable(row[L_RADIUS]) && row[L_RADIUS] > 0 && overlaps(area, row[R_X], -row[R_Y], row[L_RADIUS]);
+      },
+      draw: function (row, at, part) {
+        var color = rgbOf(row[L_DIFFUSE]);
+        svgElement("circle", {
+          "class": "light", cx: row[R_X], cy: -row[R_Y], r: row[L_RADIUS], fill: color, stroke: color, "data-light": at
+        }, part);
+      }
+    },
+    {
+      key: "reach", group: reachLayer, rows: data.projectors, limit: 3000, note: null,
+      near: function (row, area, scale) {
+        var reach = usable(row[P_RADIUS]) && row[P_RADIUS] > 0 ? row[P_RADIUS] : 30 / scale;
+        return overlaps(area, row[R_X], -row[R_Y], reach);
+      },
+      draw: function (row, at, part, scale) { drawProjector(row, at, part, scale); }
+    },
+    {
+      key: "labels", group: labelLayer, rows: entities, limit: 400, note: null,
+      near: function (row, area, scale, index) {
+        return markers[index] !== undefined && overlaps(area, row[E_X], -row[E_Y], 0);
+      },
+      draw: function (row, index, part, scale) {
+        var label = svgElement("text", {
+          "class": "label" + (row[E_OF_CLASS] ? " of-class" : ""),
+          x: row[E_X] + 7 / scale, y: -row[E_Y] - 5 / scale, "data-index": index
+        }, part);
+        label.textContent = "#" + index + " " + row[E_CLASS];
+      }
     }
-    if (labelNote) labelNote.textContent = inView.length > LABEL_LIMIT
-      ? " (more than " + LABEL_LIMIT + " entities in view: zoom in to see them)" : "";
-    if (inView.length > LABEL_LIMIT) return;
-    var part = document.createDocumentFragment();
-    inView.forEach(function (index) {
-      var row = entities[index];
-      var label = svgElement("text", {
-        "class": "label" + (row[E_OF_CLASS] ? " of-class" : ""),
-        x: row[E_X] + 6 / scale, y: -row[E_Y] - 5 / scale, "data-index": index
+  ];
+
+  function drawProjector(row, at, part, scale) {
+    var x = row[R_X], y = -row[R_Y];
+    if (!usable(x) || !usable(y)) return;
+    if (usable(row[P_RADIUS]) && row[P_RADIUS] > 0)
+      svgElement("circle", { "class": "reach", cx: x, cy: y, r: row[P_RADIUS], "data-projector": at }, part);
+    var ax = row[P_AXIS], ay = row[P_AXIS + 1], az = row[P_AXIS + 2];
+    var length = usable(ax) && usable(ay) ? Math.hypot(ax, ay) : 0;
+    if (length > 1e-6) {
+      // The axis in the plan: 30 pixels long, with a head of 8.
+      var dx = ax / length, dy = -ay / length;
+      var shaft = 30 / scale, head = 8 / scale;
+      var endX = x + dx * shaft, endY = y + dy * shaft;
+      svgElement("path", { "class": "axis", d: "M" + x + "," + y + " L" + endX + "," + endY }, part);
+      svgElement("path", {
+        "class": "axis-head",
+        d: "M" + (endX + dx * head) + "," + (endY + dy * head) +
+           " L" + (endX - dy * head / 2) + "," + (endY + dx * head / 2) +
+           " L" + (endX + dy * head / 2) + "," + (endY - dx * head / 2) + " z"
       }, part);
-      label.textContent = "#" + index + " " + row[E_CLASS];
+      return;
+    }
+    // Along z: a ring, with a dot towards the viewer (+z) or a cross (-z).
+    var ring = 9 / scale;
+    svgElement("circle", { "class": "axis", cx: x, cy: y, r: ring }, part);
+    if (!(az < 0)) {
+      svgElement("circle", { "class": "axis-head", cx: x, cy: y, r: 2.5 / scale }, part);
+    } else {
+      var arm = ring * 0.7;
+      svgElement("path", {
+        "class": "axis",
+        d: "M" + (x - arm) + "," + (y - arm) + " L" + (x + arm) + "," + (y + arm) +
+           " M" + (x - arm) + "," + (y + arm) + " L" + (x + arm) + "," + (y - arm)
+      }, part);
+    }
+  }
+
+  function drawInView() {
+    var scale = pixelsPerUnit();
+    var area = shownArea();
+    labelLayer.setAttribute("font-size", String(11 / scale));
+    inViewLayers.forEach(function (layer) {
+      var group = layer.group;
+      while (group.lastChild) group.removeChild(group.lastChild);
+      var near = [];
+      for (var at = 0; at < layer.rows.length && near.length <= layer.limit; ++at)
+        if (layer.near(layer.rows[at], area, scale, at)) near.push(at);
+      var tooMany = near.length > layer.limit;
+      group.setAttribute("data-in-view", tooMany ? "many" : String(near.length));
+      if (layer.note) layer.note.textContent = tooMany ? " (more than " + layer.limit + " in view: zoom in to see them)" : "";
+      if (tooMany) return;
+      var part = document.createDocumentFragment();
+      near.forEach(function (index) { layer.draw(layer.rows[index], index, part, scale); });
+      group.appendChild(part);
     });
-    labelLayer.appendChild(part);
   }
 
   // ---- the layer switches -----------------------------------------------
@@ -354,7 +391,9 @@
       var swatch = htmlElement("span", label, null, "swatch");
       if (item[3]) swatch.style.background = item[3];
       label.appendChild(document.createTextNode(item[2]));
-      if (item[0] === "labels") labelNote = htmlElement("span", label, "", "note");
+      inViewLayers.forEach(function (layer) {
+        if (layer.key === item[0]) layer.note = htmlElement("span", label, "", "note");
+      });
       box.addEventListener("change", function () {
         item[1].style.display = box.checked ? "" : "none";
       });
@@ -458,7 +497,7 @@
     selectionRing = null;
     if (index !== null && markers[index]) {
       var row = entities[index];
-      selectionRing = svgElement("circle", { "class": "selected", cx: row[E_X], cy: -row[E_Y], r: unit * 2 }, selectionLayer);
+      selectionRing = svgElement("path", { "class": "selected", d: dotPath(row[E_X], -row[E_Y]) }, selectionLayer);
     }
     shown = undefined;
     showEntity(index);
@@ -576,5 +615,6 @@
   })();
 
   setView(view);
+  drawInView();
   document.body.setAttribute("data-ready", "true");
 })();
