@@ -219,7 +219,8 @@ def check_page(driver, checks, name, html, report, entities):
                 for row in tables[0].find_elements(By.TAG_NAME, "tr")}
         checks.check(projector_matches(args, projectors[0]),
                      "%s: its twelve arguments as the JSON report gives them %s" % (name, args))
-    in_map = driver.find_element(By.CSS_SELECTOR, "#details table tr td").text
+    cells = driver.find_elements(By.CSS_SELECTOR, "#details table tr td")
+    in_map = cells[0].text if cells else ""
     checks.check(in_map.endswith(":" + str(next(row["line"] for row in report["entities"] if row["index"] == 3))),
                  "%s: entity 3's line in the map (%s)" % (name, in_map))
 
