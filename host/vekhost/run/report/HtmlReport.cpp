@@ -368,7 +368,7 @@ std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
     page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     page += "<title>" + XmlEscape(title) + "</title>\n";
     page += "<style>\n";
-    page += kExploreCss;
+    for (const char* piece : kExploreCss) page += piece;
     page += "</style>\n</head>\n<body>\n";
     page += "<header><h1>" + XmlEscape(title) + "</h1><p id=\"result\"></p></header>\n";
     page += "<main>\n<section id=\"view\">\n";
@@ -397,7 +397,7 @@ std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
     page += "<script type=\"application/json\" id=\"run-data\">";
     page += RunData(record, map, asRead);
     page += "</script>\n<script>\n";
-    page += kExploreJs;
+    for (const char* piece : kExploreJs) page += piece;
     page += "</script>\n</body>\n</html>\n";
     return page;
 }
