@@ -116,10 +116,12 @@ void AppendFileStep(std::string* out, const FileStep& step) {
 // A text of the map as it was read: the same place in asRead, a copy of
 // the parse's bytes; text itself when there is no copy.
 std::string_view AsRead(const MapParseResult& map, std::string_view asRead, std::string_view text) {
-    if (asRead.size() != map.bytes.size() || text.data() < map.bytes.data()) return text;
-    const std::size_t at = static_cast<std::size_t>(text.data() - map.bytes.data());
-    if (at > asRead.size() || text.size() > asRead.size() - at) return text;
-    return asRead.substr(at, text.size());
+    if (asRead.empty() || asRead.size() != map.bytes.size()) return text;
+    const auto start = reinterpret_cast<std::uintptr_t>(map.bytes.data());
+    const auto place = reinterpret_cast<std::uintptr_t>(text.data());
+    if (place < start || place - start > asRead.size() || text.size() > asRead.size() - (place - start))
+        return text;
+    return asRead.substr(place - start, text.size());
 }
 
 // Each entity a row: [line, classname, of the class, has a position, x, y,

@@ -2,8 +2,10 @@
 // #run-data; the plan's geometry is the inline SVG in #plan. Over it this
 // script draws the page's layers (light radius, projector reach, entities
 // of the class, other entities, labels), and wires pan, zoom, the layer
-// switches, the search and the details panel. Map text reaches the page
-// through textContent only.
+// switches, the search and the details panel. Every entity's marker is
+// made once; the rest is made for what is in view, and the details panel
+// only for the entity hovered, so that a map of 100,000 entities opens in
+// seconds. Map text reaches the page through textContent only.
 (function () {
   "use strict";
 
@@ -16,8 +18,9 @@
       P_ARG9 = 14, P_GRANTED = 18;
   var L_RADIUS = 6, L_DIFFUSE = 7, L_AMBIENT = 8;
   var NO_MODEL = -1;
-  // Labels are drawn for the entities in view only, and only up to this many.
+  // The layers drawn for what is in view draw only up to so many elements.
   var LABEL_LIMIT = 400;
+  var REQUEST_LIMIT = 3000;
 
   var data = JSON.parse(document.getElementById("run-data").textContent);
   var entities = data.entities;
@@ -127,10 +130,8 @@
   var extent = Math.max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, 1);
   var unit = extent / 100;
 
-  var layers = {};
   function pageLayer(key) {
-    layers[key] = svgElement("g", { id: "layer-" + key, "class": "layer page-layer" }, svg);
-    return layers[key];
+    return svgElement("g", { id: "layer-" + key, "class": "layer page-layer" }, svg);
   }
 
   function rgbOf(color) {
@@ -278,7 +279,7 @@
 
   var inViewLayers = [
     {
-      key: "lights", group: lightLayer, rows: data.lights, limit: 3000, note: null,
+      key: "lights", group: lightLayer, rows: data.lights, limit: REQUEST_LIMIT, note: null,
       near: function (row, area) {
         return usable(row[L_RADIUS]) && row[L_RADIUS] > 0 && overlaps(area, row[R_X], -row[R_Y], row[L_RADIUS]);
       },
@@ -290,7 +291,7 @@
       }
     },
     {
-      key: "reach", group: reachLayer, rows: data.projectors, limit: 3000, note: null,
+      key: "reach", group: reachLayer, rows: data.projectors, limit: REQUEST_LIMIT, note: null,
       near: function (row, area, scale) {
         var reach = usable(row[P_RADIUS]) && row[P_RADIUS] > 0 ? row[P_RADIUS] : 30 / scale;
         return overlaps(area, row[R_X], -row[R_Y], reach);
@@ -298,7 +299,7 @@
       draw: function (row, at, part, scale) { drawProjector(row, at, part, scale); }
     },
     {
-      key: "labels", group: labelLayer, rows: entities, limit: 400, note: null,
+      key: "labels", group: labelLayer, rows: entities, limit: LABEL_LIMIT, note: null,
       near: function (row, area, scale, index) {
         return markers[index] !== undefined && overlaps(area, row[E_X], -row[E_Y], 0);
       },
