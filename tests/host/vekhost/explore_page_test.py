@@ -224,8 +224,16 @@ def check_page(driver, checks, name, html, report, entities):
     checks.check(in_map.endswith(":" + str(next(row["line"] for row in report["entities"] if row["index"] == 3))),
                  "%s: entity 3's line in the map (%s)" % (name, in_map))
 
-    # Zoom by the button and by the wheel, pan by a drag.
+    # A click keeps entity 3 in the panel when the pointer leaves it; Escape
+    # lets it go.
     svg = driver.find_element(By.CSS_SELECTOR, "#plan > svg")
+    ActionChains(driver).click(marker).move_to_element_with_offset(svg, -440, -290).perform()
+    title = driver.find_elements(By.CSS_SELECTOR, "#details .entity-title")
+    checks.check(bool(title) and title[0].text.startswith("#3 "), "%s: a click keeps entity 3 in the details" % name)
+    ActionChains(driver).send_keys("\ue00c").perform()  # Escape
+    checks.check(not driver.find_elements(By.CSS_SELECTOR, "#details .entity-title"), "%s: Escape clears the details" % name)
+
+    # Zoom by the button and by the wheel, pan by a drag.
     before = view_box(driver)
     driver.find_element(By.ID, "zoom-in").click()
     zoomed = view_box(driver)
