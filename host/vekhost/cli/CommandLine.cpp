@@ -42,6 +42,9 @@ const CommandTable<RunOptions>& RunCommandTable() {
             FlagRow("--backup", &O::backup, "back the module's file up at the end"),
             FlagRow("--json", &O::json, "the report as JSON"),
             TextRow("--svg", "FILE", &O::svgPath, "a top-down plan of the map"),
+            TextRow("--html", "FILE", &O::htmlPath,
+                    "a page to explore the run in a browser: the plan, each\n"
+                    "entity's keys and requests, layers and a search"),
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),

@@ -52,6 +52,7 @@ struct RunOptions {
     bool backup = false;
     bool json = false;
     std::string svgPath;  // empty: no plan
+    std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
 
     // The module's file as Setup gets it.
