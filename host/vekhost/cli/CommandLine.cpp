@@ -22,8 +22,8 @@ const CommandTable<RunOptions>& RunCommandTable() {
         {
             TextRow("--plugin", "PATH", &O::pluginPath, "the plug-in binary")
                 .DefaultIs("cusOmni2 beside vekhost")
-                .Then(";\none not found from here is looked for beside vekhost,\n"
-                      "also as libNAME.so or NAME.dll"),
+                .Then(";\na bare NAME is looked for beside vekhost, also as\n"
+                      "libNAME.so or NAME.dll; ./NAME or a path is that file"),
             TextRow("--class", "NAME", &O::className, "the entity class it gets, any letter case"),
             TextRow("--module", "TEXT", &O::moduleText, "the module text")
                 .Marks(&O::hasModule)

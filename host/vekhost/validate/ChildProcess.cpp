@@ -33,15 +33,6 @@ std::string WithoutTrailingBreaks(std::string text) {
     return text;
 }
 
-// A Windows child writes in text mode.
-std::string WithLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
-
 // The first bytes of a foreign text, quoted with what cannot be shown
 // escaped: 'PASS\n'.
 std::string Quoted(const std::string& text) {
@@ -126,7 +117,7 @@ void AppendStream(std::string* streams, const char* name, const std::string& kep
 ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::string& token) {
     using End = vekHostPlatform::ChildOutcome::End;
     ChildVerdict verdict;
-    const Report report = ReadReport(WithLineFeeds(outcome.message.kept), token);
+    const Report report = ReadReport(outcome.message.kept, token);
     const unsigned long long foreignBytes = report.foreign.size() + outcome.message.dropped;
     switch (outcome.end) {
     case End::kExited:
