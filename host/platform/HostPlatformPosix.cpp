@@ -317,6 +317,19 @@ bool WriteChildMessage(const std::string& text) {
 
 namespace {
 
+// Closes every descriptor from first on but keep.
+void CloseDescriptorsFrom(int first, int keep) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    if ((keep <= first || close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0) == 0) &&
+        close_range(static_cast<unsigned>(keep < first ? first : keep + 1), ~0u, 0) == 0)
+        return;
+#endif
+    long last = sysconf(_SC_OPEN_MAX);
+    if (last < 0 || last > 65536) last = 65536;
+    for (int fd = first; fd < last; ++fd)
+        if (fd != keep) close(fd);
+}
+
 // The forked child, before the work: a session and process group of its
 // own, its folder, its memory limit, its streams. Then the work, whose
 // message goes on its own pipe just before the child ends.
@@ -343,6 +356,9 @@ namespace {
         dup2(nullInput, STDIN_FILENO);
         if (nullInput != STDIN_FILENO) close(nullInput);
     }
+    // Nothing else this process was handed reaches the work: a file or
+    // pipe of whoever started it is not the work's to write to.
+    CloseDescriptorsFrom(3, messageFd);
     std::string message;
     int code = 1;
     try {

@@ -4,9 +4,11 @@
 // bounded, nothing they started is left running, and nothing they wrote is
 // left in the caller's folder or the scratch folder.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -135,6 +137,11 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
     const std::string caller = NewFolder("caller");
     const std::string temporary = NewFolder("tmp");
     const std::string record = NewFolder("record") + "/processes";
+    // A file of vekhost's caller that vekhost inherits open: nothing the
+    // plug-in writes to "every descriptor" may reach it.
+    const std::string callersFile = std::filesystem::path(record).parent_path().string() + "/callers-file";
+    const int callersDescriptor = open(callersFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(callersDescriptor, 0);
     setenv("TMPDIR", temporary.c_str(), 1);
     setenv("VEK_MISBEHAVIOUR_RECORD", record.c_str(), 1);
     for (const Case& c : cases) {
@@ -157,9 +164,11 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         EXPECT_THAT(GroupsLeftAlive(record), ::testing::IsEmpty());
         EXPECT_THAT(Entries(caller), ::testing::IsEmpty());
         EXPECT_THAT(Entries(temporary), ::testing::IsEmpty());
+        EXPECT_EQ(std::filesystem::file_size(callersFile), 0u);
         for (const std::string& folder : {caller, temporary})
             for (const std::string& name : Entries(folder)) std::filesystem::remove_all(folder + "/" + name);
     }
+    close(callersDescriptor);
     unsetenv("VEK_MISBEHAVIOUR_RECORD");
     unsetenv("TMPDIR");
     for (const std::string& folder : {caller, temporary, std::filesystem::path(record).parent_path().string()})
