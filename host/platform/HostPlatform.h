@@ -86,9 +86,9 @@ struct ChildOutcome {
     KeptStream message;
     KeptStream standardOutput;
     KeptStream standardError;
-    // RunChild only: once the child had ended, another process still held
-    // one of its streams open (a process the work started and left
-    // behind). It was killed with the rest of the child's group.
+    // RunChild on POSIX only: once the child had ended, another process
+    // still held one of its streams open (a process the work started and
+    // left behind). It was killed with the rest of the child's group.
     bool leftProcessBehind = false;
 };
 

@@ -296,13 +296,6 @@ void DrainKept(HANDLE pipe, KeptStream* sink, std::size_t limit) {
     }
 }
 
-// True while a pipe still has a writer: a process of the job the child
-// left behind may hold it.
-bool StillWritten(HANDLE pipe) {
-    DWORD waiting = 0;
-    return pipe != nullptr && PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) != 0;
-}
-
 }  // namespace
 
 bool TakeChildInput(std::string* input) {
@@ -424,7 +417,9 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     if (ended) {
         DrainKept(outRead, &outcome.message, request.keptBytes);
         DrainKept(errRead, &outcome.standardError, request.keptBytes);
-        outcome.leftProcessBehind = StillWritten(outRead) || StillWritten(errRead);
+        // Not told on this side: a job's count of its active processes
+        // is not one to rely on everywhere (under wine it counts the child
+        // once it has ended). What is left is ended with the job below.
     }
     // Everything in the job ends here, the child too when it ran out of time.
     if (job != nullptr) TerminateJobObject(job, 1);
