@@ -63,7 +63,7 @@ if(VEK_MSVC_ABI)
     install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${name}.lib DESTINATION lib)
   endforeach()
 else()
-  set_target_properties(${VEK_ENGINE_NAMES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${VEK_ENGINE_NAMES} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${VEK_ENGINE_NAMES} RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
   if(WIN32 AND VEK_DLLTOOL)
     foreach(name IN LISTS VEK_ENGINE_NAMES)
@@ -73,9 +73,17 @@ else()
 endif()
 
 # vekhost finds its default plug-in beside itself.
+#
+# The installed binaries are built with the run path they are installed
+# with, one that holds for both trees (the engine's libraries beside them
+# in the build tree, in ../lib once installed): a build run path that the
+# install step edits in place is padded with empty entries, each of which
+# means the working folder.
+set(VEK_INSTALLED_RPATH "$ORIGIN:$ORIGIN/../lib")
+set_target_properties(cusOmni2 PROPERTIES INSTALL_RPATH "${VEK_INSTALLED_RPATH}" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS cusOmni2 LIBRARY DESTINATION bin)
 if(TARGET vekhost)
-  set_target_properties(vekhost PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  set_target_properties(vekhost PROPERTIES INSTALL_RPATH "${VEK_INSTALLED_RPATH}" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS vekhost RUNTIME DESTINATION bin)
 endif()
 
