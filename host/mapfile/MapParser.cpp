@@ -327,6 +327,7 @@ private:
     // From the '{' to past its matching '}'. Only the outermost block is
     // counted; the braces inside a patch are its own structure.
     bool SkipBlock() {
+        const std::size_t openAt = pos_;
         const std::size_t openLine = line_;
         const std::size_t openColumn = ColumnOf(pos_);
         ++pos_;
@@ -363,6 +364,9 @@ private:
                 ++pos_;
                 if (--depth == 0) {
                     ++(patch ? result_->patchBlocks : result_->brushBlocks);
+                    result_->blocks.push_back(MapBlock{openAt, pos_,
+                                                       static_cast<uint32_t>(result_->entities.size()),
+                                                       static_cast<uint32_t>(openLine), patch});
                     return true;
                 }
                 break;
@@ -431,6 +435,8 @@ void Discard(MapParseResult* result) {
     result->bytes.Clear();
     result->brushBlocks = 0;
     result->patchBlocks = 0;
+    std::vector<MapBlock>().swap(result->blocks);
+    result->text = {};
 }
 
 // writable is null, or text's own bytes to be terminated in place.
@@ -439,6 +445,7 @@ void Parse(std::string_view text, char* writable, std::string_view fileName,
     OutOfMemoryMessage outOfMemory(&result->error, fileName, "reading the map");
     try {
         Parser parser(text, writable, fileName, result);
+        result->text = text;
         result->ok = parser.Run();
     } catch (const std::exception&) {
         // The entities read so far go first: they are what took the memory.
