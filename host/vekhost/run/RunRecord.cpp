@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
+#include "geometry/ConvexSolid.h"
+#include "mapfile/BrushPlanes.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
 #include "ny/nyShader.h"
@@ -30,10 +32,12 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         row.mapIndex = i;
         row.line = source.line;
         if (const MapKey* name = source.keys.Classname()) row.classname = name->value();
+        const MapKey* origin = source.keys.Find("origin");
+        row.originKey = origin != nullptr;
         // The class's own have their position from the world already.
         if (row.ofClass) continue;
         float point[3];
-        if (const MapKey* origin = source.keys.Find("origin")) {
+        if (origin != nullptr) {
             if (ParseOrigin(origin->value(), point)) {
                 row.hasOrigin = true;
                 row.position = {point[0], point[1], point[2]};
@@ -138,7 +142,96 @@ void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) 
         problems.push_back("Backup of " + record->backup.path + " failed");
 }
 
+Vec3 ToVec3(const BlockPoint& point) { return Vec3{point.x, point.y, point.z}; }
+
+// The brush's planes, or why it has none to solve.
+bool PlanesOf(const BlockShape& shape, std::vector<Plane>* planes, GeometryCounts* counts) {
+    planes->clear();
+    for (const BlockFace& face : shape.faces) {
+        Plane plane;
+        const bool made =
+            face.equation
+                ? PlaneFromEquation(face.points[0].x, face.points[0].y, face.points[0].z, face.d, &plane)
+                : PlaneThroughPoints(ToVec3(face.points[0]), ToVec3(face.points[1]),
+                                     ToVec3(face.points[2]), &plane);
+        if (!made) {
+            ++counts->badPlanes;
+            return false;
+        }
+        planes->push_back(plane);
+    }
+    return true;
+}
+
+void CountFault(SolidFault fault, GeometryCounts* counts) {
+    switch (fault) {
+    case SolidFault::kTooFewPlanes: ++counts->tooFewPlanes; break;
+    case SolidFault::kBadPlane: ++counts->badPlanes; break;
+    case SolidFault::kOpen: ++counts->openSolids; break;
+    case SolidFault::kEmpty: ++counts->emptySolids; break;
+    case SolidFault::kNone: break;
+    }
+}
+
+void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull, RunRecord* record) {
+    PlanShape shape;
+    shape.entity = entity;
+    shape.first = record->planCorners.size();
+    shape.count = static_cast<uint32_t>(hull.size());
+    shape.patch = patch;
+    for (const PlanPoint& point : hull)
+        record->planCorners.push_back(
+            PlanCorner{static_cast<float>(point.x), static_cast<float>(point.y)});
+    record->planShapes.push_back(shape);
+}
+
 }  // namespace
+
+void CollectMapGeometry(const MapParseResult& map, RunRecord* record) {
+    GeometryCounts& counts = record->geometry;
+    BlockShape shape;
+    std::vector<Plane> planes;
+    std::vector<PlanPoint> plan;
+    for (const MapBlock& block : map.blocks) {
+        if (block.entity < record->entities.size()) {
+            EntityRow& row = record->entities[block.entity];
+            ++(block.patch ? row.patches : row.brushes);
+        }
+        ++(block.patch ? counts.patches : counts.brushes);
+        const bool read = ReadBlockShape(map.text.substr(block.begin, block.end - block.begin), &shape);
+        plan.clear();
+        if (block.patch) {
+            if (read)
+                for (const BlockPoint& point : shape.points) plan.push_back(PlanPoint{point.x, point.y});
+            plan = PlanHull(std::move(plan));
+            if (plan.size() < 2) {
+                ++counts.unreadablePatches;
+                continue;
+            }
+            ++counts.drawnPatches;
+            AddShape(block.entity, true, plan, record);
+            continue;
+        }
+        if (!read) {
+            ++counts.unreadable;
+            continue;
+        }
+        if (shape.faces.size() < 4) {
+            ++counts.tooFewPlanes;
+            continue;
+        }
+        if (!PlanesOf(shape, &planes, &counts)) continue;
+        const ConvexSolid solid = SolveConvexSolid(planes);
+        if (solid.fault != SolidFault::kNone) {
+            CountFault(solid.fault, &counts);
+            continue;
+        }
+        for (const Vec3& vertex : solid.vertices) plan.push_back(PlanPoint{vertex.x, vertex.y});
+        plan = PlanHull(std::move(plan));
+        ++counts.drawnBrushes;
+        AddShape(block.entity, false, plan, record);
+    }
+}
 
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record) {

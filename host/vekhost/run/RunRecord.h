@@ -31,6 +31,39 @@ struct EntityRow {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     int32_t brushModel = kNoBrushModel;
     long createResult = 0;  // of CreateCustomStatic, for the class's own
+    bool originKey = false;  // the map gives it an "origin" (else the plan marks its brushes' centre)
+    uint32_t brushes = 0;  // its brush blocks, drawn or not
+    uint32_t patches = 0;
+};
+
+// A brush's footprint or a patch's outline in plan, its corners
+// counter-clockwise in the record's planCorners (a patch's may be two, a
+// line).
+struct PlanCorner {
+    float x, y;
+};
+struct PlanShape {
+    std::size_t entity = 0;  // map index
+    std::size_t first = 0;
+    uint32_t count = 0;
+    bool patch = false;
+};
+
+// The map's brush and patch blocks, and why those not drawn are not.
+struct GeometryCounts {
+    std::size_t brushes = 0;
+    std::size_t patches = 0;
+    std::size_t drawnBrushes = 0;
+    std::size_t drawnPatches = 0;
+    std::size_t tooFewPlanes = 0;   // fewer than 4
+    std::size_t badPlanes = 0;      // three points in a line
+    std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
+    std::size_t emptySolids = 0;    // no volume behind the planes
+    std::size_t unreadable = 0;     // brushes whose planes cannot be read
+    std::size_t unreadablePatches = 0;  // no control points, or a flat one in plan
+    std::size_t SkippedBrushes() const {
+        return tooFewPlanes + badPlanes + openSolids + emptySolids + unreadable;
+    }
 };
 
 // What every request row holds: the entity the request was made for (by
@@ -91,6 +124,9 @@ struct RunRecord {
     int32_t frames = 0;
 
     std::vector<EntityRow> entities;  // every map entity, in map order
+    GeometryCounts geometry;
+    std::vector<PlanShape> planShapes;  // in map order
+    std::vector<PlanCorner> planCorners;
     std::size_t classEntities = 0;
     std::string console;  // what the plug-in printed
 
@@ -120,6 +156,11 @@ struct RunRecord {
 // unloaded: the tracker's tags point into the library.
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
+
+// The brushes' solids and the patches' outlines in plan, and the entities'
+// counts of them. Call after CollectEngineRecord, while the map's bytes are
+// still held.
+void CollectMapGeometry(const MapParseResult& map, RunRecord* record);
 
 }  // namespace vekHost
 
