@@ -384,7 +384,14 @@ std::string RenderSvgPlan(const RunRecord& record) {
 
     double extent = std::max(bounds.MaxX() - bounds.MinX(), bounds.MaxY() - bounds.MinY());
     if (!std::isfinite(extent) || extent < 1.0) extent = std::isfinite(extent) ? 100.0 : 1e30;
-    const double unit = extent / 100.0;
+    // Marks and texts take a hundredth of the extent each, less where many
+    // markers share the plan; the picture grows to keep them as large on
+    // screen.
+    std::size_t shownMarkers = 0;
+    for (const Marker& marker : markers) shownMarkers += marker.shown;
+    const double markScale =
+        std::max(0.35, std::min(1.0, std::sqrt(40.0 / std::max<double>(1.0, static_cast<double>(shownMarkers)))));
+    const double unit = extent / 100.0 * markScale;
     const double arrowLength = unit * 10.0;
     for (const Arrow& arrow : arrows)
         bounds.Add(arrow.x + arrow.dx * arrowLength, arrow.y + arrow.dy * arrowLength);
@@ -415,9 +422,22 @@ std::string RenderSvgPlan(const RunRecord& record) {
         taken.Add(Box{x - dotRadius, y - dotRadius, x + dotRadius, y + dotRadius});
     }
     for (const Arrow& arrow : arrows) {
-        if (arrow.dx != 0.0 || arrow.dy != 0.0) continue;
-        const double ring = unit * 2.6;
-        taken.Add(Box{arrow.x - ring, -arrow.y - ring, arrow.x + ring, -arrow.y + ring});
+        if (!Finite(arrow.x, arrow.y)) continue;
+        if (arrow.dx == 0.0 && arrow.dy == 0.0) {
+            const double ring = unit * 2.6;
+            taken.Add(Box{arrow.x - ring, -arrow.y - ring, arrow.x + ring, -arrow.y + ring});
+            continue;
+        }
+        // An axis arrow as a few boxes along it, its head's width about it.
+        constexpr int kPieces = 5;
+        const double half = unit * 0.8;
+        for (int piece = 0; piece < kPieces; ++piece) {
+            const double from = arrowLength * piece / kPieces, to = arrowLength * (piece + 1) / kPieces;
+            const double x0 = arrow.x + arrow.dx * from, x1 = arrow.x + arrow.dx * to;
+            const double y0 = -(arrow.y + arrow.dy * from), y1 = -(arrow.y + arrow.dy * to);
+            taken.Add(Box{std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half,
+                          std::max(y0, y1) + half});
+        }
     }
     const Box inside{left, top, left + width, top + planHeight};
     std::vector<PlacedLabel> labels;
@@ -493,7 +513,7 @@ std::string RenderSvgPlan(const RunRecord& record) {
                            (drawn.modelBrushes > 0) + (drawn.patches > 0) +
                            static_cast<int>(notes.size());
     const double height = planHeight + legendRow * (legendRows + 1);
-    const double pixelWidth = 900.0;
+    const double pixelWidth = std::round(900.0 / markScale);
     const double pixelHeight = std::max(200.0, std::min(4000.0, pixelWidth * height / width));
 
     SvgWriter svg(unit, circles);
