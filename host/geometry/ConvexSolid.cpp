@@ -13,6 +13,7 @@ namespace {
 constexpr double kHuge = 1e7;
 constexpr double kOpenBeyond = kHuge * 0.5;
 constexpr std::size_t kTooFew = 4;
+constexpr double kHullGrid = 1024.0;
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -115,28 +116,34 @@ ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
 }
 
 std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
+    // Corners cut from a large square carry its rounding; on a grid of a
+    // 1024th of a unit the corners of one edge meet again.
+    for (PlanPoint& p : points) {
+        p.x = std::round(p.x * kHullGrid) / kHullGrid;
+        p.y = std::round(p.y * kHullGrid) / kHullGrid;
+    }
     std::sort(points.begin(), points.end(), [](const PlanPoint& a, const PlanPoint& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     points.erase(std::unique(points.begin(), points.end(),
-                             [](const PlanPoint& a, const PlanPoint& b) {
-                                 return std::fabs(a.x - b.x) <= 1e-9 && std::fabs(a.y - b.y) <= 1e-9;
-                             }),
+                             [](const PlanPoint& a, const PlanPoint& b) { return a.x == b.x && a.y == b.y; }),
                  points.end());
     if (points.size() < 3) return points;
-    // Andrew's monotone chain; a turn of no area is no corner.
+    // Andrew's monotone chain; a turn of (next to) no area is no corner.
     auto turn = [](const PlanPoint& o, const PlanPoint& a, const PlanPoint& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+        const double ax = a.x - o.x, ay = a.y - o.y, bx = b.x - o.x, by = b.y - o.y;
+        const double cross = ax * by - ay * bx;
+        return cross - 1e-9 * std::hypot(ax, ay) * std::hypot(bx, by);
     };
     std::vector<PlanPoint> hull(points.size() * 2);
     std::size_t k = 0;
     for (const PlanPoint& p : points) {
-        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 1e-9) --k;
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0.0) --k;
         hull[k++] = p;
     }
     for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
         const PlanPoint& p = points[i];
-        while (k >= lower && turn(hull[k - 2], hull[k - 1], p) <= 1e-9) --k;
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], p) <= 0.0) --k;
         hull[k++] = p;
     }
     hull.resize(k > 1 ? k - 1 : k);

@@ -53,7 +53,8 @@ struct PlanPoint {
 
 // The convex hull of the points seen from above (x right, y up), counter-
 // clockwise, points on its edges left out: what a convex solid covers in
-// plan. Fewer than three points when they all lie in a line.
+// plan. The points are first put on a grid of a 1024th of a unit. Fewer
+// than three points when they all lie in a line.
 std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points);
 
 }  // namespace vekHost

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
-#include "geometry/ConvexSolid.h"
-#include "mapfile/BrushPlanes.h"
+#include "geometry/BlockOutline.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
 #include "ny/nyShader.h"
@@ -142,37 +141,6 @@ void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) 
         problems.push_back("Backup of " + record->backup.path + " failed");
 }
 
-Vec3 ToVec3(const BlockPoint& point) { return Vec3{point.x, point.y, point.z}; }
-
-// The brush's planes, or why it has none to solve.
-bool PlanesOf(const BlockShape& shape, std::vector<Plane>* planes, GeometryCounts* counts) {
-    planes->clear();
-    for (const BlockFace& face : shape.faces) {
-        Plane plane;
-        const bool made =
-            face.equation
-                ? PlaneFromEquation(face.points[0].x, face.points[0].y, face.points[0].z, face.d, &plane)
-                : PlaneThroughPoints(ToVec3(face.points[0]), ToVec3(face.points[1]),
-                                     ToVec3(face.points[2]), &plane);
-        if (!made) {
-            ++counts->badPlanes;
-            return false;
-        }
-        planes->push_back(plane);
-    }
-    return true;
-}
-
-void CountFault(SolidFault fault, GeometryCounts* counts) {
-    switch (fault) {
-    case SolidFault::kTooFewPlanes: ++counts->tooFewPlanes; break;
-    case SolidFault::kBadPlane: ++counts->badPlanes; break;
-    case SolidFault::kOpen: ++counts->openSolids; break;
-    case SolidFault::kEmpty: ++counts->emptySolids; break;
-    case SolidFault::kNone: break;
-    }
-}
-
 void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull, RunRecord* record) {
     PlanShape shape;
     shape.entity = entity;
@@ -189,47 +157,28 @@ void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull
 
 void CollectMapGeometry(const MapParseResult& map, RunRecord* record) {
     GeometryCounts& counts = record->geometry;
-    BlockShape shape;
-    std::vector<Plane> planes;
-    std::vector<PlanPoint> plan;
     for (const MapBlock& block : map.blocks) {
         if (block.entity < record->entities.size()) {
             EntityRow& row = record->entities[block.entity];
             ++(block.patch ? row.patches : row.brushes);
         }
         ++(block.patch ? counts.patches : counts.brushes);
-        const bool read = ReadBlockShape(map.text.substr(block.begin, block.end - block.begin), &shape);
-        plan.clear();
-        if (block.patch) {
-            if (read)
-                for (const BlockPoint& point : shape.points) plan.push_back(PlanPoint{point.x, point.y});
-            plan = PlanHull(std::move(plan));
-            if (plan.size() < 2) {
-                ++counts.unreadablePatches;
-                continue;
-            }
-            ++counts.drawnPatches;
-            AddShape(block.entity, true, plan, record);
-            continue;
+        const BlockOutline outline =
+            OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin), block.patch);
+        switch (outline.fault) {
+        case OutlineFault::kNone:
+            ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
+            AddShape(block.entity, block.patch, outline.corners, record);
+            break;
+        case OutlineFault::kUnreadable:
+            ++(block.patch ? counts.unreadablePatches : counts.unreadable);
+            break;
+        case OutlineFault::kNoOutline: ++counts.unreadablePatches; break;
+        case OutlineFault::kTooFewPlanes: ++counts.tooFewPlanes; break;
+        case OutlineFault::kBadPlane: ++counts.badPlanes; break;
+        case OutlineFault::kOpen: ++counts.openSolids; break;
+        case OutlineFault::kEmpty: ++counts.emptySolids; break;
         }
-        if (!read) {
-            ++counts.unreadable;
-            continue;
-        }
-        if (shape.faces.size() < 4) {
-            ++counts.tooFewPlanes;
-            continue;
-        }
-        if (!PlanesOf(shape, &planes, &counts)) continue;
-        const ConvexSolid solid = SolveConvexSolid(planes);
-        if (solid.fault != SolidFault::kNone) {
-            CountFault(solid.fault, &counts);
-            continue;
-        }
-        for (const Vec3& vertex : solid.vertices) plan.push_back(PlanPoint{vertex.x, vertex.y});
-        plan = PlanHull(std::move(plan));
-        ++counts.drawnBrushes;
-        AddShape(block.entity, false, plan, record);
     }
 }
 

@@ -60,7 +60,7 @@ struct GeometryCounts {
     std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
     std::size_t emptySolids = 0;    // no volume behind the planes
     std::size_t unreadable = 0;     // brushes whose planes cannot be read
-    std::size_t unreadablePatches = 0;  // no control points, or a flat one in plan
+    std::size_t unreadablePatches = 0;  // unreadable, or all on one spot in plan
     std::size_t SkippedBrushes() const {
         return tooFewPlanes + badPlanes + openSolids + emptySolids + unreadable;
     }
