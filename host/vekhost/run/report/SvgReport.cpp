@@ -57,6 +57,10 @@ class Bounds {
 public:
     void Add(double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (empty_) {
+            minX_ = maxX_ = x;
+            minY_ = maxY_ = y;
+        }
         minX_ = std::min(minX_, x);
         maxX_ = std::max(maxX_, x);
         minY_ = std::min(minY_, y);
