@@ -127,12 +127,15 @@ public:
         Line("  <text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" font-size=\"" +
              Num(unit_ * 2.6) + "\" fill=\"" + color + "\">" + XmlEscape(text) + "</text>");
     }
-    void LightCircle(double x, double y, double radius, const std::string& color) {
+    // sample: the legend's, in the style of a single circle.
+    void LightCircle(double x, double y, double radius, const std::string& color,
+                     bool sample = false) {
+        const CircleStyle style = sample ? CircleStyle() : circles_;
         std::string line = "  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" +
                            Num(radius) + "\" fill=\"" + color + "\" fill-opacity=\"" +
-                           Num(circles_.fillOpacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
+                           Num(style.fillOpacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
                            Num(unit_ * 0.15) + "\"";
-        if (circles_.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(circles_.strokeOpacity) + "\"";
+        if (style.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A projector's reach: its radius around it, dashed so that it reads
@@ -615,7 +618,7 @@ std::string RenderSvgPlan(const RunRecord& record) {
         legendText("entity of another class, ignored");
     }
     if (drawn.light) {
-        svg.LightCircle(legendX, -legendY, unit * 1.5, kDefaultLightColor);
+        svg.LightCircle(legendX, -legendY, unit * 1.5, kDefaultLightColor, true);
         legendText("omni light: its radius, in its diffuse color");
     }
     if (drawn.reach) {
