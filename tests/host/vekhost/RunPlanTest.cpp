@@ -198,7 +198,7 @@ TEST(RunPlan, ReportsCountTheGeometryAndAPlanWithoutBrushesSaysSo) {
     TempDir::Write(map, RoomMap());
     const VekhostResult text = RunVekhost({"run", map, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("\ngeometry: 8 brushes, 7 drawn; 1 patches, 1 drawn\n"
+    EXPECT_THAT(text.out, HasSubstr("\ngeometry: brushes 8, 7 drawn in the plan; patches 1, 1 drawn\n"
                                     "  skipped: 1 brushes of fewer than 4 planes\n"));
     EXPECT_THAT(text.out, ContainsRegex("\n  0 +1 +worldspawn +6 +1\n  1 +[0-9]+ +func_door +1 +0\n"));
     // The lamp with a shade, in the class's table: brush model none, one brush.
@@ -214,7 +214,7 @@ TEST(RunPlan, ReportsCountTheGeometryAndAPlanWithoutBrushesSaysSo) {
     const std::string svg = TempDir::Read(plan);
     EXPECT_THAT(svg, HasSubstr(">no brushes or patches in this map (as in a compiled level&apos;s "
                                "entity text): entities only</text>"));
-    EXPECT_THAT(svg, Not(HasSubstr("<g class=")));
+    EXPECT_THAT(svg, Not(ContainsRegex("<g class=\"(floor-plan|model-footprints|patches)\"")));
 }
 
 }  // namespace

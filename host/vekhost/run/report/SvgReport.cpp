@@ -582,7 +582,11 @@ std::string RenderSvgPlan(const RunRecord& record) {
     for (std::size_t i = 0; i < markers.size(); ++i)
         if (markers[i].shown)
             svg.Dot(markers[i].x, markers[i].y, record.entities[i].ofClass ? kClassColor : kOtherColor);
-    for (const PlacedLabel& label : labels) svg.Label(label.x, label.baseline, label.text, label.color);
+    if (!labels.empty()) {
+        svg.Line("  <g class=\"labels\">");
+        for (const PlacedLabel& label : labels) svg.Label(label.x, label.baseline, label.text, label.color);
+        svg.Line("  </g>");
+    }
 
     // The scale bar and the legend, under the plan.
     const double legendX = left + unit * 4.0;
