@@ -36,7 +36,7 @@ bool Normalized(const Vec3& normal, double dist, Plane* plane) {
 
 // A square of half side kHuge on the plane, wound counter-clockwise seen
 // along the normal.
-std::vector<Vec3> BaseSquare(const Plane& plane) {
+void BaseSquare(const Plane& plane, std::vector<Vec3>* square) {
     const Vec3& n = plane.normal;
     // The world axis least along the normal gives the square's first side.
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
@@ -45,27 +45,27 @@ std::vector<Vec3> BaseSquare(const Plane& plane) {
     up = Scale(up, kHuge / Length(up));
     const Vec3 right = Cross(up, n);  // length kHuge too
     const Vec3 centre = Scale(n, plane.dist);
-    return {Sub(Sub(centre, right), up), Add(Sub(centre, right), up), Add(Add(centre, right), up),
-            Sub(Add(centre, right), up)};
+    square->assign({Sub(Sub(centre, right), up), Add(Sub(centre, right), up),
+                    Add(Add(centre, right), up), Sub(Add(centre, right), up)});
 }
 
-// What of the polygon lies behind the plane (within the epsilon).
-std::vector<Vec3> Clip(const std::vector<Vec3>& polygon, const Plane& plane) {
-    std::vector<Vec3> kept;
+// What of the polygon lies behind the plane (within the epsilon), into
+// kept, whose room is reused from one clip to the next.
+void Clip(const std::vector<Vec3>& polygon, const Plane& plane, std::vector<Vec3>* kept) {
+    kept->clear();
     const std::size_t count = polygon.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Vec3& a = polygon[i];
-        const Vec3& b = polygon[(i + 1) % count];
+        const Vec3& b = polygon[i + 1 == count ? 0 : i + 1];
         const double da = Dot(plane.normal, a) - plane.dist;
         const double db = Dot(plane.normal, b) - plane.dist;
-        if (da <= kPlaneEpsilon) kept.push_back(a);
+        if (da <= kPlaneEpsilon) kept->push_back(a);
         if ((da < -kPlaneEpsilon && db > kPlaneEpsilon) ||
             (da > kPlaneEpsilon && db < -kPlaneEpsilon)) {
             const double t = da / (da - db);
-            kept.push_back(Add(a, Scale(Sub(b, a), t)));
+            kept->push_back(Add(a, Scale(Sub(b, a), t)));
         }
     }
-    return kept;
 }
 
 }  // namespace
@@ -86,10 +86,17 @@ ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
         return solid;
     }
     std::vector<Vec3> vertices;
+    vertices.reserve(planes.size() * 6);
+    std::vector<Vec3> face, clipped;
+    face.reserve(16);
+    clipped.reserve(16);
     for (std::size_t i = 0; i < planes.size(); ++i) {
-        std::vector<Vec3> face = BaseSquare(planes[i]);
-        for (std::size_t j = 0; j < planes.size() && face.size() >= 3; ++j)
-            if (j != i) face = Clip(face, planes[j]);
+        BaseSquare(planes[i], &face);
+        for (std::size_t j = 0; j < planes.size() && face.size() >= 3; ++j) {
+            if (j == i) continue;
+            Clip(face, planes[j], &clipped);
+            face.swap(clipped);
+        }
         if (face.size() >= 3) vertices.insert(vertices.end(), face.begin(), face.end());
     }
     if (vertices.empty()) {

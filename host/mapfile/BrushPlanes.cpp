@@ -2,6 +2,7 @@
 // block's bytes and the numeric groups at the top level of its face list.
 #include "mapfile/BrushPlanes.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,15 @@
 namespace vekHost {
 
 namespace {
+
+// The bytes that may end a word: blanks, braces, a quote, a slash (when a
+// second one follows).
+constexpr std::array<bool, 256> MakeStops() {
+    std::array<bool, 256> stops{};
+    for (char c : {' ', '\t', '\r', '\n', '{', '}', '"', '/'}) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kStops = MakeStops();
 
 class Tokens {
 public:
@@ -28,8 +38,9 @@ public:
             while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') ++pos_;
             if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
         } else {
-            while (pos_ < text_.size() && !IsSpace(text_[pos_]) && text_[pos_] != '{' &&
-                   text_[pos_] != '}' && text_[pos_] != '"' && !IsCommentAt(pos_))
+            const std::size_t size = text_.size();
+            while (pos_ < size && (!kStops[static_cast<unsigned char>(text_[pos_])] ||
+                                   (text_[pos_] == '/' && !IsCommentAt(pos_))))
                 ++pos_;
         }
         return text_.substr(start, pos_ - start);

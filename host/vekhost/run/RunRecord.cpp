@@ -155,14 +155,16 @@ void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull
 
 }  // namespace
 
-void CollectMapGeometry(const MapParseResult& map, RunRecord* record) {
+void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record) {
     GeometryCounts& counts = record->geometry;
+    counts.solved = solve;
     for (const MapBlock& block : map.blocks) {
         if (block.entity < record->entities.size()) {
             EntityRow& row = record->entities[block.entity];
             ++(block.patch ? row.patches : row.brushes);
         }
         ++(block.patch ? counts.patches : counts.brushes);
+        if (!solve) continue;
         const BlockOutline outline =
             OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin), block.patch);
         switch (outline.fault) {

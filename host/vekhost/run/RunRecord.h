@@ -49,10 +49,12 @@ struct PlanShape {
     bool patch = false;
 };
 
-// The map's brush and patch blocks, and why those not drawn are not.
+// The map's brush and patch blocks, and, when they were solved for the
+// plan, how many it draws and why the others not.
 struct GeometryCounts {
     std::size_t brushes = 0;
     std::size_t patches = 0;
+    bool solved = false;  // the counts below are known
     std::size_t drawnBrushes = 0;
     std::size_t drawnPatches = 0;
     std::size_t tooFewPlanes = 0;   // fewer than 4
@@ -157,10 +159,11 @@ struct RunRecord {
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
 
-// The brushes' solids and the patches' outlines in plan, and the entities'
-// counts of them. Call after CollectEngineRecord, while the map's bytes are
-// still held.
-void CollectMapGeometry(const MapParseResult& map, RunRecord* record);
+// The entities' counts of brushes and patches and the map's totals; with
+// solve, also the brushes' solids and the patches' outlines in plan, for a
+// report that draws the plan (a few microseconds a brush, so only then).
+// Call after CollectEngineRecord, while the map's bytes are still held.
+void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record);
 
 }  // namespace vekHost
 

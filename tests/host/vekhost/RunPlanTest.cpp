@@ -192,11 +192,14 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_GT(labelSize, 0.0);
 }
 
-TEST(RunPlan, ReportsCountTheGeometryAndAPlanWithoutBrushesSaysSo) {
+TEST(RunPlan, TextCountsTheGeometryAndAPlanWithoutBrushesSaysSo) {
     TempDir dir;
     const std::string map = dir.Path("room.map");
     TempDir::Write(map, RoomMap());
-    const VekhostResult text = RunVekhost({"run", map, "--autosave", dir.Path("omni2.txt")});
+    // With a plan to draw, the brushes are solved and the report says how
+    // many it draws.
+    const VekhostResult text = RunVekhost(
+        {"run", map, "--svg", dir.Path("room.svg"), "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_THAT(text.out, HasSubstr("\ngeometry: brushes 8, 7 drawn in the plan; patches 1, 1 drawn\n"
                                     "  skipped: 1 brushes of fewer than 4 planes\n"));

@@ -190,10 +190,13 @@ std::string BrushModels(const RunRecord& record) {
 // the others not, and every entity that has any.
 std::string Geometry(const RunRecord& record) {
     const GeometryCounts& counts = record.geometry;
-    std::string text = "\ngeometry: brushes " + UnsignedText(counts.brushes) + ", " +
-                       UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
-                       UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) +
-                       " drawn\n";
+    std::string text = "\ngeometry: brushes " + UnsignedText(counts.brushes) + "; patches " +
+                       UnsignedText(counts.patches) + '\n';
+    if (counts.solved) {
+        text = "\ngeometry: brushes " + UnsignedText(counts.brushes) + ", " +
+               UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
+               UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) + " drawn\n";
+    }
     const std::pair<std::size_t, const char*> skipped[] = {
         {counts.tooFewPlanes, "brushes of fewer than 4 planes"},
         {counts.badPlanes, "brushes with a plane of points in a line"},
