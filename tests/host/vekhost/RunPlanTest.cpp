@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,28 @@ TEST(RunPlan, TextCountsTheGeometryAndAPlanWithoutBrushesSaysSo) {
     EXPECT_THAT(svg, HasSubstr(">no brushes or patches in this map (as in a compiled level&apos;s "
                                "entity text): entities only</text>"));
     EXPECT_THAT(svg, Not(ContainsRegex("<g class=\"(floor-plan|model-footprints|patches)\"")));
+}
+
+// Without a plan the brushes are only counted: how many are drawn is not
+// known (null); with one it is.
+TEST(RunPlan, JsonCountsTheGeometryPerEntityAndInTotal) {
+    TempDir dir;
+    const std::string map = dir.Path("room.map");
+    TempDir::Write(map, RoomMap());
+    const VekhostResult json = RunVekhost({"run", map, "--json", "--autosave", dir.Path("omni2.txt")});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["geometry"], nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":null,
+        "drawnPatches":null,"skippedBrushes":null})"));
+    EXPECT_EQ(report["entities"][0]["index"], 2);
+    EXPECT_EQ(report["entities"][0]["brushes"], 1);
+    EXPECT_EQ(report["entities"][0]["patches"], 0);
+    const VekhostResult solved = RunVekhost({"run", map, "--json", "--svg", dir.Path("room.svg"),
+                                             "--autosave", dir.Path("omni2.txt")});
+    ASSERT_EQ(solved.exitCode, 0) << solved.err;
+    EXPECT_EQ(nlohmann::json::parse(solved.out)["geometry"],
+              nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":7,"drawnPatches":1,
+                  "skippedBrushes":1})"));
 }
 
 }  // namespace
