@@ -1,7 +1,8 @@
 // benchGenerateMap ENTITIES OUTPUT: writes the generated map of that many
 // entities. benchGenerateMap --level COLUMNSxROWS OUTPUT: writes a level of
-// that many rooms, with its brushes (MapGenerator.h). The map goes to OUTPUT.part first and is renamed once whole,
-// so an interrupted run never leaves a short map for the build to keep.
+// that many rooms, with its brushes (MapGenerator.h). The map goes to
+// OUTPUT.part first and is renamed once whole, so an interrupted run never
+// leaves a short map for the build to keep.
 #include <charconv>
 #include <cstdio>
 #include <cstring>

@@ -112,7 +112,8 @@ ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
     // Every plane must have some of the solid behind it, not all of it on it.
     for (const Plane& plane : planes) {
         double deepest = 0.0;
-        for (const Vec3& v : vertices) deepest = std::max(deepest, plane.dist - Dot(plane.normal, v));
+        for (const Vec3& v : vertices)
+            deepest = std::max(deepest, plane.dist - Dot(plane.normal, v));
         if (deepest <= kPlaneEpsilon) {
             solid.fault = SolidFault::kEmpty;
             return solid;
@@ -132,9 +133,8 @@ std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
     std::sort(points.begin(), points.end(), [](const PlanPoint& a, const PlanPoint& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const PlanPoint& a, const PlanPoint& b) { return a.x == b.x && a.y == b.y; }),
-                 points.end());
+    const auto same = [](const PlanPoint& a, const PlanPoint& b) { return a.x == b.x && a.y == b.y; };
+    points.erase(std::unique(points.begin(), points.end(), same), points.end());
     if (points.size() < 3) return points;
     // Andrew's monotone chain; a turn of (next to) no area is no corner.
     auto turn = [](const PlanPoint& o, const PlanPoint& a, const PlanPoint& b) {

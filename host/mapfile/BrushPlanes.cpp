@@ -15,7 +15,8 @@ namespace {
 // second one follows).
 constexpr std::array<bool, 256> MakeStops() {
     std::array<bool, 256> stops{};
-    for (char c : {' ', '\t', '\r', '\n', '{', '}', '"', '/'}) stops[static_cast<unsigned char>(c)] = true;
+    for (char c : {' ', '\t', '\r', '\n', '{', '}', '"', '/'})
+        stops[static_cast<unsigned char>(c)] = true;
     return stops;
 }
 constexpr std::array<bool, 256> kStops = MakeStops();

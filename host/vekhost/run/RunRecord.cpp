@@ -141,7 +141,8 @@ void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) 
         problems.push_back("Backup of " + record->backup.path + " failed");
 }
 
-void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull, RunRecord* record) {
+void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull,
+              RunRecord* record) {
     PlanShape shape;
     shape.entity = entity;
     shape.first = record->planCorners.size();

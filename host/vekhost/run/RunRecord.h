@@ -31,7 +31,7 @@ struct EntityRow {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     int32_t brushModel = kNoBrushModel;
     long createResult = 0;  // of CreateCustomStatic, for the class's own
-    bool originKey = false;  // the map gives it an "origin" (else the plan marks its brushes' centre)
+    bool originKey = false;  // the map gives it an "origin" (the plan may mark it elsewhere without)
     uint32_t brushes = 0;  // its brush blocks, drawn or not
     uint32_t patches = 0;
 };

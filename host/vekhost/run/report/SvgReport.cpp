@@ -135,7 +135,8 @@ public:
                            Num(radius) + "\" fill=\"" + color + "\" fill-opacity=\"" +
                            Num(style.fillOpacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
                            Num(unit_ * 0.15) + "\"";
-        if (style.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
+        if (style.strokeOpacity < 1.0)
+            line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A projector's reach: its radius around it, dashed so that it reads
@@ -146,7 +147,8 @@ public:
                            Num(radius) + "\" fill=\"none\" stroke=\"" + kAxisColor +
                            "\" stroke-width=\"" + Num(unit_ * 0.15) + "\" stroke-dasharray=\"" +
                            Num(unit_ * 1.5) + " " + Num(unit_ * 1.0) + "\"";
-        if (circles_.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(circles_.strokeOpacity) + "\"";
+        if (circles_.strokeOpacity < 1.0)
+            line += " stroke-opacity=\"" + Num(circles_.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A closed outline, or a line for two corners, in the group's style.
@@ -364,8 +366,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
             const PlanCorner& corner = record.planCorners[shape.first + i];
             bounds.Add(corner.x, corner.y);
         }
-        const bool world =
-            shape.entity < record.entities.size() && IsWorldspawn(record.entities[shape.entity].classname);
+        const bool world = shape.entity < record.entities.size() &&
+                           IsWorldspawn(record.entities[shape.entity].classname);
         ++(shape.patch ? drawn.patches : world ? drawn.floorBrushes : drawn.modelBrushes);
     }
     double lightArea = 0.0;
@@ -396,8 +398,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
     // screen.
     std::size_t shownMarkers = 0;
     for (const Marker& marker : markers) shownMarkers += marker.shown;
-    const double markScale =
-        std::max(0.35, std::min(1.0, std::sqrt(40.0 / std::max<double>(1.0, static_cast<double>(shownMarkers)))));
+    const double markers40 = 40.0 / std::max(1.0, static_cast<double>(shownMarkers));
+    const double markScale = std::max(0.35, std::min(1.0, std::sqrt(markers40)));
     const double unit = extent / 100.0 * markScale;
     const double arrowLength = unit * 10.0;
     for (const Arrow& arrow : arrows)
@@ -412,7 +414,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
     // Circles over each other as deep as their area over the plan's: the
     // fill thins so that even a few hundred deep the level shows through.
     CircleStyle circles;
-    const double planArea = std::max(1.0, (bounds.MaxX() - bounds.MinX()) * (bounds.MaxY() - bounds.MinY()));
+    const double planArea =
+        std::max(1.0, (bounds.MaxX() - bounds.MinX()) * (bounds.MaxY() - bounds.MinY()));
     const double depth = lightArea / planArea;
     if (depth > 1.0) circles.fillOpacity = std::max(0.01, 0.12 / depth);
     if (record.lights.size() + reaches > 50) circles.strokeOpacity = 0.5;
@@ -439,7 +442,8 @@ std::string RenderSvgPlan(const RunRecord& record) {
         constexpr int kPieces = 5;
         const double half = unit * 0.8;
         for (int piece = 0; piece < kPieces; ++piece) {
-            const double from = arrowLength * piece / kPieces, to = arrowLength * (piece + 1) / kPieces;
+            const double from = arrowLength * piece / kPieces;
+            const double to = arrowLength * (piece + 1) / kPieces;
             const double x0 = arrow.x + arrow.dx * from, x1 = arrow.x + arrow.dx * to;
             const double y0 = -(arrow.y + arrow.dy * from), y1 = -(arrow.y + arrow.dy * to);
             taken.Add(Box{std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half,
@@ -581,10 +585,12 @@ std::string RenderSvgPlan(const RunRecord& record) {
         if (Finite(arrow.x, arrow.y)) svg.AxisArrow(arrow, arrowLength);
     for (std::size_t i = 0; i < markers.size(); ++i)
         if (markers[i].shown)
-            svg.Dot(markers[i].x, markers[i].y, record.entities[i].ofClass ? kClassColor : kOtherColor);
+            svg.Dot(markers[i].x, markers[i].y,
+                    record.entities[i].ofClass ? kClassColor : kOtherColor);
     if (!labels.empty()) {
         svg.Line("  <g class=\"labels\">");
-        for (const PlacedLabel& label : labels) svg.Label(label.x, label.baseline, label.text, label.color);
+        for (const PlacedLabel& label : labels)
+            svg.Label(label.x, label.baseline, label.text, label.color);
         svg.Line("  </g>");
     }
 
