@@ -88,6 +88,7 @@ public:
         : text_(text), writable_(writable), fileName_(fileName), result_(result) {}
 
     bool Run() {
+        result_->text = text_;  // what the blocks' offsets count in
         for (;;) {
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return true;
@@ -445,7 +446,6 @@ void Parse(std::string_view text, char* writable, std::string_view fileName,
     OutOfMemoryMessage outOfMemory(&result->error, fileName, "reading the map");
     try {
         Parser parser(text, writable, fileName, result);
-        result->text = text;
         result->ok = parser.Run();
     } catch (const std::exception&) {
         // The entities read so far go first: they are what took the memory.
