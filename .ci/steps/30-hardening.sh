@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 
 seconds=${VEK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-fuzzers=(mapFuzzer paramFileFuzzer setOptionFuzzer formatValueFuzzer lifecycleFuzzer)
+fuzzers=(mapFuzzer blockOutlineFuzzer paramFileFuzzer setOptionFuzzer formatValueFuzzer lifecycleFuzzer)
 
 echo "-- fuzz preset"
 cmake --preset fuzz

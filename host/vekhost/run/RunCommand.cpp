@@ -283,6 +283,7 @@ int RunCommand(const RunOptions& options) {
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
     if (!RunClass(options, &inputs, &record)) return kExitNotRun;
+    CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
     // map is moved out, not assigned over: a string assigned an empty one
