@@ -21,6 +21,7 @@
 // "pid process-group" to it, and so does any process it starts, so that a
 // test can look for what was left behind.
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -97,7 +98,8 @@ void Misbehave() {
 #elif defined(VEK_MISBEHAVIOUR_alloc_beyond)
     static std::vector<char*> blocks;
     constexpr size_t kBlock = size_t{64} << 20;
-    for (size_t total = 0; total < (size_t{8} << 30); total += kBlock) {
+    // Counted in 64 bits: 8 GiB does not fit a 32-bit size_t.
+    for (uint64_t total = 0; total < (uint64_t{8} << 30); total += kBlock) {
         char* block = new char[kBlock];  // throws once the system refuses
         memset(block, 1, kBlock);
         blocks.push_back(block);
