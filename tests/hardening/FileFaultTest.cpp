@@ -202,9 +202,10 @@ TEST_F(FileFaultTest, BackupOnAFullDiskAnswersZeroAndKeepsTheExistingBackup) {
     EXPECT_EQ(fs::file_size(backup), 20000u);
 }
 
-// Where no guard can be made the text is written in place, unguarded, and a
-// write that fails still answers 0.
-TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndReportsAFailedWrite) {
+// Where no side file can be made the text is written in place, unguarded:
+// a write that fails answers 0 and the previous text, kept in memory, is put
+// back, so a full disk does not lose it.
+TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndKeepsThePreviousTextOnAFailedWrite) {
     const std::string folder = dir.Path("locked");
     fs::create_directory(folder);
     const std::string target = folder + "/omni2.txt";
@@ -220,7 +221,7 @@ TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndReportsAFailedWrite) {
     ::chmod(folder.c_str(), 0755);
     if (saved < 0) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(fs::file_size(target), 100u);  // as far as the unguarded write got
+    EXPECT_EQ(TempDir::Read(target), kPrevious);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
     EXPECT_EQ(names, std::vector<std::string>{target});

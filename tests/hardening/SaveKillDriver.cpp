@@ -7,7 +7,9 @@
 //     CASE  rename: a plain file, which a save replaces by rename; every kill
 //                   must leave the old or the new text whole
 //           inplace: a file with a second name (hard link), written in place;
-//                   the next Save must work after every kill, with at most
+//                   every kill must leave the old or the new text whole or
+//                   the whole old text in a guard; the next Save must work
+//                   after every kill, with at most
 //                   one side file left beside the target meanwhile and none
 //                   after that Save
 //     SIZE  small (some 250 bytes) or large (some 150 KB)
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vekPlatform.h"
 #include "vekQModule.h"
 
 namespace {
@@ -92,6 +95,17 @@ int SideFiles(const std::string& target) {
     return count;
 }
 
+// True when a guard beside target holds old whole: a complete guard is its
+// state line "K vek-save guard" and the previous text.
+bool GuardHolds(const std::string& target, const std::string& old) {
+    const std::string prefix = fs::path(target).filename().string() + VEK_SAVE_TEMP_SUFFIX;
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 &&
+            TextModule::Read(entry.path().string()) == "K vek-save guard\n" + old)
+            return true;
+    return false;
+}
+
 double SecondsOf(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -115,7 +129,7 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
 
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> delay(0.0, 300e-6 + 4 * saveSeconds);
-    int whole = 0, nextSaveWorked = 0, mostSideFiles = 0, sideFilesAfterNextSave = 0;
+    int whole = 0, keptInGuard = 0, nextSaveWorked = 0, mostSideFiles = 0, sideFilesAfterNextSave = 0;
     std::string old = module.TextFor("start");
     for (int k = 0; k < kills; ++k) {
         const std::string name = "round-" + std::to_string(k);
@@ -132,7 +146,11 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
         waitpid(child, nullptr, 0);
 
         const std::string now = TextModule::Read(target);
-        if (now == old || now == fresh) ++whole;
+        if (now == old || now == fresh) {
+            ++whole;
+        } else if (!rename && (GuardHolds(target, old) || GuardHolds(target, fresh))) {
+            ++keptInGuard;
+        }
         const int side = SideFiles(target);
         if (side > mostSideFiles) mostSideFiles = side;
         if (rename) {
@@ -141,13 +159,17 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
             const std::string next = "next-" + std::to_string(k);
             if (module.Save(target, next) == 1 && TextModule::Read(target) == module.TextFor(next)) ++nextSaveWorked;
             if (SideFiles(target) != 0) ++sideFilesAfterNextSave;
+            old = module.TextFor(next);
         }
     }
     std::printf("kill %s %s (%zu bytes, seed %u): %d of %d kills left the old or the new text whole",
                 which.c_str(), size.c_str(), old.size(), seed, whole, kills);
-    if (!rename) std::printf("; the next save worked after %d; side files after it: %d times", nextSaveWorked, sideFilesAfterNextSave);
+    if (!rename)
+        std::printf(", and %d more a guard with a whole earlier text; the next save worked after %d; side files after it: %d times",
+                    keptInGuard, nextSaveWorked, sideFilesAfterNextSave);
     std::printf("; most side files beside the target: %d\n", mostSideFiles);
-    const bool kept = rename ? whole == kills : nextSaveWorked == kills && sideFilesAfterNextSave == 0;
+    const bool kept = rename ? whole == kills
+                             : whole + keptInGuard == kills && nextSaveWorked == kills && sideFilesAfterNextSave == 0;
     return kept && mostSideFiles <= 1 ? 0 : 1;
 }
 
@@ -167,7 +189,10 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
             children[c] = fork();
             if (children[c] == 0) {
                 int failed = 0;
-                for (int i = 0; i < saves; ++i) failed += module.Save(target, c == 0 ? "first-saver" : "second-saver") != 1;
+                for (int i = 0; i < saves; ++i) {
+                    if (module.Save(target, c == 0 ? "first-saver" : "second-saver") == 1) continue;
+                    if (failed++ == 0) std::fprintf(stderr, "race %s: a save failed: %s\n", which.c_str(), vekPlatform::LastErrorText());
+                }
                 _exit(failed > 0 ? 1 : 0);
             }
         }
@@ -175,7 +200,8 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
         while (running > 0) {
             const std::string now = TextModule::Read(target);
             ++reads;
-            if (now != first && now != second) ++partialReads;
+            if (now != first && now != second && partialReads++ == 0 && rename)
+                std::fprintf(stderr, "race %s: read %zu bytes, neither text whole\n", which.c_str(), now.size());
             for (pid_t& child : children) {
                 int status = 0;
                 if (child > 0 && waitpid(child, &status, WNOHANG) == child) {

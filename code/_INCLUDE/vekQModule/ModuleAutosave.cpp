@@ -1,8 +1,7 @@
 // The module autosave file and its timestamped backups.
 //
-// Both write their target in place, so it stays the file it was (owner,
-// permissions, links), with its previous text guarded until the new one is
-// whole (KeptOverwrite.h).
+// Both leave their target the whole old text or the whole new one, and the
+// file it was (owner, permissions, links): KeptOverwrite.h.
 #include <stdio.h>
 
 #include "KeptOverwrite.h"
@@ -14,13 +13,17 @@ namespace {
 // A new autosave file gets the permissions fopen would give it.
 constexpr uint32_t kNewFileMode = 0666;
 
+// How every autosave text begins: what a killed save left beside its target
+// is known by it.
+constexpr char kHeading[] = "// *** Module autosave ***";
+
 }  // namespace
 
 int vekModuleClass::Save(char* path) {
     const char* target = path != nullptr ? path : file;
     KeptOverwrite out;
-    if (!out.Begin(target, kNewFileMode)) return 0;
-    out.WriteText("// *** Module autosave ***");
+    if (!out.Begin(target, kNewFileMode, kHeading)) return 0;
+    out.WriteText(kHeading);
     out.WriteText("\nmodule = ");
     out.WriteText(module, sizeof module);
     char value[VEK_VALUE_TEXT_SIZE];
