@@ -233,6 +233,24 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.txt")));
              EXPECT_EQ(TempDir::Read(dir.Path("absent.txt")), text);
          }},
+        {"a file whose owner this user cannot give keeps it, written in place",
+         Operation::kSave,
+         [&](std::string* written) {
+             fs::create_directory(dir.Path("shared"));
+             *written = Previous("shared/theirs.txt");
+             ::chmod(written->c_str(), 0666);
+             ::chmod(dir.path().c_str(), 0755);
+             ::chmod(dir.Path("shared").c_str(), 0777);
+             return *written;
+         },
+         1,
+         [&](const std::string& text) {
+             const std::string path = dir.Path("shared/theirs.txt");
+             EXPECT_EQ(StatOf(path).st_uid, ::geteuid());  // the test's user, not the saver
+             EXPECT_EQ(StatOf(path).st_mode & 07777, 0666u);
+             EXPECT_EQ(TempDir::Read(path), text);
+         },
+         true},
         {"a writable file in a read-only folder is written in place",
          Operation::kSave,
          [&](std::string* written) {
