@@ -210,8 +210,8 @@ TEST_F(FileFaultTest, NextSaveClearsWhatAKilledSaveLeft) {
         {"a guard's first line cut short", "P vek-sa", kPrevious, kPrevious, false},
         {"an empty side file", "", kPrevious, kPrevious, false},
         {"a new text cut short", heading + "\nmodule = la", kPrevious, kPrevious, false},
-        {"a new text cut inside its heading", heading.substr(0, 5), kPrevious, kPrevious, false},
         {"a file of the user's under a side file's name", "mine", kPrevious, kPrevious, true},
+        {"a file of the user's that begins as the heading does", "// mine", kPrevious, kPrevious, true},
     };
     for (bool secondName : {false, true}) {
         for (const Case& c : cases) {

@@ -175,7 +175,7 @@ void KeptOverwrite::ClearLeftOver(const char* name) {
         vekPlatform::Close(file);  // live, or gone meanwhile
         return;
     }
-    char head[64];
+    char head[sizeof buffer_ < 256 ? sizeof buffer_ : 256];
     const int32_t got = vekPlatform::Read(file, head, sizeof head);
     bool ours = got == 0;
     const int guard = GuardHeader(head, got);
@@ -183,10 +183,11 @@ void KeptOverwrite::ClearLeftOver(const char* name) {
         ours = true;  // the target was not touched yet
     } else if (guard == 1) {
         ours = target_ != vekPlatform::kNoFile && RestoreFromGuard(file);
-    } else if (got > 0 && signature_ != nullptr) {
+    } else if (got > 0 && signature_ != nullptr && signature_[0] != '\0') {
+        // Whole: a text is written in pieces of the buffer's size, the signature
+        // within the first, so a file cut inside it is not one of ours.
         const size_t length = strlen(signature_);
-        const size_t compared = static_cast<size_t>(got) < length ? static_cast<size_t>(got) : length;
-        ours = memcmp(head, signature_, compared) == 0;
+        ours = static_cast<size_t>(got) >= length && memcmp(head, signature_, length) == 0;
     }
     vekPlatform::File left = file;
     if (ours) {

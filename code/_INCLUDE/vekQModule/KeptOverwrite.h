@@ -50,7 +50,7 @@ public:
 
     // Opens target for a new text, which a new file gets with createMode's
     // permission bits. signature, when given, is how every text this writer
-    // writes begins. False when the target cannot be written, or when its
+    // writes begins (at most 256 bytes). False when the target cannot be written, or when its
     // previous text could not be kept although a guard could be made; the
     // target is untouched then (vekPlatform::LastErrorText says why).
     // target and signature must stay valid until Finish.
