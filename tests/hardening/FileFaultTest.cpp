@@ -182,8 +182,14 @@ TEST_F(FileFaultTest, RefusedSavesSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        errno = 0;
         EXPECT_EQ(Save(c.target), 0);
+        // Handed back in errno too, for a host across the plug-in's boundary.
+        const int handedBack = errno;
         EXPECT_EQ(vekPlatform::LastErrorText(), c.why);
+        EXPECT_EQ(handedBack == EINVAL ? std::string("a FIFO or socket, not a file that takes a whole text")
+                                       : std::string(std::strerror(handedBack)),
+                  c.why);
     }
     ::close(reader);
     // Without a reader, opening it to write would block for ever.
@@ -305,6 +311,7 @@ TEST_F(FileFaultTest, RefusedBackupsAnswerZeroAndKeepAnExistingBackup) {
     }
     EXPECT_EQ(module->backup_file(nullptr), 0);
     EXPECT_EQ(BackupFile(""), 0);
+    EXPECT_STREQ(vekPlatform::LastErrorText(), std::strerror(ENOENT));
 }
 
 TEST_F(FileFaultTest, BackupOnAFullDiskAnswersZeroAndKeepsTheExistingBackup) {

@@ -42,7 +42,8 @@ LocalTime Now();
 
 // ---- files ------------------------------------------------------------------
 
-// True when a file or folder of that name exists (GetFileAttributesA).
+// True when a file or folder of that name exists (GetFileAttributesA);
+// when not, the reason is kept.
 bool PathExists(const char* path);
 
 // An open file: a descriptor on POSIX, a HANDLE on Win32. Owned by whoever
@@ -140,6 +141,13 @@ void RemoveOpenFile(File* file, const char* path);
 // (strerror, FormatMessageA), or "" before any failure. After Save or
 // backup_file answered 0 it names the failure that made them.
 const char* LastErrorText();
+// Keeps why, a refusal of the caller's own, as the last failure's reason.
+void Refuse(const char* why);
+// Sets the system's own error value (errno; GetLastError) to the last
+// failure's, so that a caller that cannot reach this seam (a host, across
+// the plug-in's boundary) finds the reason there; a refusal of the seam's
+// own reads as EINVAL, ERROR_INVALID_PARAMETER.
+void HandBackLastError();
 
 // The line break a text-mode stream writes for '\n': "\r\n" on Win32.
 const char* TextLineBreak();

@@ -143,7 +143,7 @@ void HeapFree(void* block) { free(block); }
 
 bool PathExists(const char* path) {
     struct stat info;
-    return path != nullptr && stat(path, &info) == 0;
+    return path != nullptr && (stat(path, &info) == 0 || Failed(false));
 }
 
 File CreateExclusive(const char* path, uint32_t mode, CreateResult* result) {
@@ -315,6 +315,10 @@ const char* LastErrorText() {
     if (lastRefusal != nullptr) return lastRefusal;
     return lastError == 0 ? "" : strerror(lastError);
 }
+
+void Refuse(const char* why) { Refused(why, 0); }
+
+void HandBackLastError() { errno = lastRefusal != nullptr || lastError == 0 ? EINVAL : lastError; }
 
 const char* TextLineBreak() { return "\n"; }
 

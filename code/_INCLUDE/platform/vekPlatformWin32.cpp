@@ -153,7 +153,7 @@ namespace vekPlatform {
 void HeapFree(void* block) { free(block); }
 
 bool PathExists(const char* path) {
-    return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    return path != nullptr && (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES || Failed(false));
 }
 
 File CreateExclusive(const char* path, uint32_t /*mode*/, CreateResult* result) {
@@ -316,6 +316,12 @@ const char* LastErrorText() {
         --end;
     lastErrorText[end] = '\0';
     return lastErrorText;
+}
+
+void Refuse(const char* why) { Refused(why, 0); }
+
+void HandBackLastError() {
+    SetLastError(lastRefusal != nullptr || lastError == 0 ? ERROR_INVALID_PARAMETER : lastError);
 }
 
 const char* TextLineBreak() { return "\r\n"; }
