@@ -99,6 +99,8 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         PrintError(inputs->map.error);
         return false;
     }
+    // Warnings leave the exit status as it is.
+    for (const std::string& warning : inputs->map.warnings) PrintError(warning);
     if (!options.paramsPath.empty()) {
         ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
         if (!file.ok) {
