@@ -41,6 +41,7 @@ const CommandTable<RunOptions>& RunCommandTable() {
                 .DefaultIs("the module's file"),
             FlagRow("--backup", &O::backup, "back the module's file up at the end"),
             FlagRow("--json", &O::json, "the report as JSON"),
+            FlagRow("--verbose", &O::verbose, "name every class of a map without the class's"),
             TextRow("--svg", "FILE", &O::svgPath, "a top-down plan of the map"),
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,

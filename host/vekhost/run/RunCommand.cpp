@@ -35,6 +35,7 @@
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
@@ -43,10 +44,13 @@ using vekDriver::PluginBinary;
 
 namespace {
 
+// Messages quote map texts, paths and the plug-in's names: their control
+// bytes are shown as \xNN, never sent to the terminal.
 void PrintError(const std::string& message) {
     // Only a reader out of memory leaves its message empty.
     if (message.empty()) std::fprintf(stderr, "vekhost: out of memory while %s", CurrentActivity());
-    std::fputs(message.c_str(), stderr);
+    const std::string printable = Printable(message, true);
+    std::fwrite(printable.data(), 1, printable.size(), stderr);
     std::fputc('\n', stderr);
 }
 
@@ -208,7 +212,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     // Still run and reported: the plug-in's Create and the parameters are
     // exercised all the same.
     if (world.Entities().empty())
-        PrintError(MissingClassWarning(inputs->map.entities, options.className));
+        PrintError(MissingClassWarning(inputs->map.entities, options.className, options.verbose));
 
     SetActivity("running the plug-in");
     // The report reads the world's request lists, never the journal's

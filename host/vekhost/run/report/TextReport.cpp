@@ -1,10 +1,13 @@
-// The text report, section by section.
+// The text report, section by section. Every text that came from the map,
+// the plug-in or the command line goes through Printable: a control byte
+// in a map's value must not reach the terminal as a command.
 #include "vekhost/run/report/TextReport.h"
 
 #include <string_view>
 
 #include "common/NumberFormat.h"
 #include "writers/TextTable.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
@@ -41,7 +44,10 @@ namespace {
 const std::string kIndent = "  ";
 
 void AppendShaderText(std::string* text, const std::string& name, const void* handle) {
-    *text += name.empty() ? std::string_view("?") : std::string_view(name);
+    if (name.empty())
+        *text += '?';
+    else
+        AppendPrintable(text, name);
     *text += " (";
     AppendAddressText(text, handle);
     *text += ')';
@@ -56,12 +62,12 @@ bool Put(const std::string& text, std::FILE* out) {
 }
 
 std::string Header(const RunRecord& record) {
-    TextTable table({"map", record.mapPath});
-    table.AddRow({"plug-in", record.pluginPath});
-    table.AddRow({"class", record.className + ": " + UnsignedText(record.classEntities) + " of " +
-                               UnsignedText(record.entities.size()) + " map entities"});
-    table.AddRow({"module", record.moduleText});
-    table.AddRow({"autosave", record.autosavePath});
+    TextTable table({"map", Printable(record.mapPath)});
+    table.AddRow({"plug-in", Printable(record.pluginPath)});
+    table.AddRow({"class", Printable(record.className) + ": " + UnsignedText(record.classEntities) +
+                               " of " + UnsignedText(record.entities.size()) + " map entities"});
+    table.AddRow({"module", Printable(record.moduleText)});
+    table.AddRow({"autosave", Printable(record.autosavePath)});
     table.AddRow({"frames", IntText(record.frames)});
     return "vekhost run\n" + table.Render(kIndent);
 }
@@ -78,7 +84,9 @@ std::string Console(const std::string& console) {
     while (begin <= end) {
         std::size_t stop = console.find('\n', begin);
         if (stop == std::string::npos || stop > end) stop = end;
-        text += kIndent + console.substr(begin, stop - begin) + '\n';
+        text += kIndent;
+        AppendPrintable(&text, std::string_view(console).substr(begin, stop - begin));
+        text += '\n';
         begin = stop + 1;
     }
     return text;
@@ -170,7 +178,7 @@ std::string Shaders(const RunRecord& record) {
     text += '\n';
     TextTable table({"handle", "name", "state"});
     for (const ShaderRow& row : record.shaders)
-        table.AddRow({AddressText(row.handle), row.name, row.live ? "LIVE" : "destroyed"});
+        table.AddRow({AddressText(row.handle), Printable(row.name), row.live ? "LIVE" : "destroyed"});
     return text + table.Render(kIndent);
 }
 
@@ -188,7 +196,9 @@ std::string Leaks(const RunRecord& record) {
     for (std::size_t begin = 0; begin < report.size();) {
         std::size_t stop = report.find('\n', begin);
         if (stop == std::string::npos) stop = report.size();
-        text += kIndent + report.substr(begin, stop - begin) + '\n';
+        text += kIndent;
+        AppendPrintable(&text, std::string_view(report).substr(begin, stop - begin));
+        text += '\n';
         begin = stop + 1;
     }
     return text;
@@ -197,10 +207,11 @@ std::string Leaks(const RunRecord& record) {
 std::string Files(const RunRecord& record) {
     std::string text;
     if (record.save.requested)
-        text += std::string("\nsave: ") + record.save.path + (record.save.done ? " written" : " FAILED") + '\n';
+        text += "\nsave: " + Printable(record.save.path) + (record.save.done ? " written" : " FAILED") +
+                '\n';
     if (record.backup.requested)
-        text += std::string(record.save.requested ? "" : "\n") + "backup: " + record.backup.path +
-                (record.backup.done ? " backed up" : " FAILED") + '\n';
+        text += std::string(record.save.requested ? "" : "\n") + "backup: " +
+                Printable(record.backup.path) + (record.backup.done ? " backed up" : " FAILED") + '\n';
     return text;
 }
 
@@ -208,7 +219,7 @@ std::string Result(const RunRecord& record) {
     if (record.problems.empty()) return "\nresult: clean\n";
     std::string text = "\nresult: FAILED:";
     for (std::size_t i = 0; i < record.problems.size(); ++i)
-        text += (i == 0 ? " " : "; ") + record.problems[i];
+        text += (i == 0 ? " " : "; ") + Printable(record.problems[i]);
     return text + '\n';
 }
 
