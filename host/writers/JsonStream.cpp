@@ -8,14 +8,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
 
 namespace {
-
-constexpr std::size_t kIndentStep = 2;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -57,58 +56,6 @@ char* WriteEscaped(char* out, unsigned char c) {
     out[1] = letter;
     return out + 2;
 }
-
-// The most bytes the string of text takes: six for a control byte, quotes
-// around.
-std::size_t MostStringBytes(std::string_view text) { return text.size() * 6 + 2; }
-
-// The string of text at out, which has room for MostStringBytes; returns
-// past it.
-char* WriteString(char* out, std::string_view text) {
-    *out++ = '"';
-    const char* const bytes = text.data();
-    std::size_t run = 0;  // the start of the bytes not yet copied
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const uint8_t kind = kStringClasses[static_cast<unsigned char>(bytes[at])];
-        if (kind == 0) {
-            ++at;
-            continue;
-        }
-        if (kind == 2) {
-            const int length = Utf8Sequence(text, at);
-            if (length > 0) {
-                at += static_cast<std::size_t>(length);
-                continue;
-            }
-            std::memcpy(out, bytes + run, at - run);
-            out += at - run;
-            std::memcpy(out, kReplacement.data(), kReplacement.size());
-            out += kReplacement.size();
-            at += static_cast<std::size_t>(-length);
-            run = at;
-            continue;
-        }
-        std::memcpy(out, bytes + run, at - run);
-        out += at - run;
-        out = WriteEscaped(out, static_cast<unsigned char>(bytes[at]));
-        run = ++at;
-    }
-    std::memcpy(out, bytes + run, text.size() - run);
-    out += text.size() - run;
-    *out++ = '"';
-    return out;
-}
-
-// A line break and the blanks of depth, "\n" and 2 * depth blanks.
-constexpr std::size_t kMostIndentedDepth = 64;
-constexpr std::array<char, 1 + kMostIndentedDepth * kIndentStep> MakeLineStart() {
-    std::array<char, 1 + kMostIndentedDepth * kIndentStep> line{};
-    line[0] = '\n';
-    for (std::size_t i = 1; i < line.size(); ++i) line[i] = ' ';
-    return line;
-}
-constexpr auto kLineStart = MakeLineStart();
 
 // The float's shortest text read as a double. Its digits and power of ten
 // are both exact doubles for all but the largest and smallest floats, and
@@ -153,10 +100,154 @@ double WidenedFloat(float number) {
 
 }  // namespace
 
+namespace jsonText {
+
+char* WriteString(char* out, std::string_view text) {
+    *out++ = '"';
+    const char* const bytes = text.data();
+    std::size_t run = 0;  // the start of the bytes not yet copied
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const uint8_t kind = kStringClasses[static_cast<unsigned char>(bytes[at])];
+        if (kind == 0) {
+            ++at;
+            continue;
+        }
+        if (kind == 2) {
+            const int length = Utf8Sequence(text, at);
+            if (length > 0) {
+                at += static_cast<std::size_t>(length);
+                continue;
+            }
+            std::memcpy(out, bytes + run, at - run);
+            out += at - run;
+            std::memcpy(out, kReplacement.data(), kReplacement.size());
+            out += kReplacement.size();
+            at += static_cast<std::size_t>(-length);
+            run = at;
+            continue;
+        }
+        std::memcpy(out, bytes + run, at - run);
+        out += at - run;
+        out = WriteEscaped(out, static_cast<unsigned char>(bytes[at]));
+        run = ++at;
+    }
+    std::memcpy(out, bytes + run, text.size() - run);
+    out += text.size() - run;
+    *out++ = '"';
+    return out;
+}
+
+char* WriteDouble(char* out, double number) {
+    if (!std::isfinite(number)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    // nlohmann's own shortest-digits writer, which its dump uses.
+    return nlohmann::detail::to_chars(out, out + kMostNumberBytes, number);
+}
+
+// The float's digits d1 d2 ... dk (no sign, no zeros ahead) with the point
+// after the n-th, in nlohmann's layout for a double: 123.0, 1.25, 0.00125,
+// 1.25e+20, 1e-05.
+char* WriteNlohmannLayout(char* out, const char* digits, int k, int n) {
+    constexpr int kMaxExp = std::numeric_limits<double>::digits10;
+    constexpr int kMinExp = -4;
+    const auto size = [](int count) { return static_cast<std::size_t>(count); };
+    if (k <= n && n <= kMaxExp) {
+        std::memcpy(out, digits, size(k));
+        std::memset(out + k, '0', size(n - k));
+        out += n;
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    if (0 < n && n <= kMaxExp) {
+        std::memcpy(out, digits, size(n));
+        out[n] = '.';
+        std::memcpy(out + n + 1, digits + n, size(k - n));
+        return out + k + 1;
+    }
+    if (kMinExp < n && n <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', size(-n));
+        out += -n;
+        std::memcpy(out, digits, size(k));
+        return out + k;
+    }
+    *out++ = digits[0];
+    if (k > 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, size(k - 1));
+        out += k - 1;
+    }
+    *out++ = 'e';
+    int exponent = n - 1;
+    *out++ = exponent < 0 ? '-' : '+';
+    if (exponent < 0) exponent = -exponent;
+    if (exponent < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, exponent).ptr;
+}
+
+// The float's shortest text read as a double, written as nlohmann writes
+// that double. When that text is the float's exact value (an editor's
+// grid positions, 0.5, 100: most of a map's numbers), the double is the
+// float, and the shortest digits of the double are the float's own: no
+// shorter text lies in the double's far narrower rounding interval, as it
+// would round to the same float. Those digits are laid out here; all
+// others go through the reading and nlohmann's writer. The tests compare
+// both ways on every kind of float.
+char* WriteFloat(char* out, float number) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!std::isfinite(number)) return WriteDouble(out, number);
+    if (number == 0.0f) {
+        if (std::signbit(number)) *out++ = '-';
+        std::memcpy(out, "0.0", 3);
+        return out + 3;
+    }
+    char text[32];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, number, std::chars_format::scientific).ptr;
+    const char* at = text;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    char digits[16];
+    int k = 0;
+    uint64_t mantissa = 0;
+    for (; *at != 'e'; ++at) {
+        if (*at == '.') continue;
+        digits[k++] = *at;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');  // at most 9 digits
+    }
+    int exponent = 0;  // of the first digit, at most two digits
+    ++at;
+    const bool below = *at == '-';
+    for (++at; at < end; ++at) exponent = exponent * 10 + (*at - '0');
+    if (below) exponent = -exponent;
+    const int scale = exponent - (k - 1);  // the value is mantissa * 10^scale
+    if (scale >= -22 && scale <= 22) {
+        // Exact when the one rounding of the fused product leaves nothing.
+        const double magnitude = std::fabs(static_cast<double>(number));
+        const double left =
+            scale < 0 ? std::fma(magnitude, kPowersOfTen[-scale], -static_cast<double>(mantissa))
+                      : std::fma(static_cast<double>(mantissa), kPowersOfTen[scale], -magnitude);
+        if (left == 0.0) {
+            if (negative) *out++ = '-';
+            return WriteNlohmannLayout(out, digits, k, exponent + 1);
+        }
+    }
+    return WriteDouble(out, WidenedFloat(number));
+}
+
+}  // namespace jsonText
+
 void AppendJsonString(std::string* out, std::string_view text) {
     const std::size_t before = out->size();
-    out->resize(before + MostStringBytes(text));
-    char* end = WriteString(out->data() + before, text);
+    out->resize(before + jsonText::MostStringBytes(text));
+    char* end = jsonText::WriteString(out->data() + before, text);
     out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
@@ -192,127 +283,31 @@ void JsonStream::Flush() {
     used_ = 0;
 }
 
-void JsonStream::NewLine() {
-    const std::size_t depth = filled_.size();
-    if (depth <= kMostIndentedDepth) {
-        const std::size_t size = 1 + depth * kIndentStep;
-        char* out = Room(size);
-        std::memcpy(out, kLineStart.data(), size);
-        Commit(out + size);
-        return;
-    }
-    const std::size_t size = 1 + depth * kIndentStep;
-    char* out = Room(size);
-    out[0] = '\n';
-    std::memset(out + 1, ' ', size - 1);
-    Commit(out + size);
-}
-
-void JsonStream::Put(char c) {
-    char* out = Room(1);
-    *out = c;
-    Commit(out + 1);
-}
-
-void JsonStream::Put(std::string_view text) {
-    char* out = Room(text.size());
-    std::memcpy(out, text.data(), text.size());
-    Commit(out + text.size());
-}
-
-void JsonStream::BeforeItem() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (filled_.empty()) return;
-    if (filled_.back()) Put(',');
-    filled_.back() = 1;
-    NewLine();
-}
-
-void JsonStream::Key(std::string_view key) {
-    BeforeItem();
-    char* out = Room(MostStringBytes(key) + 2);
-    out = WriteString(out, key);
-    out[0] = ':';
-    out[1] = ' ';
-    Commit(out + 2);
-    afterKey_ = true;
-}
-
-void JsonStream::Text(std::string_view text) {
-    BeforeItem();
-    char* out = Room(MostStringBytes(text));
-    Commit(WriteString(out, text));
-}
-
-void JsonStream::Signed(long long number) {
-    BeforeItem();
-    char* out = Room(24);
-    Commit(std::to_chars(out, out + 24, number).ptr);
-}
-
-void JsonStream::Unsigned(unsigned long long number) {
-    BeforeItem();
-    char* out = Room(24);
-    Commit(std::to_chars(out, out + 24, number).ptr);
-}
-
-void JsonStream::Bool(bool value) {
-    BeforeItem();
-    Put(value ? std::string_view("true") : std::string_view("false"));
-}
-
-void JsonStream::Null() {
-    BeforeItem();
-    Put(std::string_view("null"));
-}
-
-void JsonStream::Double(double number) {
-    if (!std::isfinite(number)) return Null();
-    BeforeItem();
-    // nlohmann's own shortest-digits writer, which its dump uses.
-    char* out = Room(64);
-    Commit(nlohmann::detail::to_chars(out, out + 64, number));
-}
-
-void JsonStream::Float(float number) {
-    if (!std::isfinite(number)) return Null();
-    Double(WidenedFloat(number));
-}
-
 // A dumped value's own lines, each moved to the current depth. Texts are
 // escaped, so every line break in it is one of the layout's.
 void JsonStream::Value(const Json& value) {
-    BeforeItem();
     const std::string text =
-        value.dump(kIndentStep, ' ', false, nlohmann::json::error_handler_t::replace);
+        value.dump(jsonText::kIndentStep, ' ', false, nlohmann::json::error_handler_t::replace);
+    char* out = ItemStart(Room(kMostItemStartBytes));
+    Commit(out);
     std::size_t begin = 0;
     for (;;) {
         const std::size_t stop = text.find('\n', begin);
-        Put(std::string_view(text).substr(begin, stop - begin));
+        const std::string_view line = std::string_view(text).substr(begin, stop - begin);
+        out = Room(line.size() + kMostItemStartBytes);
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        if (stop != std::string::npos) out = LineStart(out);
+        Commit(out);
         if (stop == std::string::npos) break;
-        NewLine();
         begin = stop + 1;
     }
 }
 
-void JsonStream::Open(char bracket) {
-    BeforeItem();
-    Put(bracket);
-    filled_.push_back(0);
-}
-
-void JsonStream::Close(char bracket) {
-    const bool filled = filled_.back() != 0;
-    filled_.pop_back();
-    if (filled) NewLine();
-    Put(bracket);
-}
-
 bool JsonStream::Finish() {
-    Put('\n');
+    char* out = Room(1);
+    *out = '\n';
+    Commit(out + 1);
     Flush();
     if (out_ == nullptr) return !failed_;
     return std::fflush(out_) == 0 && std::ferror(out_) == 0 && !failed_;

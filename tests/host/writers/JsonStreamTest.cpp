@@ -63,6 +63,15 @@ TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
     std::vector<float> floats = {0.0f, -0.0f, 0.1f, -2930.4f, 29.7f, 1.0f, 1e-5f, 1e-4f, 1e15f,
                                  1e16f, 123456789.0f, 3.4028235e38f, 1.17549435e-38f, 1e-45f,
                                  std::numeric_limits<float>::infinity(), std::nanf("")};
+    // Floats whose shortest text is their exact value, as an editor's grid
+    // gives them, take a path of their own: eighths, whole numbers, powers
+    // of two, and large and tiny numbers past the layout's switches.
+    for (int i = -200000; i <= 200000; i += 7) {
+        floats.push_back(static_cast<float>(i) / 8.0f);
+        floats.push_back(static_cast<float>(i) * 1024.0f);
+    }
+    for (int e = -149; e <= 127; ++e) floats.push_back(std::ldexp(1.0f, e));
+    for (float big = 1.0f; std::isfinite(big); big *= 10.0f) floats.push_back(big);
     std::mt19937 random(7);
     for (int i = 0; i < 300000; ++i) {
         const uint32_t bits = static_cast<uint32_t>(random());

@@ -9,26 +9,36 @@ namespace vekHost {
 
 namespace {
 
-// Room for the hex and address texts of a row, reused row after row.
+// The hex and address texts of a row, as NumberFormat writes them
+// ("0x0000FFFF", "0x1000", "null"), made in place.
 class Scratch {
 public:
-    std::string_view Hex32(uint32_t number) {
-        text_.clear();
-        AppendHex32Text(&text_, number);
-        return text_;
-    }
+    std::string_view Hex32(uint32_t number) { return Hex(number, 8); }
     std::string_view Address(const void* address) {
-        text_.clear();
-        AppendAddressText(&text_, address);
-        return text_;
+        if (address == nullptr) return "null";
+        return Hex(reinterpret_cast<uintptr_t>(address), 1);
     }
 
 private:
-    std::string text_;
+    std::string_view Hex(unsigned long long number, std::size_t width) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        char* end = text_ + sizeof text_;
+        char* at = end;
+        do {
+            *--at = kDigits[number & 0xFu];
+            number >>= 4;
+        } while (number != 0);
+        while (static_cast<std::size_t>(end - at) < width) *--at = '0';
+        *--at = 'x';
+        *--at = '0';
+        return {at, static_cast<std::size_t>(end - at)};
+    }
+
+    char text_[24];
 };
 
-void Vector(JsonStream* json, const char* key, const D3DXVECTOR3& vector) {
-    json->Key(key);
+void Vector(JsonStream* json, std::string_view key, const D3DXVECTOR3& vector) {
+    json->PlainKey(key);
     json->BeginArray();
     json->Float(vector.x);
     json->Float(vector.y);
@@ -36,33 +46,33 @@ void Vector(JsonStream* json, const char* key, const D3DXVECTOR3& vector) {
     json->EndArray();
 }
 
-void TextField(JsonStream* json, const char* key, std::string_view text) {
-    json->Key(key);
+void TextField(JsonStream* json, std::string_view key, std::string_view text) {
+    json->PlainKey(key);
     json->Text(text);
 }
 
-void UnsignedField(JsonStream* json, const char* key, unsigned long long number) {
-    json->Key(key);
+void UnsignedField(JsonStream* json, std::string_view key, unsigned long long number) {
+    json->PlainKey(key);
     json->Unsigned(number);
 }
 
-void SignedField(JsonStream* json, const char* key, long long number) {
-    json->Key(key);
+void SignedField(JsonStream* json, std::string_view key, long long number) {
+    json->PlainKey(key);
     json->Signed(number);
 }
 
-void BoolField(JsonStream* json, const char* key, bool value) {
-    json->Key(key);
+void BoolField(JsonStream* json, std::string_view key, bool value) {
+    json->PlainKey(key);
     json->Bool(value);
 }
 
-void FloatField(JsonStream* json, const char* key, float number) {
-    json->Key(key);
+void FloatField(JsonStream* json, std::string_view key, float number) {
+    json->PlainKey(key);
     json->Float(number);
 }
 
 void EntityField(JsonStream* json, long long entity) {
-    json->Key("entity");
+    json->PlainKey("entity");
     if (entity == kNoEntity)
         json->Null();
     else
@@ -70,7 +80,7 @@ void EntityField(JsonStream* json, long long entity) {
 }
 
 void Shader(JsonStream* json, Scratch* scratch, const std::string& name, const void* handle) {
-    json->Key("shader");
+    json->PlainKey("shader");
     json->BeginObject();
     TextField(json, "name", name);
     TextField(json, "handle", scratch->Address(handle));
@@ -79,7 +89,7 @@ void Shader(JsonStream* json, Scratch* scratch, const std::string& name, const v
 
 void Entities(JsonStream* json, const RunRecord& record) {
     Scratch scratch;
-    json->Key("entities");
+    json->PlainKey("entities");
     json->BeginArray();
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
@@ -97,7 +107,7 @@ void Entities(JsonStream* json, const RunRecord& record) {
 
 void Projectors(JsonStream* json, const RunRecord& record) {
     Scratch scratch;
-    json->Key("projectors");
+    json->PlainKey("projectors");
     json->BeginArray();
     for (const ProjectorRow& row : record.projectors) {
         json->BeginObject();
@@ -111,7 +121,7 @@ void Projectors(JsonStream* json, const RunRecord& record) {
         FloatField(json, "radius", row.radius);
         FloatField(json, "height", row.height);
         FloatField(json, "angle", row.angle);
-        json->Key("args9to12");
+        json->PlainKey("args9to12");
         json->BeginArray();
         json->Signed(row.arg9);
         json->Signed(row.arg10);
@@ -126,7 +136,7 @@ void Projectors(JsonStream* json, const RunRecord& record) {
 
 void Lights(JsonStream* json, const RunRecord& record) {
     Scratch scratch;
-    json->Key("lights");
+    json->PlainKey("lights");
     json->BeginArray();
     for (const LightRow& row : record.lights) {
         json->BeginObject();
@@ -144,13 +154,13 @@ void Lights(JsonStream* json, const RunRecord& record) {
 
 void Shaders(JsonStream* json, const RunRecord& record) {
     Scratch scratch;
-    json->Key("shaders");
+    json->PlainKey("shaders");
     json->BeginObject();
     UnsignedField(json, "created", record.shadersCreated);
     UnsignedField(json, "destroyed", record.shadersDestroyed);
     UnsignedField(json, "live", record.shadersLive);
     UnsignedField(json, "badDestroys", record.badShaderDestroys);
-    json->Key("list");
+    json->PlainKey("list");
     json->BeginArray();
     for (const ShaderRow& row : record.shaders) {
         json->BeginObject();
@@ -164,10 +174,10 @@ void Shaders(JsonStream* json, const RunRecord& record) {
 }
 
 void BrushModels(JsonStream* json, const RunRecord& record) {
-    json->Key("brushModels");
+    json->PlainKey("brushModels");
     json->BeginObject();
     UnsignedField(json, "draws", record.brushDraws);
-    json->Key("byModel");
+    json->PlainKey("byModel");
     json->BeginArray();
     for (const BrushRow& row : record.brushModels) {
         json->BeginObject();
@@ -180,7 +190,7 @@ void BrushModels(JsonStream* json, const RunRecord& record) {
 }
 
 void Leaks(JsonStream* json, const LeakSummary& leaks) {
-    json->Key("leakTracker");
+    json->PlainKey("leakTracker");
     json->BeginObject();
     BoolField(json, "clean", leaks.clean);
     UnsignedField(json, "allocated", leaks.allocated);
@@ -193,8 +203,8 @@ void Leaks(JsonStream* json, const LeakSummary& leaks) {
     json->EndObject();
 }
 
-void FileStepField(JsonStream* json, const char* key, const FileStep& step) {
-    json->Key(key);
+void FileStepField(JsonStream* json, std::string_view key, const FileStep& step) {
+    json->PlainKey(key);
     if (!step.requested) return json->Null();
     json->BeginObject();
     TextField(json, "path", step.path);
@@ -223,7 +233,7 @@ void Write(JsonStream* json, const RunRecord& record) {
     FileStepField(json, "save", record.save);
     FileStepField(json, "backup", record.backup);
     BoolField(json, "clean", record.problems.empty());
-    json->Key("problems");
+    json->PlainKey("problems");
     json->BeginArray();
     for (const std::string& problem : record.problems) json->Text(problem);
     json->EndArray();
