@@ -190,6 +190,50 @@ char* WriteNlohmannLayout(char* out, const char* digits, int k, int n) {
     return std::to_chars(out, out + 4, exponent).ptr;
 }
 
+// A float that is a whole number of 2^-j, j at most 10, and small enough
+// that its exact decimal (j digits after the point) is also its shortest
+// text: its rounding interval, half an ulp either side, is narrower than
+// 10^-j, so no text of fewer digits reads back as it. Laid out as
+// nlohmann lays out that double (every such number is below 10^15 and at
+// least 2^-10). Null otherwise, with nothing written.
+char* WriteDyadicFloat(char* out, float number) {
+    static constexpr double kLimits[11] = {16777216.0,  1677721.6,    167772.16,   16777.216,
+                                           1677.7216,   167.77216,    16.777216,   1.6777216,
+                                           0.16777216,  0.016777216,  0.0016777216};
+    static constexpr uint64_t kFivePowers[11] = {1,     5,      25,     125,     625,    3125,
+                                                 15625, 78125,  390625, 1953125, 9765625};
+    uint32_t bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    const int biased = static_cast<int>((bits >> 23) & 0xFFu);
+    if (biased == 0 || biased == 0xFF) return nullptr;  // zero, subnormal, not finite
+    const int exponent = biased - 127;
+    if (exponent > 23) return nullptr;
+    const uint32_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+    const int fractionBits = 23 - exponent;  // of the mantissa, below the point
+    int j = fractionBits - __builtin_ctz(mantissa);
+    if (j < 0) j = 0;
+    if (j > 10 || fractionBits > 31) return nullptr;
+    const double magnitude = std::fabs(static_cast<double>(number));
+    if (!(magnitude < kLimits[j])) return nullptr;
+    if (bits >> 31) *out++ = '-';
+    const uint32_t whole = fractionBits >= 24 ? 0 : mantissa >> fractionBits;
+    out = std::to_chars(out, out + 12, whole).ptr;
+    *out++ = '.';
+    if (j == 0) {
+        *out++ = '0';
+        return out;
+    }
+    // The j bits below the point, times 5^j: the j decimal digits.
+    const uint32_t below = (mantissa & ((1u << fractionBits) - 1u)) >> (fractionBits - j);
+    const uint64_t fraction = static_cast<uint64_t>(below) * kFivePowers[j];
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
+    const int length = static_cast<int>(end - digits);
+    for (int i = length; i < j; ++i) *out++ = '0';
+    std::memcpy(out, digits, static_cast<std::size_t>(length));
+    return out + length;
+}
+
 // The float's shortest text read as a double, written as nlohmann writes
 // that double. When that text is the float's exact value (an editor's
 // grid positions, 0.5, 100: most of a map's numbers), the double is the
@@ -208,6 +252,8 @@ char* WriteFloat(char* out, float number) {
         std::memcpy(out, "0.0", 3);
         return out + 3;
     }
+    // An editor's grid: whole numbers, halves, eighths.
+    if (char* end = WriteDyadicFloat(out, number)) return end;
     char text[32];
     const char* const end =
         std::to_chars(text, text + sizeof text, number, std::chars_format::scientific).ptr;

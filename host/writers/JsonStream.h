@@ -136,6 +136,7 @@ private:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     // A comma and a line at the deepest indent.
     static constexpr std::size_t kMostItemStartBytes = 2 + jsonText::kLineStart.size();
+    static constexpr std::size_t kShallowLineBytes = 32;
 
     // Room for at least bytes more, to be written at the pointer returned
     // and closed by Commit with the end of what was written.
@@ -160,11 +161,16 @@ private:
         filled_[depth_ - 1] = 1;
         return LineStart(out);
     }
+    // Room for kMostItemStartBytes is taken: a line of a shallow depth is
+    // one fixed-size copy, which the compiler makes a move or two.
     char* LineStart(char* out) const {
         const std::size_t depth = depth_ < jsonText::kMostIndentedDepth ? depth_
                                                                           : jsonText::kMostIndentedDepth;
         const std::size_t size = 1 + depth * jsonText::kIndentStep;
-        std::memcpy(out, jsonText::kLineStart.data(), size);
+        if (size <= kShallowLineBytes)
+            std::memcpy(out, jsonText::kLineStart.data(), kShallowLineBytes);
+        else
+            std::memcpy(out, jsonText::kLineStart.data(), size);
         return out + size;
     }
     void Word(std::string_view word) {
