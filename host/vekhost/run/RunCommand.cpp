@@ -89,7 +89,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         return false;
     }
     {
-        ProgressLine reading("reading " + options.mapPath, 0);
+        ProgressLine reading("reading " + Printable(options.mapPath), 0);
         const std::uintmax_t mapBytes = FileBytes(options.mapPath);
         if (mapBytes >= kLargeMapBytes) reading.Show();
         if (mapBytes >= kPreparedHeapMapBytes && mapBytes <= options.MaxInputBytes()) {
