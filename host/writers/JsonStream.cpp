@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "writers/Utf8Text.h"
 
@@ -57,45 +56,14 @@ char* WriteEscaped(char* out, unsigned char c) {
     return out + 2;
 }
 
-// The float's shortest text read as a double. Its digits and power of ten
-// are both exact doubles for all but the largest and smallest floats, and
-// then one product or quotient of them is the correctly rounded reading
-// (Clinger's fast path); the others are read by from_chars.
+// The float's shortest text read as a double, as the report has always
+// given it: 0.1f is 0.1, not the double nearest the float.
 double WidenedFloat(float number) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     char digits[64];
     const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    const char* at = digits;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    uint64_t mantissa = 0;
-    int exponent = 0;
-    bool point = false;
-    for (; at < end && *at != 'e'; ++at) {
-        if (*at == '.') {
-            point = true;
-            continue;
-        }
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');  // at most 9 digits
-        if (point) --exponent;
-    }
-    if (at < end) {
-        int written = 0;
-        ++at;
-        if (*at == '+') ++at;
-        std::from_chars(at, end, written);
-        exponent += written;
-    }
-    if (exponent < -22 || exponent > 22) {
-        double widened = 0.0;
-        std::from_chars(digits, end, widened);
-        return widened;
-    }
-    double value = static_cast<double>(mantissa);
-    value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
-    return negative ? -value : value;
+    double widened = 0.0;
+    std::from_chars(digits, end, widened);
+    return widened;
 }
 
 }  // namespace
@@ -147,49 +115,6 @@ char* WriteDouble(char* out, double number) {
     return nlohmann::detail::to_chars(out, out + kMostNumberBytes, number);
 }
 
-// The float's digits d1 d2 ... dk (no sign, no zeros ahead) with the point
-// after the n-th, in nlohmann's layout for a double: 123.0, 1.25, 0.00125,
-// 1.25e+20, 1e-05.
-char* WriteNlohmannLayout(char* out, const char* digits, int k, int n) {
-    constexpr int kMaxExp = std::numeric_limits<double>::digits10;
-    constexpr int kMinExp = -4;
-    const auto size = [](int count) { return static_cast<std::size_t>(count); };
-    if (k <= n && n <= kMaxExp) {
-        std::memcpy(out, digits, size(k));
-        std::memset(out + k, '0', size(n - k));
-        out += n;
-        *out++ = '.';
-        *out++ = '0';
-        return out;
-    }
-    if (0 < n && n <= kMaxExp) {
-        std::memcpy(out, digits, size(n));
-        out[n] = '.';
-        std::memcpy(out + n + 1, digits + n, size(k - n));
-        return out + k + 1;
-    }
-    if (kMinExp < n && n <= 0) {
-        *out++ = '0';
-        *out++ = '.';
-        std::memset(out, '0', size(-n));
-        out += -n;
-        std::memcpy(out, digits, size(k));
-        return out + k;
-    }
-    *out++ = digits[0];
-    if (k > 1) {
-        *out++ = '.';
-        std::memcpy(out, digits + 1, size(k - 1));
-        out += k - 1;
-    }
-    *out++ = 'e';
-    int exponent = n - 1;
-    *out++ = exponent < 0 ? '-' : '+';
-    if (exponent < 0) exponent = -exponent;
-    if (exponent < 10) *out++ = '0';
-    return std::to_chars(out, out + 4, exponent).ptr;
-}
-
 // A float that is a whole number of 2^-j, j at most 10, and small enough
 // that its exact decimal (j digits after the point) is also its shortest
 // text: its rounding interval, half an ulp either side, is narrower than
@@ -235,56 +160,17 @@ char* WriteDyadicFloat(char* out, float number) {
 }
 
 // The float's shortest text read as a double, written as nlohmann writes
-// that double. When that text is the float's exact value (an editor's
-// grid positions, 0.5, 100: most of a map's numbers), the double is the
-// float, and the shortest digits of the double are the float's own: no
-// shorter text lies in the double's far narrower rounding interval, as it
-// would round to the same float. Those digits are laid out here; all
-// others go through the reading and nlohmann's writer. The tests compare
-// both ways on every kind of float.
+// that double. A float of an editor's grid is its shortest text's exact
+// value, so that double is the float itself and its shortest digits are
+// the float's own: no shorter text lies in the double's far narrower
+// rounding interval, as it would round to the same float. Those are laid
+// out from the float's bits; every other float is read and written as
+// nlohmann writes it. The tests compare both ways over grid values and
+// random floats; the grid path was compared with nlohmann's writer for
+// every float it takes.
 char* WriteFloat(char* out, float number) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (!std::isfinite(number)) return WriteDouble(out, number);
-    if (number == 0.0f) {
-        if (std::signbit(number)) *out++ = '-';
-        std::memcpy(out, "0.0", 3);
-        return out + 3;
-    }
-    // An editor's grid: whole numbers, halves, eighths.
     if (char* end = WriteDyadicFloat(out, number)) return end;
-    char text[32];
-    const char* const end =
-        std::to_chars(text, text + sizeof text, number, std::chars_format::scientific).ptr;
-    const char* at = text;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    char digits[16];
-    int k = 0;
-    uint64_t mantissa = 0;
-    for (; *at != 'e'; ++at) {
-        if (*at == '.') continue;
-        digits[k++] = *at;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');  // at most 9 digits
-    }
-    int exponent = 0;  // of the first digit, at most two digits
-    ++at;
-    const bool below = *at == '-';
-    for (++at; at < end; ++at) exponent = exponent * 10 + (*at - '0');
-    if (below) exponent = -exponent;
-    const int scale = exponent - (k - 1);  // the value is mantissa * 10^scale
-    if (scale >= -22 && scale <= 22) {
-        // Exact when the one rounding of the fused product leaves nothing.
-        const double magnitude = std::fabs(static_cast<double>(number));
-        const double left =
-            scale < 0 ? std::fma(magnitude, kPowersOfTen[-scale], -static_cast<double>(mantissa))
-                      : std::fma(static_cast<double>(mantissa), kPowersOfTen[scale], -magnitude);
-        if (left == 0.0) {
-            if (negative) *out++ = '-';
-            return WriteNlohmannLayout(out, digits, k, exponent + 1);
-        }
-    }
+    if (!std::isfinite(number)) return WriteDouble(out, number);
     return WriteDouble(out, WidenedFloat(number));
 }
 
