@@ -115,6 +115,8 @@ char* WriteDouble(char* out, double number) {
     return nlohmann::detail::to_chars(out, out + kMostNumberBytes, number);
 }
 
+namespace {
+
 // A float that is a whole number of 2^-j, j at most 10, and small enough
 // that its exact decimal (j digits after the point) is also its shortest
 // text: its rounding interval, half an ulp either side, is narrower than
@@ -158,6 +160,8 @@ char* WriteDyadicFloat(char* out, float number) {
     std::memcpy(out, digits, static_cast<std::size_t>(length));
     return out + length;
 }
+
+}  // namespace
 
 // The float's shortest text read as a double, written as nlohmann writes
 // that double. A float of an editor's grid is its shortest text's exact
