@@ -20,9 +20,11 @@ of ALLOWED (case-insensitive, * as a wildcard), and what it imports from an
 engine DLL must be in that DLL's export list, DIR/<name>.def; each
 difference names the DLL and the function.
 
---objects OBJ...: no object linked into the DLL has a static initializer
-(.CRT$XC*, .CRT$XI*) or thread-local data (.tls): the DLL's entry point is
-its own DllMain, and no C runtime start-up runs them.
+--objects OBJ...: no object of the SDK or of cusOmni2 has a static
+initializer (.CRT$XC*, .CRT$XI*) or thread-local data (.tls): the DLL needs
+no start-up work. The SDK's entry point (vekPlugin/DllStartUp.cpp) would run
+initializers, as an author's plug-in may need, but nothing sets up
+thread-local data, and the engine's DLL keeps to what it needed before.
 
 Prints the table it read either way, and exits 1 on any difference.
 """
@@ -219,7 +221,7 @@ def check_objects(args):
     problems = []
     for path in args.objects:
         sections = re.findall(r"^\s*Name: (\S+)", run([args.readobj, "--sections", path]), re.M)
-        problems += ["%s: section %s, which nothing runs in this DLL" % (os.path.basename(path), name)
+        problems += ["%s: section %s, start-up work the DLL had none of" % (os.path.basename(path), name)
                      for name in sections if re.match(r"\.CRT\$X[CI]|\.tls", name)]
     print("%d objects" % len(args.objects))
     return problems

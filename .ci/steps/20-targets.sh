@@ -4,7 +4,9 @@
 #   mingw  the DLLs, the host and the suite built for i686 Windows and run
 #          under wine (the prefix lives in build/mingw/wineprefix);
 #   msvc   cusOmni2.dll in Microsoft's C++ ABI, the one the engine loads,
-#          with the checks of its export and import tables;
+#          with the checks of its export and import tables, and a plug-in
+#          with static objects run by the mingw build's vekhost.exe under
+#          wine (tests/msvc);
 #   MSVC   clang's Microsoft-ABI layouts of the SDK classes against the
 #          hand-written tables in abi/expected.
 set -euo pipefail
@@ -26,12 +28,13 @@ mingw() {
 }
 
 msvc() {
-  cmake --preset msvc
+  cmake --preset msvc -DVEK_WINE_HOST="$PWD/build/mingw/bin/vekhost.exe"
   cmake --build --preset msvc -j"$jobs"
   ctest --preset msvc -j"$jobs"
 }
 
 step "m32: g++ -m32 build and tests" m32
 step "mingw: i686 Windows build, tests under wine" mingw
-step "msvc: cusOmni2.dll in Microsoft's C++ ABI, its export and import tables" msvc
-step "MSVC layout check" python3 abi/check_msvc_layout.py
+step "msvc: cusOmni2.dll in Microsoft's C++ ABI, its export and import tables, static objects under wine" msvc
+# The headers include the version header the msvc build generated.
+step "MSVC layout check" python3 abi/check_msvc_layout.py --include-dir build/msvc/code/_INCLUDE

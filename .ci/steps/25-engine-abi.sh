@@ -6,7 +6,15 @@
 #             (console, entities, projectors with all twelve arguments,
 #             lights, shaders, brush models, leak tracker; text and JSON) and
 #             the same autosave and backup bytes, with CRLF line ends;
-#   validate  passes every check, the binary-interface check included.
+#   validate  passes every check, the binary-interface check included;
+#   release   the template plug-in (examples/template-plugin) from the
+#             installed msvc SDK, linked as a Visual Studio Release build
+#             links (each function in a section of its own, identical code
+#             folded: clang -ffunction-sections, lld-link /OPT:REF /OPT:ICF),
+#             passes the binary-interface check with its folded slots named;
+#             the same with its class left unexported fails it naming the
+#             fix, and the same built against an SDK whose AddRef and Release
+#             trade slots fails it naming both slots.
 # VEK_ENGINE_DLL names another DLL to hold against the native run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -85,6 +93,77 @@ validate_dll() {
   tr -d '\r' <"$out" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
 }
 
+# The template from the installed SDK prefix, changed by the commands
+# given (run in its folder), built as Release links it.
+release_template() {
+  local prefix=$1 name=$2
+  shift 2
+  local source=$scratch/release/$name
+  cp -r "$prefix/share/vekSDK/examples/template-plugin" "$source"
+  (cd "$source" && "$@")
+  cmake -S "$source" -B "$source/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/vekSDK/toolchains/msvc-i686.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG -ffunction-sections" \
+    "-DCMAKE_MODULE_LINKER_FLAGS_RELWITHDEBINFO=-Xlinker /OPT:REF -Xlinker /OPT:ICF" >/dev/null
+  cmake --build "$source/build" -j"$jobs" >/dev/null
+}
+
+unexport_class() {
+  sed -i 's/^class VEK_SDK_API vekSpotClass /class vekSpotClass /' cusSpot.h
+  sed -i 's/ EXPORT_CLASSES vekSpotClass//' CMakeLists.txt
+  ! grep -q '^class VEK_SDK_API' cusSpot.h && ! grep -q EXPORT_CLASSES CMakeLists.txt
+}
+
+# AddRef's and Release's declarations traded in vekModuleClass.
+swap_addref_release() {
+  local header=$1
+  python3 - "$header" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path).read()
+addref = re.search(r"^ *virtual void AddRef\(\);[^\n]*$", text, re.M)
+release = re.search(r"^ *virtual void Release\(\);[^\n]*$", text, re.M)
+if not addref or not release or addref.end() + 1 != release.start():
+    sys.exit(path + ": no AddRef declaration right before Release's")
+open(path, "w").write(text[:addref.start()] + release.group(0) + "\n" + addref.group(0) + text[release.end():])
+PY
+}
+
+# One validate line of the DLL under wine: its binary-interface line must
+# start with $2 and hold $3.
+expect_interface() {
+  local dll=$1 status=$2 part=$3 out line
+  out=$(cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate "$dll" | tr -d '\r') || true
+  line=$(grep '^[A-Z]* binary-interface' <<<"$out" || true)
+  if [[ "$line" != "$status binary-interface: "* || "$line" != *"$part"* ]]; then
+    echo "$out" >&2
+    echo "$dll: the binary-interface check must say $status with '$part'" >&2
+    return 1
+  fi
+  echo "${line:0:160}..."
+}
+
+release_links() {
+  local sdk=$scratch/sdk-msvc swapped=$scratch/sdk-msvc-swapped
+  mkdir -p "$scratch/release"
+  cmake --install build/msvc --prefix "$sdk" >/dev/null
+  cp -r "$sdk" "$swapped"
+  swap_addref_release "$swapped/include/vekSDK/vekQModule.h"
+
+  release_template "$sdk" folded true
+  release_template "$sdk" unexported unexport_class
+  release_template "$swapped" swapped true
+  local dll=build/cusSpot.dll
+  expect_interface "$scratch/release/folded/$dll" PASS \
+    "of vekSpotClass's table (??_7vekSpotClass@@6B@) hold the functions the engine calls there; identical code folded"
+  expect_interface "$scratch/release/unexported/$dll" FAIL \
+    "is not exported: declare it VEK_SDK_API and name it in EXPORT_CLASSES; slots 5, 6, 11 and 29"
+  expect_interface "$scratch/release/swapped/$dll" FAIL \
+    "slot 5 holds vekSpotClass::Release() where the engine calls AddRef(); slot 6 holds vekSpotClass::AddRef() where the engine calls Release()"
+}
+
 step "build: default, mingw, msvc" build
 step "run: $dll under wine against the native run" compare_runs
 step "validate: $dll under wine" validate_dll
+step "release: the template as Release links it, unexported, with two slots swapped" release_links

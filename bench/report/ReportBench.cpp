@@ -2,7 +2,8 @@
 // and the JSON report written to /dev/null, in alternating rounds, and the
 // JSON's time as a share of the text's. The record is made once per map,
 // as vekhost run makes it: the map read, the light's class run on its
-// entities for one frame, the engine's record collected.
+// entities for one frame, the engine's record and the map's brush and
+// patch counts collected.
 //
 //   benchReport --maps=DIR --sizes=1000,1000000 [--plugin=PATH] [benchmark options]
 //
@@ -86,6 +87,8 @@ private:
         world.Run(light, 1);
         light.Delete();
         vekHost::CollectEngineRecord(world, map.entities, record);
+        // The brush and patch counts of every row, the plan not drawn.
+        vekHost::CollectMapGeometry(map, false, record);
         nyConsole::Capture(false);
         nyWorld::Reset();
         return true;

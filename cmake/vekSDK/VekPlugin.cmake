@@ -15,6 +15,11 @@
 # vekSDK::plugin carries the SDK's sources (or objects) with the direct
 # platform front, its include folder, vek_sdk_requirements and the four
 # engine libraries, and names the SDK folder in its property VEK_SDK_ROOT.
+#
+#   VEK_PLUGIN_NO_RUNTIME          (option, Microsoft's ABI) a DLL that
+#                                  links no compiler runtime, with the
+#                                  SDK's entry point; on by default but
+#                                  for Microsoft's cl.exe
 include_guard(GLOBAL)
 
 set(VEK_PLUGIN_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -24,6 +29,28 @@ if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC
   set(VEK_PLUGIN_MSVC_ABI ON)
 else()
   set(VEK_PLUGIN_MSVC_ABI OFF)
+endif()
+
+# In Microsoft's ABI a plug-in DLL links no compiler runtime by default: the
+# toolchains of this kit (clang for i686-pc-windows-msvc, clang-cl) have the
+# C runtime's import libraries and no C++ library, and the engine's own DLL
+# is built that way. The SDK then brings the entry point (vekDllStartUp,
+# vekPlugin/DllStartUp.cpp: static objects' constructors and destructors)
+# and the compiler is told that nothing of the runtime is there. Microsoft's
+# own cl.exe comes with its runtime, so there the default is off and
+# vek_add_plugin leaves the runtime, the entry point, exceptions and RTTI to
+# the compiler's defaults and the author's flags.
+if(VEK_PLUGIN_MSVC_ABI)
+  if(MSVC AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(VEK_PLUGIN_NO_RUNTIME_DEFAULT OFF)
+  else()
+    set(VEK_PLUGIN_NO_RUNTIME_DEFAULT ON)
+  endif()
+  option(VEK_PLUGIN_NO_RUNTIME
+    "Plug-in DLLs link no compiler runtime: the SDK's entry point, no exceptions or RTTI"
+    ${VEK_PLUGIN_NO_RUNTIME_DEFAULT})
+else()
+  set(VEK_PLUGIN_NO_RUNTIME OFF)  # ELF and mingw: the toolchain's runtime
 endif()
 
 function(vek_sdk_sources out root)
@@ -55,15 +82,16 @@ function(vek_sdk_requirements target scope)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} ${scope} -fno-lifetime-dse)
   endif()
-  # A DLL in Microsoft's ABI links no compiler runtime and has its own entry
-  # point, so nothing may need what that runtime would bring:
+  # A DLL in Microsoft's ABI with VEK_PLUGIN_NO_RUNTIME links no compiler
+  # runtime and has the SDK's entry point, so nothing may need what that
+  # runtime would bring:
   #   no exceptions           no unwind tables, no __CxxFrameHandler import
   #   no RTTI                 no type descriptors, which pull in type_info's
   #                           virtual table from vcruntime140.dll
   #   no stack protector      no security cookie (__security_cookie lives
   #                           in the compiler's static runtime)
   #   no thread-safe statics  no _Init_thread_header guards
-  if(VEK_PLUGIN_MSVC_ABI)
+  if(VEK_PLUGIN_NO_RUNTIME)
     if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
       target_compile_options(${target} ${scope} /EHs-c- /GR- /GS- /Zc:threadSafeInit-)
     else()
@@ -98,10 +126,13 @@ function(vek_add_plugin name)
     else()
       target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/DllMain.cpp)
     endif()
-    if(VEK_PLUGIN_MSVC_ABI)
-      target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/MsvcImage.cpp)
-      # With no C runtime start-up, DllMain itself is the entry point.
-      target_link_options(${name} PRIVATE "LINKER:/entry:DllMain")
+    if(VEK_PLUGIN_NO_RUNTIME)
+      # With no compiler runtime, the SDK's start-up is the entry point: it
+      # runs the static objects' constructors, DllMain, and their
+      # destructors.
+      target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/MsvcImage.cpp
+                                     ${sdk_root}/vekPlugin/DllStartUp.cpp)
+      target_link_options(${name} PRIVATE "LINKER:/entry:vekDllStartUp")
     endif()
   elseif(NOT APPLE)
     # ELF: the factory and the SDK classes (and EXPORT_CLASSES) are the

@@ -20,6 +20,28 @@
 // The host calls every member through the virtual table by slot, reads
 // fields at their offsets, and calls the factory and the event routine as
 // C functions (VEK_C_CALL).
+//
+// Rules for the engine's DLL (32-bit Windows, Microsoft's ABI), built as the
+// kit's toolchains build it: with VEK_PLUGIN_NO_RUNTIME, on for them, the
+// DLL links no compiler runtime (docs/writing-a-plugin.md says more):
+//   - the C runtime only: its headers and functions (printf family, string
+//     and memory functions, malloc), no C++ standard library header, not
+//     even <new>;
+//   - no exceptions and no RTTI (no throw, try, dynamic_cast or typeid);
+//   - objects in tracked memory through VEK_NEW, on classes that declare
+//     VEK_TRACKED_OPERATORS (the SDK's do); the global operator new is not
+//     there, and what the host frees must come from TrackedAlloc;
+//   - console text begins with a line break, "\nmy line", as the SDK's
+//     does (vekConsole_Print): the console does not end lines itself;
+//   - static objects work: the SDK's entry point constructs them before
+//     DllMain sees DLL_PROCESS_ATTACH and destroys them, last first, after
+//     DllMain sees DLL_PROCESS_DETACH; function-local statics are made at
+//     first use and destroyed then too, and are not thread-safe (the engine
+//     calls from one thread). They run under the system's loader lock and
+//     after the host's leak report: nothing that loads a library or waits
+//     on a thread, and no tracked memory held in them. No thread_local.
+// With Microsoft's cl.exe the option is off by default: the compiler's own
+// runtime, C++ library, exceptions and start-up are the author's to use.
 #ifndef VEK_PLUGIN_H
 #define VEK_PLUGIN_H
 

@@ -16,10 +16,19 @@ enum class BinaryFormat { kElf, kPe, kOther };
 
 struct BinaryFacts {
     BinaryFormat format = BinaryFormat::kOther;
-    uint16_t peMachine = 0;                // 0x14C for 32-bit x86
-    std::vector<std::string> exportNames;  // a PE file's export table, in its order
-    PluginAbi abi = PluginAbi::kGnu;       // the layout the file shows
-    std::string abiReason;                 // how abi was told, for the reader
+    uint16_t peMachine = 0;  // 0x14C for 32-bit x86
+    // A PE file's export table, in its order; an ELF file's defined dynamic
+    // symbols that another module can see.
+    std::vector<std::string> exportNames;
+    // A PE file's: where each export name's function lies, relative to the
+    // image (exportRvas[i] for exportNames[i]), and the image's size.
+    std::vector<uint32_t> exportRvas;
+    uint32_t imageSize = 0;
+    // An ELF file's static symbol table, when it was not stripped: the
+    // functions it defines but keeps to itself.
+    std::vector<std::string> localNames;
+    PluginAbi abi = PluginAbi::kGnu;  // the layout the file shows
+    std::string abiReason;            // how abi was told, for the reader
 };
 
 // False with the reason when the file cannot be read or a PE file's headers
@@ -33,6 +42,12 @@ bool ReadBinaryFacts(const std::string& path, BinaryFacts* facts, std::string* e
 //   no C++ name at all (a DLL exporting only the factory) -> msvc, the
 //   engine's own, which is the only one it can load anyway.
 PluginAbi AbiFromExports(const std::vector<std::string>& names, std::string* reason);
+
+// Why a binary that exports no plain CreateObjClass has none, when the file
+// shows it: the factory under a C++ name (g++'s _Z...14CreateObjClass...,
+// Microsoft's ?CreateObjClass@...), exported or, on ELF, kept local by the
+// link, and the fix. Empty when the file shows no such name.
+std::string FactoryLinkageFault(const BinaryFacts& facts);
 
 }  // namespace vekDriver
 

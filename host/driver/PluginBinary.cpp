@@ -8,27 +8,6 @@
 
 namespace vekDriver {
 
-namespace {
-
-constexpr char kGnuMangledFactory[] = "_Z14CreateObjClassv";
-constexpr char kGnuMangledPrefix[] = "_Z14" VEK_FACTORY_EXPORT_NAME;
-constexpr char kMicrosoftMangledPrefix[] = "?" VEK_FACTORY_EXPORT_NAME "@@";
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The factory under a C++ name (g++'s or Microsoft's decoration), which the
-// engine never looks up; empty when there is none.
-std::string MangledFactory(void* library, const BinaryFacts& facts) {
-    if (vekHostPlatform::FindSymbol(library, kGnuMangledFactory) != nullptr) return kGnuMangledFactory;
-    for (const std::string& name : facts.exportNames)
-        if (StartsWith(name, kGnuMangledPrefix) || StartsWith(name, kMicrosoftMangledPrefix)) return name;
-    return std::string();
-}
-
-}  // namespace
-
 bool PluginBinary::Open(const std::string& path, std::optional<PluginAbi> forcedAbi,
                         std::string* error) {
     Close();
@@ -53,13 +32,8 @@ bool PluginBinary::Open(const std::string& path, std::optional<PluginAbi> forced
     const vekHostPlatform::SymbolAddress factory =
         vekHostPlatform::FindSymbol(library_, VEK_FACTORY_EXPORT_NAME);
     if (factory == nullptr) {
-        const std::string mangled = MangledFactory(library_, facts_);
-        *error = path + ": exports no " VEK_FACTORY_EXPORT_NAME;
-        if (!mangled.empty())
-            *error += ": it exports the factory with C++ linkage, as " + mangled +
-                      "; declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h, or "
-                      "extern \"C\" as VEK_PLUGIN_EXPORT does, so that it is exported as "
-                      "plain " VEK_FACTORY_EXPORT_NAME;
+        // A factory left with C++ linkage is named, with the fix.
+        *error = path + ": exports no " VEK_FACTORY_EXPORT_NAME + FactoryLinkageFault(facts_);
         Close();
         return false;
     }

@@ -88,6 +88,7 @@ public:
         : text_(text), writable_(writable), fileName_(fileName), result_(result) {}
 
     bool Run() {
+        result_->text = text_;  // what the blocks' offsets count in
         SkipByteOrderMark();
         for (;;) {
             if (!SkipSpace()) return false;
@@ -356,6 +357,7 @@ private:
     // From the '{' to past its matching '}'. Only the outermost block is
     // counted; the braces inside a patch are its own structure.
     bool SkipBlock() {
+        const std::size_t openAt = pos_;
         const std::size_t openLine = line_;
         const std::size_t openColumn = ColumnOf(pos_);
         ++pos_;
@@ -392,6 +394,9 @@ private:
                 ++pos_;
                 if (--depth == 0) {
                     ++(patch ? result_->patchBlocks : result_->brushBlocks);
+                    result_->blocks.push_back(MapBlock{openAt, pos_,
+                                                       static_cast<uint32_t>(result_->entities.size()),
+                                                       static_cast<uint32_t>(openLine), patch});
                     return true;
                 }
                 break;
@@ -472,6 +477,8 @@ void Discard(MapParseResult* result) {
     std::vector<std::string>().swap(result->warnings);
     result->brushBlocks = 0;
     result->patchBlocks = 0;
+    std::vector<MapBlock>().swap(result->blocks);
+    result->text = {};
 }
 
 // writable is null, or text's own bytes to be terminated in place.

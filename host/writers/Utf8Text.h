@@ -5,10 +5,11 @@
 //   the C1 range U+0080-U+009F) and each byte of a run that is not UTF-8
 //   shown as \xNN, lower-case hex, so that nothing a map holds reaches a
 //   terminal as a command; everything else as it is.
-//   JSON and SVG: each maximal run of bytes that is not UTF-8 (a stray
-//   byte, a sequence cut short, an overlong form, a surrogate) replaced by
-//   one U+FFFD, as nlohmann's dump does; control bytes escaped as each
-//   format escapes them.
+//   JSON, the SVG plan and the page's data block: each maximal run of
+//   bytes that is not UTF-8 (a stray byte, a sequence cut short, an
+//   overlong form, a surrogate) replaced by one U+FFFD, as nlohmann's dump
+//   does; control bytes escaped as each format escapes them (XML, which
+//   has no escape for them, shows '?').
 //
 // A backslash is no escape in a map text, so it is left as it is: the text
 // form is for reading, not for reading back.

@@ -1,5 +1,9 @@
-// The Windows entry point a plug-in gets unless it brings its own
-// (vek_add_plugin's DLLMAIN): no setup, every notification accepted.
+// The Windows DllMain a plug-in gets unless it brings its own
+// (vek_add_plugin's DLLMAIN): no setup, every notification accepted. In the
+// DLL that links no compiler runtime (VEK_PLUGIN_NO_RUNTIME) the entry point
+// is vekDllStartUp (DllStartUp.cpp), which calls this after the static
+// objects are constructed and before they are destroyed; elsewhere the
+// toolchain's runtime calls it in the same places.
 #include <windows.h>
 
 BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD /*reason*/, LPVOID /*reserved*/) { return TRUE; }

@@ -2,6 +2,7 @@
 // layout its export names show, and those names as member functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ TEST(BinaryExports, AnElfPluginIsGnuAndAnythingElseNoDll) {
     EXPECT_FALSE(facts.exportNames.empty());
 #else
     EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kElf);
+    // Its dynamic symbols: the factory and the classes' tables, nothing
+    // it keeps to itself.
+    for (const char* name : {"CreateObjClass", "_ZTV13vekOmni2Class", "_ZTV14vekCustomClass"})
+        EXPECT_NE(std::find(facts.exportNames.begin(), facts.exportNames.end(), name), facts.exportNames.end())
+            << name;
+    EXPECT_EQ(std::find(facts.exportNames.begin(), facts.exportNames.end(), "Omni2EntityCallback"),
+              facts.exportNames.end());
 #endif
     EXPECT_EQ(facts.abi, PluginAbi::kGnu);  // g++ built it, for either target
     EXPECT_FALSE(vekDriver::ReadBinaryFacts("no-such-plugin.bin", &facts, &error));
@@ -79,6 +87,38 @@ TEST(BinaryExports, ExportNamesReadBackAsMembers) {
         EXPECT_EQ(parsed, row.readable != nullptr);
         if (parsed && row.readable != nullptr) {
             EXPECT_EQ(vekDriver::ReadableMember(member), row.readable);
+        }
+    }
+}
+
+TEST(BinaryExports, AFactoryWithCppLinkageIsNamedWithTheFix) {
+    struct Case {
+        std::vector<std::string> exported;
+        std::vector<std::string> local;
+        const char* cause;  // empty: nothing to say
+    };
+    const Case cases[] = {
+        {{"_Z14CreateObjClassv"}, {}, ": it exports the factory with C++ linkage, as _Z14CreateObjClassv; "},
+        {{"_ZN4spot14CreateObjClassEv"}, {}, "as _ZN4spot14CreateObjClassEv; "},
+        {{"?CreateObjClass@@YAPAVvekCustomClass@@XZ"}, {}, "as ?CreateObjClass@@YAPAVvekCustomClass@@XZ; "},
+        {{"_ZN11vekObjClass9CreateObjEv"}, {"_Z14CreateObjClassv.cold", "_Z14CreateObjClassv"},
+         ": it defines the factory with C++ linkage, as _Z14CreateObjClassv, which its link kept local; "},
+        // Names that only contain the factory's.
+        {{"_Z114CreateObjClassEv", "CreateObjClassEx", "_ZN11vekObjClass9CreateObjEv"}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exported[0]);
+        vekDriver::BinaryFacts facts;
+        facts.exportNames = c.exported;
+        facts.localNames = c.local;
+        const std::string cause = vekDriver::FactoryLinkageFault(facts);
+        if (*c.cause == '\0') {
+            EXPECT_EQ(cause, "");
+        } else {
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+            EXPECT_NE(cause.find("declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h, or extern \"C\""),
+                      std::string::npos)
+                << cause;
         }
     }
 }

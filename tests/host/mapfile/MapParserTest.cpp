@@ -74,6 +74,24 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
         // patchDef2x is no patch keyword.
         EXPECT_EQ(result.brushBlocks, 2u);
         EXPECT_EQ(result.patchBlocks, 2u);
+        // Each block by its entity, its line and its bytes, brace to brace.
+        ASSERT_EQ(result.blocks.size(), 4u);
+        const struct {
+            uint32_t entity, line;
+            bool patch;
+            const char* starts;
+        } blocks[] = {{0, 5, false, "{"}, {0, 9, true, "{ patchDef2"},
+                      {1, 19, true, "{ patchDef3 { } }"}, {1, 20, false, "{patchDef2x}"}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const vekHost::MapBlock& block = result.blocks[i];
+            EXPECT_EQ(block.entity, blocks[i].entity);
+            EXPECT_EQ(block.line, blocks[i].line);
+            EXPECT_EQ(block.patch, blocks[i].patch);
+            const std::string_view bytes = result.text.substr(block.begin, block.end - block.begin);
+            EXPECT_EQ(bytes.substr(0, std::string_view(blocks[i].starts).size()), blocks[i].starts);
+            EXPECT_EQ(bytes.back(), '}');
+        }
     }
 }
 
@@ -174,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:1: " + kEntityOpen},
         MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
                      "maps/x.map:3:3: " + kBlockOpen},
+        MapErrorCase{"brushDef3 block open at the end",
+                     "{\n{ brushDef3 {\n( 0 0 1 -64 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n}\n",
+                     "maps/x.map:2:1: " + kBlockOpen},
         MapErrorCase{"patch with an inner brace open", "{\n{ patchDef2 { ( 1 )\n}",
                      "maps/x.map:2:1: " + kBlockOpen},
         MapErrorCase{"key before the closing brace", "{\n\"classname\" \"omni2\"\n\"origin\"\n}",
@@ -221,6 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:1: expected text, found a NUL byte"},
         MapErrorCase{"NUL in an entity at the end", std::string("{ \0", 3),
                      "maps/x.map:1:3: expected text, found a NUL byte"},
+        // Control bytes are no blanks; in a text they are bytes like any
+        // other, named as they are (the host escapes them where it shows them).
+        MapErrorCase{"escape sequence at the top", "\x1b[2J{ }", "maps/x.map:1:1: " + kNoEntity},
+        MapErrorCase{"control byte in an entity", "{ \x07 }", "maps/x.map:1:3: " + kKey},
+        MapErrorCase{"form feed is no blank", "{ }\f{ }", "maps/x.map:1:4: " + kNoEntity},
+        MapErrorCase{"vertical tab before a value", "{ \"a\" \v\"b\" }",
+                     "maps/x.map:1:3: " + NoValue("a")},
+        MapErrorCase{"key of control bytes without a value", "{\n \"k\x1b[2J\x7f\"\n}",
+                     "maps/x.map:2:2: " + NoValue("k\x1b[2J\x7f")},
         MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
                      "maps/x.map:2:11: " + kModel},
         MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
@@ -271,6 +301,13 @@ TEST(HostMapParser, ByteOrderMarkAndNulPaddingAreReadWithAWarning) {
     ASSERT_TRUE(marked.ok);
     EXPECT_EQ(marked.entities[0].column, 1u);
     EXPECT_EQ(marked.entities[0].keys[0].column, 3u);
+    // Control bytes and bytes that are not UTF-8 in a text are read as
+    // they stand, with no warning.
+    const std::string controls = "{ \"k\x1b[31m\" \"\x01\x7f\xC2\x9B\xFF\tv\" }";
+    MapParseResult bytes = ParseMap(controls, "x.map");
+    ASSERT_TRUE(bytes.ok) << bytes.error;
+    EXPECT_EQ(PairsOf(bytes.entities[0].keys), (Keys{{"k\x1b[31m", "\x01\x7f\xC2\x9B\xFF\tv"}}));
+    EXPECT_TRUE(bytes.warnings.empty());
     // A failed read has no warnings to show.
     EXPECT_TRUE(ParseMap("\xEF\xBB\xBF{", "x.map").warnings.empty());
 }

@@ -109,6 +109,12 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
         {"a factory with C++ linkage", CPP_FACTORY_PLUGIN_PATH,
          "exports no CreateObjClass: it exports the factory with C++ linkage, as _Z14CreateObjClassv; "
          "declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h"},
+#if defined(CPP_FACTORY_LOCAL_PLUGIN_PATH)
+        // As vek_add_plugin links it: the C++ name is in the file, but local.
+        {"a factory with C++ linkage the link kept local", CPP_FACTORY_LOCAL_PLUGIN_PATH,
+         "exports no CreateObjClass: it defines the factory with C++ linkage, as _Z14CreateObjClassv, "
+         "which its link kept local; declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

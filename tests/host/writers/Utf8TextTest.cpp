@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "writers/Utf8Text.h"
+#include "writers/XmlText.h"
 
 namespace {
 
 using vekHost::AppendUtf8Replaced;
 using vekHost::Printable;
+using vekHost::XmlEscape;
 
 struct Case {
     const char* what;
@@ -44,6 +46,30 @@ TEST(HostUtf8Text, ControlBytesAndBadUtf8AreShownOneWayEach) {
     }
     EXPECT_EQ(Printable("two\nlines\x1b", true), "two\nlines\\x1b");
     EXPECT_EQ(Printable("two\nlines"), "two\\x0alines");
+}
+
+// The plan's texts: bad UTF-8 as in JSON; what XML cannot carry even
+// escaped, '?' for a control byte and U+FFFD for the two non-characters.
+TEST(HostUtf8Text, XmlTextReplacesBadUtf8AsJsonDoes) {
+    const std::string kFffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string xml;
+    } cases[] = {
+        {"markup", "a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&apos;"},
+        {"escape sequence", "\x1b[2J\tx\x7f", "?[2J\tx?"},
+        {"well-formed UTF-8", "\xC3\xA9\xF0\x9F\x92\xA1", "\xC3\xA9\xF0\x9F\x92\xA1"},
+        {"stray byte", "a\xFF" "b", "a" + kFffd + "b"},
+        {"sequence cut by markup", "\xE2\x82<", kFffd + "&lt;"},
+        {"sequence cut by the end", "x\xF0\x9F\x92", "x" + kFffd},
+        {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", kFffd + kFffd + kFffd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(XmlEscape(c.bytes), c.xml);
+    }
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ void Entities(JsonStream* json, const RunRecord& record) {
         TextField(json, "classname", row.classname);
         Vector(json, "position", row.position);
         SignedField(json, "brushModel", row.brushModel);
+        UnsignedField(json, "brushes", row.brushes);
+        UnsignedField(json, "patches", row.patches);
         TextField(json, "result", scratch.Hex32(static_cast<uint32_t>(row.createResult)));
         json->EndObject();
     }
@@ -189,6 +191,25 @@ void BrushModels(JsonStream* json, const RunRecord& record) {
     json->EndObject();
 }
 
+// The plan's counts are known only when the run solved the brushes.
+void Geometry(JsonStream* json, const GeometryCounts& geometry) {
+    const auto solved = [&](std::string_view key, std::size_t count) {
+        json->PlainKey(key);
+        if (geometry.solved)
+            json->Unsigned(count);
+        else
+            json->Null();
+    };
+    json->PlainKey("geometry");
+    json->BeginObject();
+    UnsignedField(json, "brushes", geometry.brushes);
+    UnsignedField(json, "patches", geometry.patches);
+    solved("drawnBrushes", geometry.drawnBrushes);
+    solved("drawnPatches", geometry.drawnPatches);
+    solved("skippedBrushes", geometry.SkippedBrushes());
+    json->EndObject();
+}
+
 void Leaks(JsonStream* json, const LeakSummary& leaks) {
     json->PlainKey("leakTracker");
     json->BeginObject();
@@ -229,6 +250,7 @@ void Write(JsonStream* json, const RunRecord& record) {
     UnsignedField(json, "lightRequests", record.lightRequests);
     Shaders(json, record);
     BrushModels(json, record);
+    Geometry(json, record.geometry);
     Leaks(json, record.leaks);
     FileStepField(json, "save", record.save);
     FileStepField(json, "backup", record.backup);

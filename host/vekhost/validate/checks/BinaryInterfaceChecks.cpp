@@ -1,8 +1,6 @@
 // The plug-in's tables against the engine's, slot by slot.
 #include "vekhost/validate/checks/CheckGroups.h"
 
-#include <vector>
-
 #include "common/NumberFormat.h"
 #include "driver/BinaryExports.h"
 #include "driver/PluginBinary.h"
@@ -12,49 +10,7 @@ namespace vekHost {
 
 namespace {
 
-using vekDriver::PluginAbi;
-
 constexpr uint16_t kMachineX86 = 0x14C;
-constexpr int32_t kWorldMemberSlot = 31;  // CreateCustomDynamicEvent, nyWorld's body
-
-std::string EngineCall(int32_t slot) {
-    const vekDriver::SlotFunction& expected = vekDriver::kEngineClassSlots[slot];
-    if (expected.function[0] == '~') return "the scalar deleting destructor";
-    return std::string(expected.function) + "(" + (expected.argument ? expected.argument : "") + ")";
-}
-
-bool Holds(const vekDriver::SlotOccupant& occupant, int32_t slot) {
-    const vekDriver::SlotFunction& expected = vekDriver::kEngineClassSlots[slot];
-    if (occupant.member.function != expected.function) return false;
-    return expected.argument == nullptr || occupant.member.arguments == expected.argument;
-}
-
-// The slots whose functions are not the engine's, one text each.
-std::vector<std::string> Misplaced(const std::vector<vekDriver::SlotOccupant>& occupants) {
-    std::vector<std::string> faults;
-    for (const vekDriver::SlotOccupant& occupant : occupants) {
-        const int32_t slot = occupant.slot;
-        // The deleting destructor is the compiler's own and never exported;
-        // the world library's member lies outside the plug-in.
-        const bool mayBeUnnamed = slot == 0 || slot == kWorldMemberSlot;
-        if (!occupant.named) {
-            if (!mayBeUnnamed)
-                faults.push_back("slot " + IntText(slot) + " holds no exported member where the engine calls " +
-                                 EngineCall(slot));
-            continue;
-        }
-        if (!Holds(occupant, slot))
-            faults.push_back("slot " + IntText(slot) + " holds " + ReadableMember(occupant.member) +
-                             " where the engine calls " + EngineCall(slot));
-    }
-    return faults;
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
-    return text;
-}
 
 }  // namespace
 
@@ -88,29 +44,35 @@ bool CheckBinaryInterface(const CheckContext& context, std::string* message) {
         *message = "CreateObjClass returned null";
         return false;
     }
-    const std::vector<vekDriver::SlotOccupant> occupants =
-        vekDriver::ReadTableOccupants(binary, object, binary.Layout().classSlots.count);
+    const vekDriver::ClassTable table =
+        vekDriver::ReadClassTable(binary, object, binary.Layout().classSlots.count);
     object.Delete();
 
-    if (facts.abi == PluginAbi::kGnu) {
+    if (facts.abi == vekDriver::PluginAbi::kGnu) {
         std::string text = facts.abiReason +
                            ": built with g++'s C++ ABI, which the engine cannot use. Its tables hold two "
                            "destructor entries (complete, then deleting) where the engine's hold one "
                            "scalar deleting destructor at slot 0, so every slot from 1 on is one off the "
                            "engine's";
-        if (occupants.size() > 1 && occupants[1].named)
-            text += ": the engine's AddParam call at slot 1 lands in " + ReadableMember(occupants[1].member);
+        if (table.slots.size() > 1 && !table.slots[1].names.empty())
+            text += ": the engine's AddParam call at slot 1 lands in " +
+                    ReadableMember(table.slots[1].names[0].member);
         *message = text + ". Build the plug-in with Microsoft's ABI (the msvc preset).";
         return false;
     }
-    const std::vector<std::string> faults = Misplaced(occupants);
-    if (!faults.empty()) {
-        *message = facts.abiReason + ", but its table is not the engine's: " + Joined(faults);
-        return false;
+    std::string verdict;
+    switch (vekDriver::JudgeClassTable(table, &verdict)) {
+        case vekDriver::TableVerdict::kEngines:
+            *message = "Microsoft's layout: " + verdict;
+            return true;
+        case vekDriver::TableVerdict::kNotExported:
+            *message = verdict;  // the author's fix; the slots cannot be judged without it
+            return false;
+        case vekDriver::TableVerdict::kNotEngines:
+            break;
     }
-    *message = "Microsoft's layout (" + facts.abiReason + "); all " + UnsignedText(occupants.size()) +
-               " slots of the class object's table hold the functions the engine calls there";
-    return true;
+    *message = "Microsoft's layout, but " + verdict;
+    return false;
 }
 
 }  // namespace vekHost

@@ -18,7 +18,9 @@ bool CheckReloadCycles(const CheckContext& context, std::string* message);
 // BinaryInterfaceChecks.cpp: the slot layout of the class's tables, as the
 // engine will call them. A Windows DLL passes only in Microsoft's layout
 // with every slot holding the function the engine calls there (matched
-// against the DLL's exported members); a g++-built DLL fails with the
+// against the DLL's exported members, any of the names of a body the
+// linker folded); a class with no exported members fails naming that fix;
+// a g++-built DLL fails with the
 // reason the engine cannot use it. An ELF plug-in passes with its layout
 // stated: the engine never loads one.
 bool CheckBinaryInterface(const CheckContext& context, std::string* message);
