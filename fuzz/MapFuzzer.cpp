@@ -2,6 +2,7 @@
 // and what it answers must keep the promises of MapParser.h.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <cmath>
@@ -42,11 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!result.ok) {
         FUZZ_CHECK(result.entities.empty());
         FUZZ_CHECK(result.brushBlocks == 0 && result.patchBlocks == 0);
+        FUZZ_CHECK(result.warnings.empty());
         FUZZ_CHECK_DETAIL(result.error.compare(0, kFileName.size() + 1, "fuzz.map:") == 0,
                           result.error);
         return 0;
     }
     FUZZ_CHECK_DETAIL(result.error.empty(), result.error);
+    // At most a byte-order mark at the start and NUL padding at the end.
+    FUZZ_CHECK(result.warnings.size() <= 2);
+    for (const std::string& warning : result.warnings) {
+        FUZZ_CHECK_DETAIL(warning.compare(0, kFileName.size() + 1, "fuzz.map:") == 0, warning);
+        const bool mark = warning.find("byte-order mark") != std::string::npos;
+        FUZZ_CHECK_DETAIL(mark ? text.substr(0, 3) == "\xEF\xBB\xBF" : text.back() == '\0', warning);
+    }
     for (const vekHost::MapEntity& entity : result.entities) {
         FUZZ_CHECK(entity.line >= 1 && entity.column >= 1);
         for (const vekHost::MapKey& pair : entity.keys) {

@@ -89,6 +89,7 @@ public:
 
     bool Run() {
         result_->text = text_;  // what the blocks' offsets count in
+        SkipByteOrderMark();
         for (;;) {
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return true;
@@ -101,7 +102,7 @@ public:
             case kSlash:
                 return FailHere("expected '//' to start a comment");
             case kNul:
-                return FailHere(kNulMessage);
+                return IsPaddingFromHere() || FailHere(kNulMessage);
             default:
                 return FailHere("expected '{' to open an entity");
             }
@@ -110,6 +111,31 @@ public:
 
 private:
     static constexpr std::string_view kNulMessage = "expected text, found a NUL byte";
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+    // Editors on some systems open a UTF-8 file with the mark EF BB BF. It
+    // is no token: the column after it is column 1, as the editor shows it.
+    void SkipByteOrderMark() {
+        if (text_.substr(0, kByteOrderMark.size()) != kByteOrderMark) return;
+        pos_ = kByteOrderMark.size();
+        lineStart_ = pos_;
+        Warn(1, 1, "the map opens with a UTF-8 byte-order mark, which is skipped");
+    }
+
+    // A compiled level's entity text dumped raw ends in the NUL bytes that
+    // pad it to its stored size. NUL bytes that run from here to the end
+    // are that padding; a NUL with anything after it is a fault.
+    bool IsPaddingFromHere() {
+        for (std::size_t at = pos_; at < text_.size(); ++at)
+            if (text_[at] != '\0') return false;
+        std::string message = "the map ends in ";
+        AppendNumber(&message, text_.size() - pos_);
+        message += text_.size() - pos_ == 1 ? " NUL byte" : " NUL bytes";
+        message += ", read as padding";
+        Warn(line_, ColumnOf(pos_), message);
+        pos_ = text_.size();
+        return true;
+    }
 
     uint8_t ClassAt(std::size_t at) const {
         return kClasses[static_cast<unsigned char>(text_[at])];
@@ -248,15 +274,18 @@ private:
         if (key.size() > kMaxMapKeyBytes) {
             return Fail(line_, keyColumn, LimitMessage("a key", kMaxMapKeyBytes, nullptr));
         }
-        if (!SkipSpace()) return false;
-        if (pos_ == text_.size()) return FailEntityOpen();
-        uint8_t c = ClassAt(pos_);
+        // Editors and compilers write a pair on one line, so a key whose
+        // line holds no value after it is the fault, wherever the next
+        // text stands: taking that text as the value would pair two keys
+        // that both lack one, and point at the wrong one.
+        while (pos_ < text_.size() && ClassAt(pos_) == kBlank) ++pos_;
+        const uint8_t c = pos_ == text_.size() ? uint8_t{kLineFeed} : ClassAt(pos_);
         if (c == kNul) return FailHere(kNulMessage);
         if (c != kQuote) {
             std::string message = "expected a value after key \"";
             message += key;
-            message += '"';
-            return FailHere(message);
+            message += "\" on the same line";
+            return Fail(keyLine, keyColumn, message);
         }
         const std::size_t valueColumn = ColumnOf(pos_);
         std::string_view value;
@@ -393,6 +422,17 @@ private:
 
     bool FailHere(std::string_view message) { return Fail(line_, ColumnOf(pos_), message); }
 
+    void Warn(std::size_t line, std::size_t column, std::string_view message) {
+        std::string warning(fileName_);
+        warning += ':';
+        AppendNumber(&warning, line);
+        warning += ':';
+        AppendNumber(&warning, column);
+        warning += ": warning: ";
+        warning += message;
+        result_->warnings.push_back(std::move(warning));
+    }
+
     bool Fail(std::size_t line, std::size_t column, std::string_view message) {
         std::string& error = result_->error;
         error.assign(fileName_.data(), fileName_.size());
@@ -434,6 +474,7 @@ void Discard(MapParseResult* result) {
     std::vector<MapEntity>().swap(result->entities);
     std::vector<std::unique_ptr<MapKey[]>>().swap(result->keyBlocks);
     result->bytes.Clear();
+    std::vector<std::string>().swap(result->warnings);
     result->brushBlocks = 0;
     result->patchBlocks = 0;
     std::vector<MapBlock>().swap(result->blocks);

@@ -12,8 +12,10 @@
 //   { patchDef2 { ... } }
 //   }
 //
-// Tokens are separated by blanks, tabs, CRs and LFs. Texts are "..." with
-// no escapes and on one line. Comments may stand between any two tokens,
+// Tokens are separated by blanks, tabs, CRs and LFs; a key's value stands
+// on the key's line. Texts are "..." with no escapes and on one line. A
+// UTF-8 byte-order mark may open the map and NUL bytes may pad its end,
+// both with a warning. Comments may stand between any two tokens,
 // inside blocks too. Inside a block anything goes except an unterminated
 // text, an unbalanced brace and a NUL byte. A "model" value of a '*' and
 // digits names a brush model and must be a number an int32 holds.
@@ -124,6 +126,11 @@ struct MapParseResult {
     // entity still open at the end of the input, the place is where it was
     // opened; otherwise it is the first byte that does not fit.
     std::string error;
+    // "file:line:column: warning: ..." for what the reader took but a
+    // person should know: a UTF-8 byte-order mark before the first token,
+    // NUL bytes that run from the last entity to the end (the padding of
+    // a dumped entity text). Empty unless ok.
+    std::vector<std::string> warnings;
 
     // The map's bytes when the parse owns them (ParseMapText, ParseMapFile):
     // then the texts are terminated in place and may be written through

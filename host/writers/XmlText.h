@@ -8,8 +8,10 @@
 namespace vekHost {
 
 // Escapes & < > " ' for use in content and attribute values alike, and
-// replaces what XML cannot carry at all, escaped or not, with '?': control
-// characters other than tab, LF and CR, and bytes that are not UTF-8.
+// replaces what XML cannot carry at all, escaped or not: each control
+// character other than tab, LF and CR with '?', and each maximal run of
+// bytes that is not UTF-8, and U+FFFE and U+FFFF, with U+FFFD, as every
+// writer does (writers/Utf8Text.h).
 std::string XmlEscape(std::string_view text);
 
 }  // namespace vekHost

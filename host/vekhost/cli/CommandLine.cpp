@@ -41,6 +41,7 @@ const CommandTable<RunOptions>& RunCommandTable() {
                 .DefaultIs("the module's file"),
             FlagRow("--backup", &O::backup, "back the module's file up at the end"),
             FlagRow("--json", &O::json, "the report as JSON"),
+            FlagRow("--verbose", &O::verbose, "name every class of a map without the class's"),
             TextRow("--svg", "FILE", &O::svgPath, "a top-down plan of the map"),
             TextRow("--html", "FILE", &O::htmlPath,
                     "a page to explore the run in a browser: the plan, each\n"

@@ -51,6 +51,7 @@ struct RunOptions {
     std::string savePath;  // empty: the module's own file
     bool backup = false;
     bool json = false;
+    bool verbose = false;  // the missing-class warning names every class, a line each
     std::string svgPath;  // empty: no plan
     std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows

@@ -37,6 +37,7 @@
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
@@ -45,10 +46,13 @@ using vekDriver::PluginBinary;
 
 namespace {
 
+// Messages quote map texts, paths and the plug-in's names: their control
+// bytes are shown as \xNN, never sent to the terminal.
 void PrintError(const std::string& message) {
     // Only a reader out of memory leaves its message empty.
     if (message.empty()) std::fprintf(stderr, "vekhost: out of memory while %s", CurrentActivity());
-    std::fputs(message.c_str(), stderr);
+    const std::string printable = Printable(message, true);
+    std::fwrite(printable.data(), 1, printable.size(), stderr);
     std::fputc('\n', stderr);
 }
 
@@ -87,7 +91,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         return false;
     }
     {
-        ProgressLine reading("reading " + options.mapPath, 0);
+        ProgressLine reading("reading " + Printable(options.mapPath), 0);
         const std::uintmax_t mapBytes = FileBytes(options.mapPath);
         if (mapBytes >= kLargeMapBytes) reading.Show();
         if (mapBytes >= kPreparedHeapMapBytes && mapBytes <= options.MaxInputBytes()) {
@@ -101,6 +105,8 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         PrintError(inputs->map.error);
         return false;
     }
+    // Warnings leave the exit status as it is.
+    for (const std::string& warning : inputs->map.warnings) PrintError(warning);
     if (!options.paramsPath.empty()) {
         ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
         if (!file.ok) {
@@ -212,7 +218,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     // Still run and reported: the plug-in's Create and the parameters are
     // exercised all the same.
     if (world.Entities().empty())
-        PrintError(MissingClassWarning(inputs->map.entities, options.className));
+        PrintError(MissingClassWarning(inputs->map.entities, options.className, options.verbose));
 
     SetActivity("running the plug-in");
     // The report reads the world's request lists, never the journal's

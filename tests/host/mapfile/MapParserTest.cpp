@@ -171,6 +171,9 @@ const std::string kBlockOpen = "expected '}' to close the block opened here";
 const std::string kNoEntity = "expected '{' to open an entity";
 const std::string kComment = "expected '//' to start a comment";
 const std::string kKey = "expected a quoted key, '{' or '}'";
+std::string NoValue(const std::string& key) {
+    return "expected a value after key \"" + key + "\" on the same line";
+}
 const std::string kModel = "expected a brush model number from 0 to 2147483647 after key \"model\"";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:13: " + kClose},
         MapErrorCase{"entity open at the end", "// c\n  {\n\"a\" \"b\"\n",
                      "maps/x.map:2:3: " + kEntityOpen},
-        MapErrorCase{"entity open after a key", "{ \"a\"", "maps/x.map:1:1: " + kEntityOpen},
+        MapErrorCase{"key cut by the end", "{ \"a\" \t", "maps/x.map:1:3: " + NoValue("a")},
         MapErrorCase{"entity open in a comment", "{ \"a\" \"b\" // }",
                      "maps/x.map:1:1: " + kEntityOpen},
         MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
@@ -195,11 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"patch with an inner brace open", "{\n{ patchDef2 { ( 1 )\n}",
                      "maps/x.map:2:1: " + kBlockOpen},
         MapErrorCase{"key before the closing brace", "{\n\"classname\" \"omni2\"\n\"origin\"\n}",
-                     "maps/x.map:4:1: expected a value after key \"origin\""},
-        MapErrorCase{"key before a block", "{ \"a\" { } }",
-                     "maps/x.map:1:7: expected a value after key \"a\""},
-        MapErrorCase{"bare word as a value", "{ \"a\" b }",
-                     "maps/x.map:1:7: expected a value after key \"a\""},
+                     "maps/x.map:3:1: " + NoValue("origin")},
+        // Pairs stand on one line: the key that lacks a value is named, not
+        // the one after it, and two such keys do not make a pair.
+        MapErrorCase{"value on the next line",
+                     "{\n\"classname\" \"light\"\n  \"spawnflags\"\n\"light\" \"200\"\n}",
+                     "maps/x.map:3:3: " + NoValue("spawnflags")},
+        MapErrorCase{"two keys without values", "{\n\"spawnflags\"\n\"light\"\n}",
+                     "maps/x.map:2:1: " + NoValue("spawnflags")},
+        MapErrorCase{"comment after a key", "{ \"a\" // \"b\"\n\"c\" }",
+                     "maps/x.map:1:3: " + NoValue("a")},
+        MapErrorCase{"key before a block", "{ \"a\" { } }", "maps/x.map:1:3: " + NoValue("a")},
+        MapErrorCase{"bare word as a value", "{ \"a\" b }", "maps/x.map:1:3: " + NoValue("a")},
         MapErrorCase{"bare word at the top", "\n  classname", "maps/x.map:2:3: " + kNoEntity},
         MapErrorCase{"pair at the top", "{ }\n\"a\" \"b\"", "maps/x.map:2:1: " + kNoEntity},
         MapErrorCase{"stray closing brace", "{ }\n}",
@@ -213,12 +223,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:2: expected a key of at most 63 bytes"},
         MapErrorCase{"value one byte too long", "{ \"k\" \"" + std::string(1024, 'v') + "\" }",
                      "maps/x.map:1:7: expected a value of at most 1023 bytes after key \"k\""},
-        MapErrorCase{"columns count bytes", "{ \"\xC3\xA9\" x }",
-                     "maps/x.map:1:8: expected a value after key \"\xC3\xA9\""},
+        MapErrorCase{"columns count bytes", "{ \"\xC3\xA9\" \"v\" x }",
+                     "maps/x.map:1:12: " + kKey},
         MapErrorCase{"tab is one column", "\t}",
                      "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
-        MapErrorCase{"lines end at LF only", "{\r\n\"a\"\r\n}",
-                     "maps/x.map:3:1: expected a value after key \"a\""},
+        MapErrorCase{"lines end at LF only", "{\r\n\"a\"\r\n\"b\" }",
+                     "maps/x.map:2:1: " + NoValue("a")},
+        // The mark is taken once, at the very start; its bytes are no column.
+        MapErrorCase{"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{ }",
+                     "maps/x.map:1:1: " + kNoEntity},
+        MapErrorCase{"byte-order mark after an entity", "{ }\n\xEF\xBB\xBF",
+                     "maps/x.map:2:1: " + kNoEntity},
+        MapErrorCase{"columns after the mark", "\xEF\xBB\xBF{ x }", "maps/x.map:1:3: " + kKey},
+        // Padding runs to the end: a NUL with anything after it is a fault.
+        MapErrorCase{"NUL bytes before an entity", std::string("{ }\0\0{ }", 9),
+                     "maps/x.map:1:4: expected text, found a NUL byte"},
+        MapErrorCase{"NUL bytes before a line feed", std::string("{ }\n\0\n", 6),
+                     "maps/x.map:2:1: expected text, found a NUL byte"},
+        MapErrorCase{"NUL in an entity at the end", std::string("{ \0", 3),
+                     "maps/x.map:1:3: expected text, found a NUL byte"},
+        // Control bytes are no blanks; in a text they are bytes like any
+        // other, named as they are (the host escapes them where it shows them).
+        MapErrorCase{"escape sequence at the top", "\x1b[2J{ }", "maps/x.map:1:1: " + kNoEntity},
+        MapErrorCase{"control byte in an entity", "{ \x07 }", "maps/x.map:1:3: " + kKey},
+        MapErrorCase{"form feed is no blank", "{ }\f{ }", "maps/x.map:1:4: " + kNoEntity},
+        MapErrorCase{"vertical tab before a value", "{ \"a\" \v\"b\" }",
+                     "maps/x.map:1:3: " + NoValue("a")},
+        MapErrorCase{"key of control bytes without a value", "{\n \"k\x1b[2J\x7f\"\n}",
+                     "maps/x.map:2:2: " + NoValue("k\x1b[2J\x7f")},
         MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
                      "maps/x.map:2:11: " + kModel},
         MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
@@ -231,6 +263,55 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// What real files carry around the entities: read, and said once.
+TEST(HostMapParser, ByteOrderMarkAndNulPaddingAreReadWithAWarning) {
+    const std::string kMark = "maps/x.map:1:1: warning: the map opens with a UTF-8 byte-order mark, "
+                              "which is skipped";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t entities;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"mark", "\xEF\xBB\xBF{\n\"a\" \"b\" }", 1, {kMark}},
+        {"mark alone", "\xEF\xBB\xBF", 0, {kMark}},
+        {"padding", std::string("{ }\n\0\0\0", 7), 1,
+         {"maps/x.map:2:1: warning: the map ends in 3 NUL bytes, read as padding"}},
+        {"one NUL", std::string("{ \"a\" \"b\" }\0", 12), 1,
+         {"maps/x.map:1:12: warning: the map ends in 1 NUL byte, read as padding"}},
+        {"padding alone", std::string("\0\0", 2), 0,
+         {"maps/x.map:1:1: warning: the map ends in 2 NUL bytes, read as padding"}},
+        {"mark and padding", std::string("\xEF\xBB\xBF{ }\0", 7), 1,
+         {kMark, "maps/x.map:1:4: warning: the map ends in 1 NUL byte, read as padding"}},
+        {"neither", "{ }\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool owned : {false, true}) {
+            MapParseResult result =
+                owned ? ParseMap(std::string(c.text), "maps/x.map") : ParseMap(c.text, "maps/x.map");
+            ASSERT_TRUE(result.ok) << result.error;
+            EXPECT_EQ(result.entities.size(), c.entities);
+            EXPECT_EQ(result.warnings, c.warnings);
+        }
+    }
+    // The entity after the mark stands at column 1, as an editor shows it.
+    MapParseResult marked = ParseMap("\xEF\xBB\xBF{ \"a\" \"b\" }", "x.map");
+    ASSERT_TRUE(marked.ok);
+    EXPECT_EQ(marked.entities[0].column, 1u);
+    EXPECT_EQ(marked.entities[0].keys[0].column, 3u);
+    // Control bytes and bytes that are not UTF-8 in a text are read as
+    // they stand, with no warning.
+    const std::string controls = "{ \"k\x1b[31m\" \"\x01\x7f\xC2\x9B\xFF\tv\" }";
+    MapParseResult bytes = ParseMap(controls, "x.map");
+    ASSERT_TRUE(bytes.ok) << bytes.error;
+    EXPECT_EQ(PairsOf(bytes.entities[0].keys), (Keys{{"k\x1b[31m", "\x01\x7f\xC2\x9B\xFF\tv"}}));
+    EXPECT_TRUE(bytes.warnings.empty());
+    // A failed read has no warnings to show.
+    EXPECT_TRUE(ParseMap("\xEF\xBB\xBF{", "x.map").warnings.empty());
+}
+
 TEST(HostMapParser, ReadsAFileAsBytes) {
     TempDir dir;
     const std::string path = dir.Path("crlf.map");
@@ -240,7 +321,7 @@ TEST(HostMapParser, ReadsAFileAsBytes) {
     EXPECT_EQ(result.entities.size(), 3u);
 
     TempDir::Write(path, "{\n\"a\"\n}");
-    EXPECT_EQ(ParseMapFile(path).error, path + ":3:1: expected a value after key \"a\"");
+    EXPECT_EQ(ParseMapFile(path).error, path + ":2:1: expected a value after key \"a\" on the same line");
 }
 
 TEST(HostMapParser, UnreadableFilesFailWithThePath) {

@@ -91,6 +91,13 @@ TEST(HostMapNul, ANulAnywhereIsReportedWhereItIs) {
         ExactBuffer text(map);
         text[at] = '\0';
         MapParseResult result = ParseMap(text.view(), "x.map");
+        // The map's last byte is a top-level line feed: a NUL there is
+        // padding.
+        if (at + 1 == map.size()) {
+            EXPECT_TRUE(result.ok) << result.error;
+            EXPECT_EQ(result.warnings.size(), 1u);
+            continue;
+        }
         EXPECT_FALSE(result.ok);
         // A NUL in place of a comment's second slash leaves a lone slash,
         // which is the first fault; only inside a block is that plain text.

@@ -153,7 +153,8 @@ TEST(CommandLineUse, ClassMissingFromTheMapWarnsWithTheClassesItHasAndStillRepor
     const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--class", "spotz",
                                           "--autosave", dir.Path("spotz.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "warning: no entity of class 'spotz'; the map has: OMNI2, light, omni2, worldspawn\n");
+    EXPECT_EQ(run.err, "warning: no entity of class 'spotz'; the map has 4 classes: OMNI2, light, omni2, "
+                       "worldspawn\n");
     EXPECT_THAT(run.out, HasSubstr("spotz: 0 of 7 map entities"));
 
     const std::string empty = dir.Path("empty.map");

@@ -10,40 +10,12 @@
 
 #include "vekhost/run/report/ExplorePage.h"  // generated: kExploreCss, kExploreJs
 #include "vekhost/run/report/SvgReport.h"
+#include "writers/Utf8Text.h"
 #include "writers/XmlText.h"
 
 namespace vekHost {
 
 namespace {
-
-// The length of the UTF-8 sequence that starts text at at, or 0 when the
-// bytes there are not one (overlong forms, surrogates and code points past
-// U+10FFFF included).
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
-}
 
 void AppendUnicodeEscape(std::string* out, unsigned code) {
     static const char kHex[] = "0123456789abcdef";
@@ -332,14 +304,13 @@ void AppendScriptJsonString(std::string* out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x80) {
-            const std::size_t length = Utf8Length(text, at);
-            if (length == 0) {
+            const int length = Utf8Sequence(text, at);
+            const std::size_t bytes = static_cast<std::size_t>(length > 0 ? length : -length);
+            if (length < 0)
                 *out += "\xEF\xBF\xBD";  // U+FFFD
-                ++at;
-            } else {
-                out->append(text.substr(at, length));
-                at += length;
-            }
+            else
+                out->append(text.substr(at, bytes));
+            at += bytes;
             continue;
         }
         ++at;

@@ -36,8 +36,8 @@ namespace vekHost {
 std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
                            std::string_view asRead);
 
-// A JSON string of text, quotes included: bytes that are not UTF-8 become
-// U+FFFD, control characters \u escapes, and '<', '>' and '&' \u escapes
+// A JSON string of text, quotes included: each maximal run of bytes that
+// is not UTF-8 becomes one U+FFFD, as in the JSON report, control characters \u escapes, and '<', '>' and '&' \u escapes
 // too, so that the text may stand inside a <script> element.
 void AppendScriptJsonString(std::string* out, std::string_view text);
 

@@ -18,6 +18,7 @@
 #define VEKHOST_VEKHOST_RUN_REPORT_JSONREPORT_H
 
 #include <cstdio>
+#include <string>
 
 #include "vekhost/run/RunRecord.h"
 
@@ -25,8 +26,11 @@ namespace vekHost {
 
 // The JSON text, indented, ending in a line break, written to out as it is
 // made, so that its memory does not grow with the map. Texts that are not
-// UTF-8 have their bad bytes replaced. False when out failed.
+// UTF-8 have each run of bad bytes replaced by one U+FFFD. False when out failed.
 bool WriteJsonReport(const RunRecord& record, std::FILE* out);
+
+// The same text, whole, for a caller that embeds it.
+std::string JsonReportText(const RunRecord& record);
 
 }  // namespace vekHost
 

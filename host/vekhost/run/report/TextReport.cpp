@@ -1,4 +1,6 @@
-// The text report, section by section.
+// The text report, section by section. Every text that came from the map,
+// the plug-in or the command line goes through Printable: a control byte
+// in a map's value must not reach the terminal as a command.
 #include "vekhost/run/report/TextReport.h"
 
 #include <string_view>
@@ -6,6 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "writers/TextTable.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
@@ -42,7 +45,10 @@ namespace {
 const std::string kIndent = "  ";
 
 void AppendShaderText(std::string* text, const std::string& name, const void* handle) {
-    *text += name.empty() ? std::string_view("?") : std::string_view(name);
+    if (name.empty())
+        *text += '?';
+    else
+        AppendPrintable(text, name);
     *text += " (";
     AppendAddressText(text, handle);
     *text += ')';
@@ -57,12 +63,12 @@ bool Put(const std::string& text, std::FILE* out) {
 }
 
 std::string Header(const RunRecord& record) {
-    TextTable table({"map", record.mapPath});
-    table.AddRow({"plug-in", record.pluginPath});
-    table.AddRow({"class", record.className + ": " + UnsignedText(record.classEntities) + " of " +
-                               UnsignedText(record.entities.size()) + " map entities"});
-    table.AddRow({"module", record.moduleText});
-    table.AddRow({"autosave", record.autosavePath});
+    TextTable table({"map", Printable(record.mapPath)});
+    table.AddRow({"plug-in", Printable(record.pluginPath)});
+    table.AddRow({"class", Printable(record.className) + ": " + UnsignedText(record.classEntities) +
+                               " of " + UnsignedText(record.entities.size()) + " map entities"});
+    table.AddRow({"module", Printable(record.moduleText)});
+    table.AddRow({"autosave", Printable(record.autosavePath)});
     table.AddRow({"frames", IntText(record.frames)});
     return "vekhost run\n" + table.Render(kIndent);
 }
@@ -79,7 +85,9 @@ std::string Console(const std::string& console) {
     while (begin <= end) {
         std::size_t stop = console.find('\n', begin);
         if (stop == std::string::npos || stop > end) stop = end;
-        text += kIndent + console.substr(begin, stop - begin) + '\n';
+        text += kIndent;
+        AppendPrintable(&text, std::string_view(console).substr(begin, stop - begin));
+        text += '\n';
         begin = stop + 1;
     }
     return text;
@@ -174,7 +182,7 @@ std::string Shaders(const RunRecord& record) {
     text += '\n';
     TextTable table({"handle", "name", "state"});
     for (const ShaderRow& row : record.shaders)
-        table.AddRow({AddressText(row.handle), row.name, row.live ? "LIVE" : "destroyed"});
+        table.AddRow({AddressText(row.handle), Printable(row.name), row.live ? "LIVE" : "destroyed"});
     return text + table.Render(kIndent);
 }
 
@@ -224,7 +232,9 @@ std::string Leaks(const RunRecord& record) {
     for (std::size_t begin = 0; begin < report.size();) {
         std::size_t stop = report.find('\n', begin);
         if (stop == std::string::npos) stop = report.size();
-        text += kIndent + report.substr(begin, stop - begin) + '\n';
+        text += kIndent;
+        AppendPrintable(&text, std::string_view(report).substr(begin, stop - begin));
+        text += '\n';
         begin = stop + 1;
     }
     return text;
@@ -233,10 +243,11 @@ std::string Leaks(const RunRecord& record) {
 std::string Files(const RunRecord& record) {
     std::string text;
     if (record.save.requested)
-        text += std::string("\nsave: ") + record.save.path + (record.save.done ? " written" : " FAILED") + '\n';
+        text += "\nsave: " + Printable(record.save.path) + (record.save.done ? " written" : " FAILED") +
+                '\n';
     if (record.backup.requested)
-        text += std::string(record.save.requested ? "" : "\n") + "backup: " + record.backup.path +
-                (record.backup.done ? " backed up" : " FAILED") + '\n';
+        text += std::string(record.save.requested ? "" : "\n") + "backup: " +
+                Printable(record.backup.path) + (record.backup.done ? " backed up" : " FAILED") + '\n';
     return text;
 }
 
@@ -244,7 +255,7 @@ std::string Result(const RunRecord& record) {
     if (record.problems.empty()) return "\nresult: clean\n";
     std::string text = "\nresult: FAILED:";
     for (std::size_t i = 0; i < record.problems.size(); ++i)
-        text += (i == 0 ? " " : "; ") + record.problems[i];
+        text += (i == 0 ? " " : "; ") + Printable(record.problems[i]);
     return text + '\n';
 }
 

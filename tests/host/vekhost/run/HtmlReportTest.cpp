@@ -36,14 +36,16 @@ TEST(HtmlReport, TextsAreJsonThatCannotEndTheScriptElement) {
         {std::string_view("\x1b[31m\x7f\0", 7), "\"\\u001b[31m\\u007f\\u0000\""},
         // Good UTF-8 passes as it is, two, three and four bytes long.
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xA1", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xA1\""},
-        // Each byte of what is not UTF-8 becomes U+FFFD: a stray
-        // continuation, an overlong '/', a surrogate, past U+10FFFF, a
-        // sequence cut short by the end.
+        // Each maximal run of what is not UTF-8 becomes one U+FFFD, as in
+        // the JSON report: a stray continuation, an overlong '/', a
+        // surrogate, past U+10FFFF (each byte a run), a sequence cut short
+        // by the end or by ASCII (one run).
         {"a\x80z", "\"a\xEF\xBF\xBDz\""},
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-        {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xE2\x82", "\"\xEF\xBF\xBD\""},
+        {"\xF0\x9F\x92<", "\"\xEF\xBF\xBD\\u003c\""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string json = ScriptJson(cases[i].text);

@@ -1,0 +1,135 @@
+// The stream writes what nlohmann's dump(2) writes for the same document,
+// byte for byte: the report's readers saw that layout before the stream
+// wrote its values itself.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "writers/JsonStream.h"
+
+namespace {
+
+using vekHost::JsonStream;
+using Json = JsonStream::Json;
+
+std::string Dumped(const Json& value) {
+    return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Random bytes biased towards what breaks a decoder: UTF-8 leads and
+// continuations, control bytes, quotes and backslashes.
+std::string RandomBytes(std::mt19937& random) {
+    static const unsigned char kInteresting[] = {0x00, 0x01, 0x1F, '"', '\\', 0x7F, 0x80, 0xBF,
+                                                 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0,
+                                                 0xF4, 0xF5, 0xFF, 0xA0, 0x9F, 0x8F, 0x90};
+    std::string text(random() % 12, '\0');
+    for (char& c : text) {
+        const unsigned pick = random() % 3;
+        c = static_cast<char>(pick == 0 ? kInteresting[random() % sizeof kInteresting]
+                                        : pick == 1 ? 'a' + random() % 26 : random() % 256);
+    }
+    return text;
+}
+
+TEST(HostJsonStream, StringsAreEscapedAndRepairedAsNlohmannDoesIt) {
+    std::mt19937 random(19);
+    for (int round = 0; round < 200000; ++round) {
+        const std::string text = RandomBytes(random);
+        std::string ours;
+        vekHost::AppendJsonString(&ours, text);
+        ASSERT_EQ(ours + "\n", Dumped(Json(text))) << testing::PrintToString(text);
+    }
+}
+
+// The report's floats: the float's shortest text read as a double, then
+// written as nlohmann writes that double.
+std::string ReferenceFloat(float number) {
+    if (!std::isfinite(number)) return "null";
+    char digits[64];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    double widened = 0.0;
+    std::from_chars(digits, end, widened);
+    return Json(widened).dump();
+}
+
+TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
+    std::vector<float> floats = {0.0f, -0.0f, 0.1f, -2930.4f, 29.7f, 1.0f, 1e-5f, 1e-4f, 1e15f,
+                                 1e16f, 123456789.0f, 3.4028235e38f, 1.17549435e-38f, 1e-45f,
+                                 std::numeric_limits<float>::infinity(), std::nanf("")};
+    // Floats whose shortest text is their exact value, as an editor's grid
+    // gives them, take a path of their own: eighths, whole numbers, powers
+    // of two, and large and tiny numbers past the layout's switches.
+    for (int i = -200000; i <= 200000; i += 7) {
+        floats.push_back(static_cast<float>(i) / 8.0f);
+        floats.push_back(static_cast<float>(i) * 1024.0f);
+    }
+    for (int e = -149; e <= 127; ++e) floats.push_back(std::ldexp(1.0f, e));
+    for (float big = 1.0f; std::isfinite(big); big *= 10.0f) floats.push_back(big);
+    std::mt19937 random(7);
+    for (int i = 0; i < 300000; ++i) {
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float number = 0.0f;
+        std::memcpy(&number, &bits, sizeof number);
+        floats.push_back(number);
+    }
+    for (const float number : floats) {
+        std::string text;
+        JsonStream json(&text);
+        json.Float(number);
+        json.Finish();
+        ASSERT_EQ(text, ReferenceFloat(number) + "\n") << number;
+    }
+}
+
+// Containers, empty and nested, keys and every kind of value, and a text
+// larger than the stream's buffer, against the same document as one tree.
+TEST(HostJsonStream, LayoutIsDumpTwo) {
+    const std::string large(3u << 20, 'x');
+    std::string text;
+    {
+        JsonStream json(&text);
+        json.BeginObject();
+        json.Key("empty object");
+        json.BeginObject();
+        json.EndObject();
+        json.Key("empty list");
+        json.BeginArray();
+        json.EndArray();
+        json.Key("values");
+        json.BeginArray();
+        json.Signed(-7);
+        json.Unsigned(UINT64_MAX);
+        json.Bool(true);
+        json.Bool(false);
+        json.Null();
+        json.Double(0.5);
+        json.Float(std::numeric_limits<float>::quiet_NaN());
+        json.Text("a\n\"b\"");
+        json.BeginObject();
+        json.Key("deep");
+        json.BeginArray();
+        json.Text(large);
+        json.EndArray();
+        json.EndObject();
+        json.Value(Json{{"tree", Json::array({1, 2})}});
+        json.EndArray();
+        json.EndObject();
+        EXPECT_TRUE(json.Finish());
+    }
+    const Json tree = {
+        {"empty object", Json::object()},
+        {"empty list", Json::array()},
+        {"values", Json::array({-7, UINT64_MAX, true, false, nullptr, 0.5, nullptr, "a\n\"b\"",
+                                Json{{"deep", Json::array({large})}},
+                                Json{{"tree", Json::array({1, 2})}}})}};
+    EXPECT_EQ(text, Dumped(tree));
+}
+
+}  // namespace
