@@ -56,6 +56,16 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message);
 bool CheckWorld(const CheckContext& context, std::string* message);
 bool CheckRandomParams(const CheckContext& context, std::string* message);
 
+// WatchChecks.cpp: what the plug-in's own heap, file and clock calls show
+// (watch/ImportWatch.h): heap blocks left and bad frees, files written
+// beside its own, backup names at set times, the tracker told before the
+// heap, and backup_file of a missing path.
+bool CheckPluginHeap(const CheckContext& context, std::string* message);
+bool CheckPluginFiles(const CheckContext& context, std::string* message);
+bool CheckBackupTimes(const CheckContext& context, std::string* message);
+bool CheckReleaseOrder(const CheckContext& context, std::string* message);
+bool CheckBackupMissing(const CheckContext& context, std::string* message);
+
 }  // namespace vekHost
 
 #endif  // VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKGROUPS_H

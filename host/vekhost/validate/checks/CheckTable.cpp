@@ -8,6 +8,7 @@
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"
 #include "vekhost/validate/checks/CheckGroups.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -52,6 +53,16 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
          "random parameter values, then a world of 200 entities, leave nothing behind"},
         {"save-backup", true, CheckSaveBackup,
          "Save and Backup of random values give a file and an equal copy that read back as the same values"},
+        {"plugin-heap", false, CheckPluginHeap,
+         "the plug-in's own heap blocks are all given back once its class object is gone, each freed once"},
+        {"plugin-files", false, CheckPluginFiles,
+         "the plug-in writes no file but the module's file, the path given to Save and their backups"},
+        {"backup-times", false, CheckBackupTimes,
+         "backup names at local times set through the plug-in's clock: 6.11.2003 10:05:55, New Year, New Year's Eve, a five-digit year"},
+        {"release-order", false, CheckReleaseOrder,
+         "the leak tracker is told of every release before the heap takes the block back"},
+        {"backup-missing", false, CheckBackupMissing,
+         "backup_file of a missing path answers 0 without reading the clock or opening a file"},
         {"reload-cycles", false, CheckReloadCycles, "four loads and unloads, each with a world, leave nothing behind"},
     };
     return checks;
@@ -66,6 +77,7 @@ const CheckDefinition* FindCheck(const std::string& name) {
 bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
                   std::string* message) {
     nyStandIns::Reset();
+    vekWatch::Reset();
     nyConsole::Capture(true);
     bool passed = false;
     try {
