@@ -53,6 +53,7 @@ struct RunOptions {
     bool json = false;
     std::string svgPath;  // empty: no plan
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+    bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
 
     // The module's file as Setup gets it.
     std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }
@@ -70,6 +71,7 @@ struct ValidateOptions {
     bool verbose = false;
     bool list = false;  // print the checks and stop
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+    bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.
     std::string runCheck;

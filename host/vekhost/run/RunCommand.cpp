@@ -35,6 +35,7 @@
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
+#include "watch/WatchFindings.h"
 
 namespace vekHost {
 
@@ -213,6 +214,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     // entries, which would cost about 600 bytes an entity.
     nyStandIns::Reset(nyJournal::Mode::kRequests);
     nyConsole::Capture(true);
+    vekWatch::Reset();
     PluginBinary library;
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         PrintError(error);
@@ -250,6 +252,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs->map.entities, record);
+    // The plug-in's own heap and files, named while its symbols are loaded.
+    vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     library.Close();
@@ -261,6 +265,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
 }  // namespace
 
 int RunCommand(const RunOptions& options) {
+    vekWatch::SetEnabled(!options.noWatch);
     SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;

@@ -6,6 +6,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -71,6 +72,7 @@ bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, 
         selfArguments.push_back("--abi");
         selfArguments.push_back(vekDriver::AbiName(*context.abi));
     }
+    if (!vekWatch::Enabled()) selfArguments.push_back("--no-watch");
     const vekHostPlatform::ChildOutcome outcome =
         vekHostPlatform::RunChild(body, selfArguments, timeoutMs);
 
