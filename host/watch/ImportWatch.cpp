@@ -2,6 +2,7 @@
 #include "watch/ImportWatch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -153,42 +154,55 @@ void Given(void* block, std::size_t size, const void* caller) {
     if (block == nullptr) return;
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    s.live[block] = Block{size, caller, s.given++};
     s.takenBack.erase(block);
+    // Out of memory for the record: the block goes unrecorded (its free
+    // passes as one from before the watch), and the plug-in never sees
+    // the host's failure.
+    try {
+        s.live[block] = Block{size, caller, s.given++};
+    } catch (...) {
+    }
 }
 
 bool Taking(void* block, const char* call, const void* caller) {
     if (block == nullptr) return true;
     State& s = state();
-    std::string why;
+    // Worded without the heap, which may be out of room.
+    char why[128] = "";
     {
         std::lock_guard<std::mutex> hold(s.lock);
         const auto found = s.live.find(block);
         if (found != s.live.end()) {
             s.live.erase(found);
-            s.takenBack.insert(block);
+            try {
+                s.takenBack.insert(block);
+            } catch (...) {
+            }
         } else if (s.takenBack.count(block) != 0) {
-            why = "the heap had taken that block back already";
+            std::snprintf(why, sizeof why, "the heap had taken that block back already");
         } else {
             for (const auto& [address, other] : s.live) {
                 const char* start = static_cast<const char*>(address);
                 const char* at = static_cast<const char*>(block);
                 if (at > start && at < start + other.size) {
-                    why = "it points " + std::to_string(at - start) + " bytes into a block of " +
-                          std::to_string(other.size) + " bytes";
+                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %zu bytes",
+                                  static_cast<std::size_t>(at - start), other.size);
                     break;
                 }
             }
-            if (why.empty() && vekHostPlatform::IsImageOrStackAddress(block))
-                why = "no heap gave it: it lies on the stack or in a loaded module's image";
+            if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
+                std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
             // Otherwise a block from before the watch or from another
             // module's allocation: the heap's own to judge.
         }
     }
-    if (!why.empty()) {
-        BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
-        std::lock_guard<std::mutex> hold(s.lock);
-        s.badFrees.push_back(bad);
+    if (why[0] != '\0') {
+        try {
+            BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.badFrees.push_back(bad);
+        } catch (...) {
+        }
         return false;
     }
     if (s.observer != nullptr) s.observer(block, caller, s.observerContext);
@@ -197,10 +211,13 @@ bool Taking(void* block, const char* call, const void* caller) {
 
 void FileCall(const char* call, const char* path, bool writes, bool opens, const void* caller) {
     State& s = state();
-    FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.files.push_back(std::move(use));
     if (opens) ++s.fileOpens;
+    try {
+        FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.files.push_back(std::move(use));
+    } catch (...) {
+    }
 }
 
 bool ClockRead() {

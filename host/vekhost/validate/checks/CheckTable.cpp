@@ -35,7 +35,8 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
         {"save-bytes", false, CheckSaveBytes,
          "Save writes the exact autosave text for the table, commented lines for empty values, and replaces the file"},
         {"backup-name", false, CheckBackupName,
-         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time, and refuses a missing file"},
+         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time (set through the plug-in's "
+         "clock, when watched: 6.11.2003 10:05:55, New Year, New Year's Eve, a five-digit year), and refuses a missing file"},
         {"text-fields", false, CheckTextFields,
          "63 characters in every text parameter and a new value in every other move no other parameter's value"},
         {"setup-class-id", false, CheckSetupClassId,
@@ -57,8 +58,6 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
          "the plug-in's own heap blocks are all given back once its class object is gone, each freed once"},
         {"plugin-files", false, CheckPluginFiles,
          "the plug-in writes no file but the module's file, the path given to Save and their backups"},
-        {"backup-times", false, CheckBackupTimes,
-         "backup names at local times set through the plug-in's clock: 6.11.2003 10:05:55, New Year, New Year's Eve, a five-digit year"},
         {"release-order", false, CheckReleaseOrder,
          "the leak tracker is told of every release before the heap takes the block back"},
         {"backup-missing", false, CheckBackupMissing,

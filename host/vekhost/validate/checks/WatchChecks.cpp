@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/ReadWholeFile.h"
 #include "driver/ParameterWriter.h"
 #include "ny/nyMemLeak.h"
 #include "platform/ImportPatch.h"
@@ -127,20 +128,13 @@ bool CheckPluginFiles(const CheckContext& context, std::string* message) {
     return true;
 }
 
-bool CheckBackupTimes(const CheckContext& context, std::string* message) {
-    const std::filesystem::path folder(context.scratchFolder);
-    const std::string savedName = "vekcheck-times.txt";
-    const std::string path = (folder / savedName).string();
-    CheckSession session;
-    if (!session.OpenCreated(context, message, path)) return false;
-    bool passed = false;
-    if (!Watched({Group::kClock}, &passed, message)) return passed;
-    ClassObject module = session.Module();
-    if (module.Save(nullptr) != 1) return Fail(message, "Save(null) to " + path + " returned 0");
+bool BackupNamesAtSetTimes(ClassObject module, const std::filesystem::path& folder, const std::string& savedName,
+                           const std::string& saved, std::string* message) {
     static const vekWatch::LocalTime kTimes[] = {
         {2003, 11, 6, 10, 5, 55},  {2004, 1, 1, 0, 0, 0}, {1999, 12, 31, 23, 59, 59},
         {12345, 7, 4, 8, 9, 10},
     };
+    const std::string path = (folder / savedName).string();
     std::vector<char> target = vekDriver::WritableText(path);
     for (const vekWatch::LocalTime& time : kTimes) {
         char suffix[64];
@@ -154,15 +148,21 @@ bool CheckBackupTimes(const CheckContext& context, std::string* message) {
         std::vector<std::string> made;
         for (const std::string& name : NamesIn(folder))
             if (!std::binary_search(before.begin(), before.end(), name)) made.push_back(name);
+        const std::string when = "at " + TimeText(time) + " (set through the plug-in's clock) ";
         if (result != 1 || made.size() != 1)
-            return Fail(message, "at " + TimeText(time) + " backup_file returned " + IntText(result) + " and made " +
+            return Fail(message, when + "backup_file returned " + IntText(result) + " and made " +
                                      UnsignedText(made.size()) + " files; it must make one, " + Quoted(wanted));
         if (made[0] != wanted)
-            return Fail(message, "at " + TimeText(time) + " (set through the plug-in's clock) the backup is named " +
-                                     Quoted(made[0]) + " where it must be " + Quoted(wanted) +
-                                     ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time");
-        std::error_code error;
-        std::filesystem::remove(folder / made[0], error);
+            return Fail(message, when + "the backup is named " + Quoted(made[0]) + " where it must be " +
+                                     Quoted(wanted) +
+                                     ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
+        std::string copy, again, error;
+        if (!ReadWholeFile((folder / made[0]).string(), &copy, &error) || copy != saved)
+            return Fail(message, when + "the backup " + Quoted(made[0]) + " does not hold the file's bytes");
+        if (!ReadWholeFile(path, &again, &error) || again != saved)
+            return Fail(message, when + "backup_file changed the file it copied");
+        std::error_code removal;
+        std::filesystem::remove(folder / made[0], removal);
     }
     return true;
 }
