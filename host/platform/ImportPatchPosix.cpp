@@ -12,10 +12,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 
 namespace vekHostPlatform {
 
@@ -115,6 +120,67 @@ bool PatchTable(const Module& module, const Relocation* table, std::size_t bytes
     return true;
 }
 
+// A function of a file's own symbol table (.symtab): the plug-ins export
+// their factory alone, so dladdr names none of their members.
+struct FileFunction {
+    uintptr_t start;
+    uintptr_t size;
+    std::string name;
+};
+
+std::vector<FileFunction> ReadFileFunctions(const char* path) {
+    std::vector<FileFunction> functions;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < sizeof(ElfW(Ehdr))) return functions;
+    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(bytes.data());
+    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+        header->e_shoff == 0 || header->e_shoff + header->e_shnum * sizeof(ElfW(Shdr)) > bytes.size())
+        return functions;
+    const auto* sections = reinterpret_cast<const ElfW(Shdr)*>(bytes.data() + header->e_shoff);
+    for (ElfW(Half) i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_SYMTAB || sections[i].sh_link >= header->e_shnum) continue;
+        const ElfW(Shdr)& names = sections[sections[i].sh_link];
+        if (sections[i].sh_offset + sections[i].sh_size > bytes.size() || names.sh_offset + names.sh_size > bytes.size())
+            continue;
+        const auto* symbols = reinterpret_cast<const ElfW(Sym)*>(bytes.data() + sections[i].sh_offset);
+        for (std::size_t k = 0; k < sections[i].sh_size / sizeof(ElfW(Sym)); ++k) {
+            if (ELF64_ST_TYPE(symbols[k].st_info) != STT_FUNC || symbols[k].st_value == 0 ||
+                symbols[k].st_name >= names.sh_size)
+                continue;
+            const char* name = bytes.data() + names.sh_offset + symbols[k].st_name;
+            functions.push_back(FileFunction{symbols[k].st_value, symbols[k].st_size,
+                                             std::string(name, strnlen(name, names.sh_size - symbols[k].st_name))});
+        }
+    }
+    std::sort(functions.begin(), functions.end(),
+              [](const FileFunction& a, const FileFunction& b) { return a.start < b.start; });
+    return functions;
+}
+
+// The function of the module file that holds the image offset, or null.
+const FileFunction* FileFunctionAt(const char* path, uintptr_t offset) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<FileFunction>> files;
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = files.find(path);
+    if (found == files.end()) found = files.emplace(path, ReadFileFunctions(path)).first;
+    const std::vector<FileFunction>& functions = found->second;
+    auto after = std::upper_bound(functions.begin(), functions.end(), offset,
+                                  [](uintptr_t at, const FileFunction& f) { return at < f.start; });
+    if (after == functions.begin()) return nullptr;
+    const FileFunction& candidate = *(after - 1);
+    return offset < candidate.start + std::max<uintptr_t>(candidate.size, 1) ? &candidate : nullptr;
+}
+
+std::string Readable(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
 }  // namespace
 
 bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replacements,
@@ -174,19 +240,17 @@ std::string DescribeAddress(const void* address) {
     const char* slash = std::strrchr(info.dli_fname, '/');
     const std::string module = slash != nullptr ? slash + 1 : info.dli_fname;
     char offset[32];
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
     if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
-        std::snprintf(offset, sizeof offset, "+0x%zx",
-                      static_cast<std::size_t>(static_cast<const char*>(address) -
-                                               static_cast<const char*>(info.dli_saddr)));
-        int status = 0;
-        char* readable = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-        std::string name = status == 0 && readable != nullptr ? readable : info.dli_sname;
-        std::free(readable);
-        return name + offset + " in " + module;
+        std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(at - reinterpret_cast<uintptr_t>(info.dli_saddr)));
+        return Readable(info.dli_sname) + offset + " in " + module;
     }
-    std::snprintf(offset, sizeof offset, "+0x%zx",
-                  static_cast<std::size_t>(static_cast<const char*>(address) -
-                                           static_cast<const char*>(info.dli_fbase)));
+    const uintptr_t inImage = at - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    if (const FileFunction* function = FileFunctionAt(info.dli_fname, inImage)) {
+        std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(inImage - function->start));
+        return Readable(function->name.c_str()) + offset + " in " + module;
+    }
+    std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(inImage));
     return module + offset;
 }
 
