@@ -4,20 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "watch/BlockTable.h"
 #include "watch/WatchRecords.h"
 
 namespace vekWatch {
 
 namespace {
-
-struct Block {
-    std::size_t size;
-    const void* caller;
-    uint64_t order;
-};
 
 struct State {
     bool enabled = true;
@@ -26,9 +19,7 @@ struct State {
     std::string attachProblem;
 
     std::mutex lock;
-    std::unordered_map<const void*, Block> live;
-    std::unordered_set<const void*> takenBack;
-    uint64_t given = 0;
+    BlockTable blocks;
     std::vector<BadFree> badFrees;
     std::vector<FileUse> files;
     uint32_t fileOpens = 0;
@@ -78,9 +69,7 @@ void Attach(void* library) {
 void Reset() {
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    s.live.clear();
-    s.takenBack.clear();
-    s.given = 0;
+    s.blocks.Clear();
     s.badFrees.clear();
     s.files.clear();
     s.fileOpens = 0;
@@ -115,8 +104,9 @@ std::vector<LiveBlock> LiveBlocks() {
     std::vector<LiveBlock> blocks;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        for (const auto& [address, block] : s.live)
-            blocks.push_back(LiveBlock{address, block.size, block.caller, block.order});
+        s.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
+            blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.Order()});
+        });
     }
     std::sort(blocks.begin(), blocks.end(),
               [](const LiveBlock& a, const LiveBlock& b) { return a.order < b.order; });
@@ -154,14 +144,10 @@ void Given(void* block, std::size_t size, const void* caller) {
     if (block == nullptr) return;
     State& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
-    s.takenBack.erase(block);
-    // Out of memory for the record: the block goes unrecorded (its free
-    // passes as one from before the watch), and the plug-in never sees
-    // the host's failure.
-    try {
-        s.live[block] = Block{size, caller, s.given++};
-    } catch (...) {
-    }
+    // Out of room for the record: the block goes unrecorded (its free
+    // passes as one from before the watch), and the plug-in never sees the
+    // host's failure.
+    s.blocks.Give(block, size, caller);
 }
 
 bool Taking(void* block, const char* call, const void* caller) {
@@ -171,25 +157,19 @@ bool Taking(void* block, const char* call, const void* caller) {
     char why[128] = "";
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        const auto found = s.live.find(block);
-        if (found != s.live.end()) {
-            s.live.erase(found);
-            try {
-                s.takenBack.insert(block);
-            } catch (...) {
-            }
-        } else if (s.takenBack.count(block) != 0) {
+        BlockTable::Entry* entry = s.blocks.Lookup(block);
+        if (entry != nullptr && entry->Live()) {
+            entry->order &= ~BlockTable::kLiveBit;
+        } else if (entry != nullptr) {
             std::snprintf(why, sizeof why, "the heap had taken that block back already");
         } else {
-            for (const auto& [address, other] : s.live) {
-                const char* start = static_cast<const char*>(address);
+            s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
+                const char* start = static_cast<const char*>(other.address);
                 const char* at = static_cast<const char*>(block);
-                if (at > start && at < start + other.size) {
-                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %zu bytes",
+                if (why[0] == '\0' && at > start && at < start + other.size)
+                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
                                   static_cast<std::size_t>(at - start), other.size);
-                    break;
-                }
-            }
+            });
             if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
                 std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
             // Otherwise a block from before the watch or from another
