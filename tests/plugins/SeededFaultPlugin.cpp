@@ -11,6 +11,10 @@
 #include "cusOmni2.h"
 #include "platform/vekPlatform.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#  include <sanitizer/lsan_interface.h>
+#endif
+
 #if !defined(VEK_SEEDED_FAULT_NAME)
 #  error "define VEK_SEEDED_FAULT_NAME with the name of a fault of SeededFaults.def"
 #endif
@@ -205,6 +209,8 @@ public:
 };
 
 // Entity data from the C heap, the pointer kept nowhere the class frees.
+// A sanitizer build's leak checker is told to pass the blocks over, so that
+// its report at exit does not stand in for the watch's verdict.
 struct KeptData {
     float origin[3];
     uint32_t drawn;
@@ -216,6 +222,9 @@ public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
         auto* data = static_cast<KeptData*>(malloc(sizeof(KeptData)));
         if (data != nullptr) vekQWorld_GetCoordsValue(keySource, "origin", data->origin);
+#if defined(__SANITIZE_ADDRESS__)
+        if (data != nullptr) __lsan_ignore_object(data);
+#endif
         return vekOmni2Class::CreateCustomStatic(entity, keySource);
     }
 };
