@@ -21,6 +21,10 @@ struct ImportReplacement {
     const void* replacement;  // what the library's slots for it are to hold
 };
 
+// Empty when this side rewrites a library's imports; otherwise why it does
+// not, for a check or a run to say the plug-in's calls are not watched.
+std::string ImportPatchUnavailable();
+
 // Points every import slot of library (an OpenLibrary handle) for each of
 // the named functions at its replacement; a slot that holds the
 // replacement already is left. (*replaced)[i] tells whether the library

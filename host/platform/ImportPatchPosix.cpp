@@ -183,6 +183,8 @@ std::string Readable(const char* mangled) {
 
 }  // namespace
 
+std::string ImportPatchUnavailable() { return std::string(); }
+
 bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replacements,
                     std::vector<bool>* replaced, std::string* error) {
     replaced->assign(replacements.size(), false);

@@ -43,9 +43,14 @@ int Index(Group group) { return static_cast<int>(group); }
 void SetEnabled(bool on) { state().enabled = on; }
 bool Enabled() { return state().enabled; }
 
+std::string UnwatchedReason() {
+    if (!Enabled()) return "--no-watch";
+    return vekHostPlatform::ImportPatchUnavailable();
+}
+
 void Attach(void* library) {
     State& s = state();
-    if (!s.enabled) return;
+    if (!UnwatchedReason().empty()) return;
     const std::vector<records::Recorder>& recorders = records::Recorders();
     std::vector<vekHostPlatform::ImportReplacement> replacements;
     for (const records::Recorder& recorder : recorders) replacements.push_back(recorder.import);
@@ -93,9 +98,11 @@ std::string HiddenGroupText(Group group) {
     static const char* const kWhat[] = {"heap functions (malloc, free, operator new and their kin)",
                                         "file functions (fopen, open, rename, remove, stat and their kin)",
                                         "clock functions (time, localtime, gettimeofday and their kin)"};
-    if (!Enabled()) return "not watched (--no-watch)";
+    const std::string unwatched = UnwatchedReason();
+    if (!unwatched.empty()) return "not watched (" + unwatched + ")";
     std::string text = "the binary hides its " + std::string(kWhat[Index(group)]) + ": it imports none of them";
-    if (!AttachProblem().empty()) text = "the binary's imports cannot be watched: " + AttachProblem();
+    if (!AttachProblem().empty())
+        return "the binary's imports cannot be watched: " + AttachProblem() + ", so its own calls are not seen";
     return text + ", so its own calls are not seen (a C library linked into it, or system calls of its own)";
 }
 

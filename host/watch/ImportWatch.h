@@ -26,6 +26,10 @@ namespace vekWatch {
 void SetEnabled(bool on);
 bool Enabled();
 
+// Why the plug-in's calls are not watched: "--no-watch", or the platform
+// side's reason when it cannot rewrite imports; empty when they are.
+std::string UnwatchedReason();
+
 // Points the library's imports at the recorders, when enabled. A library
 // whose imports cannot be rewritten runs unwatched, the reason kept.
 void Attach(void* library);

@@ -226,6 +226,11 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
         PrintError(error);
         return false;
     }
+    // Asked for and not had: the report's silence on the plug-in's own heap
+    // and files is then no clean bill.
+    const std::string unwatched = vekWatch::UnwatchedReason();
+    if (vekWatch::Enabled() && !unwatched.empty())
+        PrintError("warning: the plug-in's own heap, file and clock calls are not watched: " + unwatched);
     ClassObject module = library.CreateClass();
     if (module.IsNull()) {
         PrintError(record->pluginPath + ": CreateObjClass returned no class object");

@@ -31,13 +31,14 @@ constexpr std::size_t kWatchedWorld = 200;
 constexpr int kWatchedFrames = 3;
 
 // A check of a group the watch cannot see: a pass with that said when
-// --no-watch turned the watch off, otherwise a failure naming what the
-// binary hides. True when the check can go on.
+// --no-watch turned the watch off or the platform side cannot rewrite
+// imports, otherwise a failure naming what the binary hides. True when the
+// check can go on.
 bool Watched(std::initializer_list<Group> groups, bool* passed, std::string* message) {
     for (Group group : groups) {
-        if (vekWatch::Enabled() && vekWatch::Sees(group)) continue;
+        if (vekWatch::UnwatchedReason().empty() && vekWatch::Sees(group)) continue;
         *message = vekWatch::HiddenGroupText(group);
-        *passed = !vekWatch::Enabled();
+        *passed = !vekWatch::UnwatchedReason().empty();
         return false;
     }
     return true;
