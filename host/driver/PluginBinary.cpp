@@ -5,6 +5,7 @@
 
 #include "driver/SlotCall.h"
 #include "platform/HostPlatform.h"
+#include "watch/ImportWatch.h"
 
 namespace vekDriver {
 
@@ -29,6 +30,9 @@ bool PluginBinary::Open(const std::string& path, std::optional<PluginAbi> forced
         *error = path + ": cannot load: " + reason;
         return false;
     }
+    // The plug-in's own heap, file and clock calls recorded from here on,
+    // before its factory makes anything.
+    vekWatch::Attach(library_);
     const vekHostPlatform::SymbolAddress factory =
         vekHostPlatform::FindSymbol(library_, VEK_FACTORY_EXPORT_NAME);
     if (factory == nullptr) {

@@ -25,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <new>
@@ -37,7 +38,11 @@ namespace {
 [[maybe_unused]] void Record() {
     const char* path = getenv("VEK_MISBEHAVIOUR_RECORD");
     if (path == nullptr || *path == '\0') return;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Through the system call itself, past the C library's open: the record
+    // is the test's bookkeeping, not a file of the plug-in's for the watch
+    // to judge.
+    const int fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (fd < 0) return;
     char line[64];
     const int length = snprintf(line, sizeof line, "%ld %ld\n", static_cast<long>(getpid()),

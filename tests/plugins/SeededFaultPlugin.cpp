@@ -11,6 +11,10 @@
 #include "cusOmni2.h"
 #include "platform/vekPlatform.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#  include <sanitizer/lsan_interface.h>
+#endif
+
 #if !defined(VEK_SEEDED_FAULT_NAME)
 #  error "define VEK_SEEDED_FAULT_NAME with the name of a fault of SeededFaults.def"
 #endif
@@ -199,6 +203,107 @@ public:
         vekMemLeak_Alloc(instance, __FILE__, __LINE__);  // the fault: reported once used
         entity->instance = instance;
         entity->eventRoutine = LateInstanceEvent;
+        entity->flags = render == 0 ? 0x200u : 0u;
+        return 0;
+    }
+};
+
+// Entity data from the C heap, the pointer kept nowhere the class frees.
+// A sanitizer build's leak checker is told to pass the blocks over, so that
+// its report at exit does not stand in for the watch's verdict.
+struct KeptData {
+    float origin[3];
+    uint32_t drawn;
+};
+
+template <>
+class FaultyClass<Fault::entity_malloc_kept> : public vekOmni2Class {
+public:
+    long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
+        auto* data = static_cast<KeptData*>(malloc(sizeof(KeptData)));
+        if (data != nullptr) vekQWorld_GetCoordsValue(keySource, "origin", data->origin);
+#if defined(__SANITIZE_ADDRESS__)
+        if (data != nullptr) __lsan_ignore_object(data);
+#endif
+        return vekOmni2Class::CreateCustomStatic(entity, keySource);
+    }
+};
+
+template <>
+class FaultyClass<Fault::double_free> : public vekOmni2Class {
+public:
+    FaultyClass() : scratch_(malloc(32)) {}
+    ~FaultyClass() override {
+        void* volatile block = scratch_;
+        free(block);
+        free(block);  // the fault
+    }
+
+private:
+    void* scratch_;
+};
+
+template <>
+class FaultyClass<Fault::stray_file> : public vekOmni2Class {
+public:
+    int Save(char* path) override {
+        const int saved = vekOmni2Class::Save(path);
+        // The fault: notes beside the saved file, under a name of its own.
+        char notes[VEK_FILE_SIZE + 32];
+        snprintf(notes, sizeof notes, "%s", path != nullptr ? path : file);
+        char* slash = strrchr(notes, '/');
+        snprintf(slash != nullptr ? slash + 1 : notes, sizeof notes - static_cast<size_t>(slash != nullptr ? slash + 1 - notes : 0),
+                 "omni2-notes.log");
+        FILE* out = fopen(notes, "w");
+        if (out != nullptr) {
+            fputs("saved\n", out);
+            fclose(out);
+        }
+        return saved;
+    }
+};
+
+template <>
+class FaultyClass<Fault::backup_month_unpadded> : public vekOmni2Class {
+public:
+    int backup_file(char* path) override {
+        if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
+        const vekPlatform::LocalTime now = vekPlatform::Now();
+        char name[512];
+        snprintf(name, sizeof name, "%s.%dy%dm%02dd_%02d_%02d_%02d", path, now.year, now.month, now.day, now.hour,
+                 now.minute, now.second);
+        FILE* in = fopen(path, "rb");
+        if (in == nullptr) return 0;
+        FILE* out = fopen(name, "wb");
+        char buffer[4096];
+        size_t got = 0;
+        while (out != nullptr && (got = fread(buffer, 1, sizeof buffer, in)) > 0) fwrite(buffer, 1, got, out);
+        fclose(in);
+        if (out == nullptr) return 0;
+        fclose(out);
+        return 1;
+    }
+};
+
+int VEK_C_CALL FreedBeforeToldEvent(vekQEntityRef* entity, uint32_t, int32_t event, uint32_t, uint32_t) {
+    if (event == VEK_EVENT_RELEASE && entity->instance != nullptr) {
+        vekPlatform::FreeBlock(entity->instance);
+        vekMemLeak_Free(entity->instance);  // the fault: told once the heap has it back
+        entity->instance = nullptr;
+    }
+    return 0;
+}
+
+template <>
+class FaultyClass<Fault::freed_before_told> : public vekOmni2Class {
+public:
+    long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
+        auto* instance = static_cast<LateInstance*>(vekPlatform::AllocBlock(sizeof(LateInstance)));
+        if (instance == nullptr) return 0;
+        vekMemLeak_Alloc(instance, __FILE__, __LINE__);
+        vekQWorld_GetCoordsValue(keySource, "origin", &instance->origin.x);
+        entity->instance = instance;
+        entity->eventRoutine = FreedBeforeToldEvent;
         entity->flags = render == 0 ? 0x200u : 0u;
         return 0;
     }

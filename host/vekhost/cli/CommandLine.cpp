@@ -49,6 +49,7 @@ const CommandTable<RunOptions>& RunCommandTable() {
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
+            FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
         },
         "the class name and module text hold at most 63 characters, the autosave\n"
         "and save paths at most 255; map, parameter and autosave files must be\n"
@@ -80,6 +81,7 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
                     "say what each passing check verified, and what each\n"
                     "check's process wrote"),
             FlagRow("--list", &O::list, "list the checks and what each verifies, run nothing"),
+            FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.
             TextRow("--run-check", "NAME", &O::runCheck, nullptr),

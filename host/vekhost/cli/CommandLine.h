@@ -55,6 +55,7 @@ struct RunOptions {
     std::string svgPath;  // empty: no plan
     std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+    bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
 
     // The module's file as Setup gets it.
     std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }
@@ -73,6 +74,7 @@ struct ValidateOptions {
     bool verbose = false;
     bool list = false;  // print the checks and stop
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+    bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.
     std::string runCheck;

@@ -38,6 +38,7 @@
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
 #include "writers/Utf8Text.h"
+#include "watch/WatchFindings.h"
 
 namespace vekHost {
 
@@ -225,11 +226,17 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     // entries, which would cost about 600 bytes an entity.
     nyStandIns::Reset(nyJournal::Mode::kRequests);
     nyConsole::Capture(true);
+    vekWatch::Reset();
     PluginBinary library;
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         PrintError(error);
         return false;
     }
+    // Asked for and not had: the report's silence on the plug-in's own heap
+    // and files is then no clean bill.
+    const std::string unwatched = vekWatch::UnwatchedReason();
+    if (vekWatch::Enabled() && !unwatched.empty())
+        PrintError("warning: the plug-in's own heap, file and clock calls are not watched: " + unwatched);
     ClassObject module = library.CreateClass();
     if (module.IsNull()) {
         PrintError(record->pluginPath + ": CreateObjClass returned no class object");
@@ -262,6 +269,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
     CollectEngineRecord(world, inputs->map.entities, record);
+    // The plug-in's own heap and files, named while its symbols are loaded.
+    vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     library.Close();
@@ -273,6 +282,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
 }  // namespace
 
 int RunCommand(const RunOptions& options) {
+    vekWatch::SetEnabled(!options.noWatch);
     SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;

@@ -10,6 +10,7 @@
 
 #include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -197,6 +198,7 @@ ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& c
         request.selfArguments.push_back("--abi");
         request.selfArguments.push_back(vekDriver::AbiName(*context.abi));
     }
+    if (!vekWatch::Enabled()) request.selfArguments.push_back("--no-watch");
     request.input = token + "\n";
     request.timeoutMs = limits.timeoutMs;
     request.memoryLimitMiB = limits.memoryLimitMiB;

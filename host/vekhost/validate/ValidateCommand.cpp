@@ -21,6 +21,7 @@
 #include "vekhost/validate/ValidateJunit.h"
 #include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -196,6 +197,7 @@ std::string IsolationWords(const ValidateOptions& options) {
 }  // namespace
 
 int ValidateCommand(const ValidateOptions& options) {
+    vekWatch::SetEnabled(!options.noWatch);
     if (options.list) return ListChecks();
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);

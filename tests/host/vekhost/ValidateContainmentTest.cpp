@@ -128,7 +128,9 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
          "\nFAIL factory: a process the plug-in started outlived the check and held its output; it was killed\n",
          true},
         {"alloc_beyond", {"--memory-limit-mib", "512"}, 2, "\nFAIL factory: [^\n]*bad_alloc", true},
-        {"chdir_write", {}, 0, "\n23 passed, 0 failed\n", false},
+        // Its files stay in the check's scratch folder, and the watch names them.
+        {"chdir_write", {}, 1,
+         "\nFAIL plugin-files: the plug-in wrote [^\n]*misbehaviour-was-here\\.txt", false},
         {"print_stdout", {"--verbose"}, 0,
          "\nPASS factory: [^\n]*\n    standard output, 41 bytes:\n      the misbehaving plug-in's factory speaks\n",
          false},
@@ -158,7 +160,7 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         if (c.deceives) {
             EXPECT_THAT(run.out, Not(HasSubstr("\nPASS factory"))) << run.out;
         }
-        // Three streams of 64 KiB at most under --verbose, and the lines of 23 checks.
+        // Three streams of 64 KiB at most under --verbose, and the lines of 27 checks.
         EXPECT_LT(run.out.size(), 256u * 1024u);
         EXPECT_LT(run.err.size(), 4096u) << run.err;
         EXPECT_THAT(GroupsLeftAlive(record), ::testing::IsEmpty());

@@ -76,15 +76,15 @@ TEST_F(ValidateJunit, PassingFailingAndSkippedChecksAsCiSystemsReadThem) {
     EXPECT_EQ(light.exitCode, 0) << light.out;
     std::string counts;
     std::map<std::string, Outcome> cases = ReadCases(passing, &counts);
-    EXPECT_EQ(counts, "23/0/0");
-    EXPECT_EQ(cases.size(), 23u);
+    EXPECT_EQ(counts, "27/0/0");
+    EXPECT_EQ(cases.size(), 27u);
     EXPECT_EQ(cases["world (seed 1)"].status, "pass");
 
     // A failure message with quotes in it comes back whole.
     const std::string shortField = File("short.xml");
     RunVekhost({"validate", SHORT_FIELD_PLUGIN_PATH, "--in-process", "--junit", shortField});
     cases = ReadCases(shortField, &counts);
-    EXPECT_EQ(counts, "23/1/0");
+    EXPECT_EQ(counts, "27/1/0");
     EXPECT_EQ(cases["text-fields"].status, "failure");
     EXPECT_EQ(cases["text-fields"].message.find("'shader' is a text parameter"), 0u) << cases["text-fields"].message;
 
@@ -92,7 +92,7 @@ TEST_F(ValidateJunit, PassingFailingAndSkippedChecksAsCiSystemsReadThem) {
     const VekhostResult cpp = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH, "--junit", unloadable});
     EXPECT_EQ(cpp.exitCode, 2);
     cases = ReadCases(unloadable, &counts);
-    EXPECT_EQ(counts, "23/1/22");
+    EXPECT_EQ(counts, "27/1/26");
     EXPECT_NE(cases["load"].message.find("extern \"C\""), std::string::npos) << cases["load"].message;
     EXPECT_EQ(cases["reload-cycles"].status, "skipped");
 }

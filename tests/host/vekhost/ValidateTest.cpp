@@ -23,7 +23,8 @@ const char* const kChecks[] = {
     "name-lookup",    "sort-order",   "format-value",     "table-growth",   "print-params",
     "save-bytes",     "backup-name",  "text-fields",      "setup-class-id", "custom-dynamic",
     "custom-static",  "tracker-order", "create-twice",    "addref-release", "world",
-    "random-params",  "save-backup",  "reload-cycles"};
+    "random-params",  "save-backup",  "plugin-heap",      "plugin-files",   "release-order",
+    "backup-missing", "reload-cycles"};
 constexpr std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
 constexpr std::size_t kSeededChecks = 3;  // world, random-params, save-backup
 
@@ -80,7 +81,7 @@ TEST(Validate, LeakingPluginFailsTheWorldChecksWithTheLeakedTag) {
     EXPECT_THAT(run.out, ContainsRegex("\nFAIL world \\(seed 1\\): after 1000 entities were released: "
                                        "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL reload-cycles: cycle 1: "));
-    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("world", "random-params", "reload-cycles"));
+    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("world", "random-params", "plugin-heap", "reload-cycles"));
 }
 
 TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
@@ -94,7 +95,8 @@ TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
     EXPECT_THAT(run.out, HasSubstr("\nPASS create-twice\n"));
     // Both entity checks give the class a static entity, and crash with it.
     EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("custom-static", "tracker-order", "world",
-                                                              "random-params", "save-backup", "reload-cycles"));
+                                                              "random-params", "save-backup", "plugin-heap",
+                                                              "plugin-files", "release-order", "reload-cycles"));
 }
 
 TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {

@@ -4,7 +4,10 @@
 #ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKGROUPS_H
 #define VEKHOST_VEKHOST_VALIDATE_CHECKS_CHECKGROUPS_H
 
+#include <filesystem>
 #include <string>
+
+#include "driver/ClassObject.h"
 
 #include "vekhost/validate/checks/CheckTable.h"
 
@@ -55,6 +58,19 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message);
 // WorldChecks.cpp: whole worlds of random entities through the driver.
 bool CheckWorld(const CheckContext& context, std::string* message);
 bool CheckRandomParams(const CheckContext& context, std::string* message);
+
+// WatchChecks.cpp: what the plug-in's own heap, file and clock calls show
+// (watch/ImportWatch.h): heap blocks left and bad frees, files written
+// beside its own, the tracker told before the heap, and backup_file of a
+// missing path. And for backup-name, when the watch sees the plug-in's
+// clock: the backups of the saved file, holding saved, named at the local
+// times the host sets through that clock.
+bool CheckPluginHeap(const CheckContext& context, std::string* message);
+bool CheckPluginFiles(const CheckContext& context, std::string* message);
+bool BackupNamesAtSetTimes(vekDriver::ClassObject module, const std::filesystem::path& folder,
+                           const std::string& savedName, const std::string& saved, std::string* message);
+bool CheckReleaseOrder(const CheckContext& context, std::string* message);
+bool CheckBackupMissing(const CheckContext& context, std::string* message);
 
 }  // namespace vekHost
 

@@ -8,6 +8,7 @@
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"
 #include "vekhost/validate/checks/CheckGroups.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -34,7 +35,8 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
         {"save-bytes", false, CheckSaveBytes,
          "Save writes the exact autosave text for the table, commented lines for empty values, and replaces the file"},
         {"backup-name", false, CheckBackupName,
-         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time, and refuses a missing file"},
+         "backup_file names the copy path + \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local time (set through the plug-in's "
+         "clock, when watched: 6.11.2003 10:05:55, New Year, New Year's Eve, a five-digit year), and refuses a missing file"},
         {"text-fields", false, CheckTextFields,
          "63 characters in every text parameter and a new value in every other move no other parameter's value"},
         {"setup-class-id", false, CheckSetupClassId,
@@ -52,6 +54,14 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
          "random parameter values, then a world of 200 entities, leave nothing behind"},
         {"save-backup", true, CheckSaveBackup,
          "Save and Backup of random values give a file and an equal copy that read back as the same values"},
+        {"plugin-heap", false, CheckPluginHeap,
+         "the plug-in's own heap blocks are all given back once its class object is gone, each freed once"},
+        {"plugin-files", false, CheckPluginFiles,
+         "the plug-in writes no file but the module's file, the path given to Save and their backups"},
+        {"release-order", false, CheckReleaseOrder,
+         "the leak tracker is told of every release before the heap takes the block back"},
+        {"backup-missing", false, CheckBackupMissing,
+         "backup_file of a missing path answers 0 without reading the clock or opening a file"},
         {"reload-cycles", false, CheckReloadCycles, "four loads and unloads, each with a world, leave nothing behind"},
     };
     return checks;
@@ -66,6 +76,7 @@ const CheckDefinition* FindCheck(const std::string& name) {
 bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
                   std::string* message) {
     nyStandIns::Reset();
+    vekWatch::Reset();
     nyConsole::Capture(true);
     bool passed = false;
     try {

@@ -20,6 +20,7 @@
 #include "vekhost/validate/checks/support/CheckSession.h"
 #include "vekhost/validate/checks/support/RandomParams.h"
 #include "vekhost/validate/checks/support/TextLines.h"
+#include "watch/ImportWatch.h"
 
 namespace vekHost {
 
@@ -132,6 +133,9 @@ bool CheckBackupName(const CheckContext& context, std::string* message) {
     if (module.Save(nullptr) != 1) return Fail(message, "Save(null) to " + path + " returned 0");
     std::string saved, error;
     if (!ReadWholeFile(path, &saved, &error)) return Fail(message, "Save returned 1: " + error);
+    // At local times the host sets, when the watch sees the plug-in's clock.
+    if (vekWatch::Enabled() && vekWatch::Sees(vekWatch::Group::kClock))
+        return BackupNamesAtSetTimes(module, folder, savedName, saved, message);
     std::vector<char> target = vekDriver::WritableText(path);
     const std::time_t before = std::time(nullptr);
     const int result = module.backup_file(target.data());

@@ -1,0 +1,232 @@
+// The records of the watched imports, and attaching the recorders.
+#include "watch/ImportWatch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "watch/BlockTable.h"
+#include "watch/WatchRecords.h"
+
+namespace vekWatch {
+
+namespace {
+
+struct State {
+    bool enabled = true;
+    bool sees[3] = {false, false, false};
+    std::vector<std::string> imported[3];
+    std::string attachProblem;
+
+    std::mutex lock;
+    BlockTable blocks;
+    std::vector<BadFree> badFrees;
+    std::vector<FileUse> files;
+    uint32_t fileOpens = 0;
+    uint32_t clockReads = 0;
+    bool clockSet = false;
+    LocalTime clock{};
+    FreeObserver observer = nullptr;
+    void* observerContext = nullptr;
+};
+
+// Never destroyed: a plug-in's static objects may free as the process ends.
+State& state() {
+    static State* s = new State;
+    return *s;
+}
+
+int Index(Group group) { return static_cast<int>(group); }
+
+}  // namespace
+
+void SetEnabled(bool on) { state().enabled = on; }
+bool Enabled() { return state().enabled; }
+
+std::string UnwatchedReason() {
+    if (!Enabled()) return "--no-watch";
+    return vekHostPlatform::ImportPatchUnavailable();
+}
+
+void Attach(void* library) {
+    State& s = state();
+    if (!UnwatchedReason().empty()) return;
+    const std::vector<records::Recorder>& recorders = records::Recorders();
+    std::vector<vekHostPlatform::ImportReplacement> replacements;
+    for (const records::Recorder& recorder : recorders) replacements.push_back(recorder.import);
+    std::vector<bool> replaced;
+    std::string error;
+    if (!vekHostPlatform::ReplaceImports(library, replacements, &replaced, &error)) {
+        s.attachProblem = error;
+        return;
+    }
+    s.attachProblem.clear();
+    for (std::size_t i = 0; i < recorders.size(); ++i) {
+        if (!replaced[i]) continue;
+        const int group = Index(recorders[i].group);
+        s.sees[group] = true;
+        std::vector<std::string>& names = s.imported[group];
+        if (std::find(names.begin(), names.end(), recorders[i].import.name) == names.end())
+            names.push_back(recorders[i].import.name);
+    }
+}
+
+void Reset() {
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.blocks.Clear();
+    s.badFrees.clear();
+    s.files.clear();
+    s.fileOpens = 0;
+    s.clockReads = 0;
+    s.clockSet = false;
+    s.observer = nullptr;
+    s.observerContext = nullptr;
+}
+
+bool Sees(Group group) { return state().sees[Index(group)]; }
+
+std::string ImportedNames(Group group) {
+    std::string text;
+    for (const std::string& name : state().imported[Index(group)]) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+const std::string& AttachProblem() { return state().attachProblem; }
+
+std::string HiddenGroupText(Group group) {
+    static const char* const kWhat[] = {"heap functions (malloc, free, operator new and their kin)",
+                                        "file functions (fopen, open, rename, remove, stat and their kin)",
+                                        "clock functions (time, localtime, gettimeofday and their kin)"};
+    const std::string unwatched = UnwatchedReason();
+    if (!unwatched.empty()) return "not watched (" + unwatched + ")";
+    std::string text = "the binary hides its " + std::string(kWhat[Index(group)]) + ": it imports none of them";
+    if (!AttachProblem().empty())
+        return "the binary's imports cannot be watched: " + AttachProblem() + ", so its own calls are not seen";
+    return text + ", so its own calls are not seen (a C library linked into it, or system calls of its own)";
+}
+
+std::vector<LiveBlock> LiveBlocks() {
+    State& s = state();
+    std::vector<LiveBlock> blocks;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
+            blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.Order()});
+        });
+    }
+    std::sort(blocks.begin(), blocks.end(),
+              [](const LiveBlock& a, const LiveBlock& b) { return a.order < b.order; });
+    return blocks;
+}
+
+std::vector<BadFree> BadFrees() {
+    std::lock_guard<std::mutex> hold(state().lock);
+    return state().badFrees;
+}
+
+std::vector<FileUse> Files() {
+    std::lock_guard<std::mutex> hold(state().lock);
+    return state().files;
+}
+
+uint32_t FileOpens() { return state().fileOpens; }
+uint32_t ClockReads() { return state().clockReads; }
+
+void SetClock(const LocalTime& time) {
+    state().clock = time;
+    state().clockSet = true;
+}
+
+void ClearClock() { state().clockSet = false; }
+
+void SetFreeObserver(FreeObserver observer, void* context) {
+    state().observer = observer;
+    state().observerContext = context;
+}
+
+namespace records {
+
+void Given(void* block, std::size_t size, const void* caller) {
+    if (block == nullptr) return;
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    // Out of room for the record: the block goes unrecorded (its free
+    // passes as one from before the watch), and the plug-in never sees the
+    // host's failure.
+    s.blocks.Give(block, size, caller);
+}
+
+bool Taking(void* block, const char* call, const void* caller) {
+    if (block == nullptr) return true;
+    State& s = state();
+    // Worded without the heap, which may be out of room.
+    char why[128] = "";
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        BlockTable::Entry* entry = s.blocks.Lookup(block);
+        if (entry != nullptr && entry->Live()) {
+            entry->order &= ~BlockTable::kLiveBit;
+        } else if (entry != nullptr) {
+            std::snprintf(why, sizeof why, "the heap had taken that block back already");
+        } else {
+            s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
+                const char* start = static_cast<const char*>(other.address);
+                const char* at = static_cast<const char*>(block);
+                if (why[0] == '\0' && at > start && at < start + other.size)
+                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
+                                  static_cast<std::size_t>(at - start), other.size);
+            });
+            if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
+                std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
+            // Otherwise a block from before the watch or from another
+            // module's allocation: the heap's own to judge.
+        }
+    }
+    if (why[0] != '\0') {
+        try {
+            BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.badFrees.push_back(bad);
+        } catch (...) {
+        }
+        return false;
+    }
+    if (s.observer != nullptr) s.observer(block, caller, s.observerContext);
+    return true;
+}
+
+void FileCall(const char* call, const char* path, bool writes, bool opens, const void* caller) {
+    State& s = state();
+    if (opens) ++s.fileOpens;
+    try {
+        FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.files.push_back(std::move(use));
+    } catch (...) {
+    }
+}
+
+bool ClockRead() {
+    ++state().clockReads;
+    return state().clockSet;
+}
+
+const LocalTime& SetTime() { return state().clock; }
+
+std::time_t SetSeconds() {
+    // Days from the civil date (proleptic Gregorian), taken as UTC.
+    const LocalTime& t = state().clock;
+    const int64_t y = t.year - (t.month <= 2 ? 1 : 0);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t m = t.month;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = era * 146097 + doe - 719468;
+    return static_cast<std::time_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+}  // namespace records
+
+}  // namespace vekWatch

@@ -1,0 +1,50 @@
+// The block table past its first growth: every block found again with its
+// size, caller and order, an address given again after its free live once
+// more, a taken-back address told from one never seen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "watch/BlockTable.h"
+
+namespace {
+
+const void* Address(uintptr_t n) { return reinterpret_cast<const void*>(0x10000 + n * 16); }
+
+TEST(BlockTable, KeepsEveryBlockThroughGrowthAndTellsTakenBackFromUnseen) {
+    vekWatch::BlockTable table;
+    EXPECT_EQ(table.Lookup(Address(1)), nullptr);
+    constexpr uintptr_t kBlocks = 20000;  // several growths past the first 4096 slots
+    for (uintptr_t n = 0; n < kBlocks; ++n) ASSERT_TRUE(table.Give(Address(n), n + 1, Address(n + 7)));
+    for (uintptr_t n = 0; n < kBlocks; n += 2) table.Lookup(Address(n))->order &= ~vekWatch::BlockTable::kLiveBit;
+
+    for (uintptr_t n = 0; n < kBlocks; ++n) {
+        const vekWatch::BlockTable::Entry* entry = table.Lookup(Address(n));
+        ASSERT_NE(entry, nullptr) << n;
+        EXPECT_EQ(entry->size, n + 1);
+        EXPECT_EQ(entry->caller, Address(n + 7));
+        EXPECT_EQ(entry->Order(), n);
+        EXPECT_EQ(entry->Live(), n % 2 == 1);
+    }
+    EXPECT_EQ(table.Lookup(Address(kBlocks)), nullptr);
+
+    std::vector<uint32_t> live;
+    table.ForEachLive([&live](const vekWatch::BlockTable::Entry& entry) { live.push_back(entry.Order()); });
+    EXPECT_EQ(live.size(), kBlocks / 2);
+
+    // The heap hands a freed address out again: live, with the new size and order.
+    ASSERT_TRUE(table.Give(Address(0), 99, nullptr));
+    EXPECT_TRUE(table.Lookup(Address(0))->Live());
+    EXPECT_EQ(table.Lookup(Address(0))->size, 99u);
+    EXPECT_EQ(table.Lookup(Address(0))->Order(), kBlocks);
+
+    // A size past 32 bits is kept as the largest the table holds, not wrapped.
+    ASSERT_TRUE(table.Give(Address(kBlocks + 1), static_cast<std::size_t>(-1), nullptr));
+    EXPECT_EQ(table.Lookup(Address(kBlocks + 1))->size, vekWatch::BlockTable::kLargest);
+
+    table.Clear();
+    EXPECT_EQ(table.Lookup(Address(1)), nullptr);
+}
+
+}  // namespace
