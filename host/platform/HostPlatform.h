@@ -56,6 +56,14 @@ const char* TextFileLineEnd();
 // allocator this does nothing.
 void PrepareHeapForLargeRun(std::size_t peakBytes);
 
+// ---- a watchdog ----------------------------------------------------------------
+
+// Runs body(argument) on a thread of its own, which is never joined: it
+// lives until the process ends. False with the reason when none can start.
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error);
+// Suspends the calling thread for about this many milliseconds.
+void SleepMilliseconds(int milliseconds);
+
 // ---- child processes ---------------------------------------------------------
 
 struct ChildOutcome {

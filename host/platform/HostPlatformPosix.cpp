@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -331,6 +332,41 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
     CloseBoth(errPipe);
     Finish(child, started, deadline, request.timeoutMs, &outcome);
     return outcome;
+}
+
+namespace {
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* argument;
+};
+
+void* RunThread(void* start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.body(copy.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {
+    auto* start = new ThreadStart{body, argument};
+    pthread_t thread;
+    const int failed = pthread_create(&thread, nullptr, RunThread, start);
+    if (failed != 0) {
+        delete start;
+        *error = std::strerror(failed);
+        return false;
+    }
+    pthread_detach(thread);
+    return true;
+}
+
+void SleepMilliseconds(int milliseconds) {
+    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace vekHostPlatform

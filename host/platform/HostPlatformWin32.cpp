@@ -274,4 +274,34 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const std::vector<std::string>&
     return RunProgram(request);
 }
 
+namespace {
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* argument;
+};
+
+DWORD WINAPI RunThread(LPVOID start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.body(copy.argument);
+    return 0;
+}
+
+}  // namespace
+
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {
+    auto* start = new ThreadStart{body, argument};
+    HANDLE thread = CreateThread(nullptr, 0, RunThread, start, 0, nullptr);
+    if (thread == nullptr) {
+        delete start;
+        *error = "CreateThread failed with error " + vekHost::UnsignedText(GetLastError());
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+void SleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 }  // namespace vekHostPlatform

@@ -45,6 +45,10 @@ const CommandTable<RunOptions>& RunCommandTable() {
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
+            NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX,
+                      "the most one call into the plug-in may take; a call\n"
+                      "that takes longer ends the run with exit status 2")
+                .DefaultIs("no limit"),
         },
         "the class name and module text hold at most 63 characters, the autosave\n"
         "and save paths at most 255; map, parameter and autosave files must be\n"

@@ -53,6 +53,7 @@ struct RunOptions {
     bool json = false;
     std::string svgPath;  // empty: no plan
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
+    int32_t timeoutMs = 0;  // the most one plug-in call may take; 0: no limit
 
     // The module's file as Setup gets it.
     std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
+#include "driver/TableExports.h"
 #include "driver/World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
@@ -128,23 +130,59 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
 }
 
 // The class object with the entities, from Create to the release events.
+// After a call that threw, the run goes straight to the release events:
+// the class is left as the engine would leave it, and the report shows
+// what came before.
 void DriveClass(ClassObject module, World* world, int32_t frames) {
     module.Create();
-    module.PrintParams();
-    {
+    if (!vekDriver::Faulted()) module.PrintParams();
+    if (!vekDriver::Faulted()) {
         ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities", 0);
         if (world->Entities().size() >= kManyEntities) creating.Show();
         world->CreateAll(module);
     }
-    {
+    if (!vekDriver::Faulted()) {
         const DrawsCountedOnly counting;
         ProgressLine drawing("drawing " + IntText(frames) + " frames", static_cast<uint64_t>(frames));
-        for (int32_t frame = 0; frame < frames; ++frame) {
+        for (int32_t frame = 0; frame < frames && !vekDriver::Faulted(); ++frame) {
             world->SendEvent(vekDriver::kEventDraw);
             drawing.Advance(static_cast<uint64_t>(frame) + 1);
         }
     }
     world->SendEvent(vekDriver::kEventRelease);
+}
+
+// CreateCustomStatic's failures, summed up on stderr like the world's
+// warnings: the report lists each entity's answer. When the class's table
+// still holds the SDK's own CreateCustomStatic, which fails every entity,
+// the author's member of that name overrides nothing.
+void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module) {
+    std::size_t failed = 0;
+    const WorldEntity* first = nullptr;
+    for (const WorldEntity& entity : world.Entities()) {
+        if (!entity.created || entity.createResult == 0) continue;
+        if (first == nullptr) first = &entity;
+        ++failed;
+    }
+    if (failed == 0) return;
+    std::string warning = "vekhost: warning: CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
+                          UnsignedText(world.Entities().size()) + " entities (entity " +
+                          UnsignedText(first->mapIndex) + " first, with " +
+                          Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
+    const int32_t slot = module.Layout().classSlots.CreateCustomStatic;
+    SetActivity("reading the class's table");
+    const vekDriver::ClassTable table = vekDriver::ReadClassTable(library, module, slot + 1);
+    bool base = false;
+    if (static_cast<std::size_t>(slot) < table.slots.size())
+        for (const vekDriver::ExportedMember& name : table.slots[static_cast<std::size_t>(slot)].names)
+            base = base || (name.member.className == "vekCustomClass" && name.member.function == "CreateCustomStatic");
+    if (base)
+        warning += "; slot " + IntText(slot) +
+                   " of the class's table holds vekCustomClass::CreateCustomStatic, the SDK's own, which fails "
+                   "every entity: the class's CreateCustomStatic overrides nothing (declare it "
+                   "long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override)";
+    PrintError(warning);
+    SetActivity("running the plug-in");
 }
 
 void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
@@ -218,7 +256,17 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
         PrintError(error);
         return false;
     }
+    vekDriver::ClearFaults();
     ClassObject module = library.CreateClass();
+    if (module.IsNull() && vekDriver::Faulted()) {
+        // Reported: the factory's exception is the plug-in's fault.
+        record->problems.push_back(vekDriver::FaultText());
+        CollectEngineRecord(world, inputs->map.entities, record);
+        library.Close();
+        record->console = nyConsole::Captured();
+        nyConsole::Capture(false);
+        return true;
+    }
     if (module.IsNull()) {
         PrintError(record->pluginPath + ": CreateObjClass returned no class object");
         return false;
@@ -237,7 +285,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
         std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
         module.SetModule(fileModule.data());
     }
-    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
+    std::vector<std::string> overruns;
+    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters, &overruns);
     if (!failures.empty()) {
         for (const std::string& failure : failures) PrintError(failure);
         module.Delete();
@@ -246,9 +295,19 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     record->moduleText = module.ModuleField();
 
     DriveClass(module, &world, options.frames);
-    SaveAndBackUp(options, module, record);
+    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module);
+    if (!vekDriver::Faulted()) SaveAndBackUp(options, module, record);
+    // Every reference the run's entities took is given back by now.
+    const int references = vekDriver::Faulted() ? 0 : module.GetRefCount();
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
+    // What threw and what the parameters overran come first: the rest may
+    // follow from them.
+    if (vekDriver::Faulted()) record->problems.push_back(vekDriver::FaultText());
+    record->problems.insert(record->problems.end(), overruns.begin(), overruns.end());
+    if (references != 0)
+        record->problems.push_back("the class's reference count is " + IntText(references) +
+                                   " after the run, where it must be back at 0: an AddRef without its Release");
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
@@ -271,6 +330,13 @@ int RunCommand(const RunOptions& options) {
     record.className = options.className;
     record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
     record.frames = options.frames;
+    if (options.timeoutMs > 0) {
+        std::string error;
+        if (!vekDriver::StartCallWatchdog(options.timeoutMs, kExitNotRun, &error)) {
+            PrintError("vekhost: cannot keep --timeout-ms: " + error);
+            return kExitNotRun;
+        }
+    }
     if (!RunClass(options, &inputs, &record)) return kExitNotRun;
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
