@@ -126,7 +126,8 @@ std::string FaultText() {
     if (firstFault.draw > 0) text += " during draw " + vekHost::IntText(firstFault.draw);
     if (firstFault.draw == kDuringRelease) text += " during the release event";
     text += ": " + firstFault.thrown;
-    if (faultCount > 1) text += "; " + vekHost::UnsignedText(faultCount - 1) + " more calls threw";
+    if (faultCount == 2) text += "; 1 more call threw";
+    if (faultCount > 2) text += "; " + vekHost::UnsignedText(faultCount - 1) + " more calls threw";
     return text;
 }
 

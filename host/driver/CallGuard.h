@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -76,8 +77,11 @@ void RecordFault(const char* call, const std::exception* thrown) noexcept;
 }  // namespace detail
 
 // body() is the call into the plug-in; call names it as messages do.
+// std::bad_alloc alone goes on: it is the host's own stand-ins out of
+// memory, thrown through the plug-in that called them, and the host's
+// out-of-memory handling names what it was doing.
 template <typename Body>
-auto GuardedCall(const char* call, Body&& body) noexcept -> decltype(body()) {
+auto GuardedCall(const char* call, Body&& body) -> decltype(body()) {
     using Result = decltype(body());
     detail::EnterCall(call);
     try {
@@ -90,6 +94,9 @@ auto GuardedCall(const char* call, Body&& body) noexcept -> decltype(body()) {
             detail::LeaveCall();
             return result;
         }
+    } catch (const std::bad_alloc&) {
+        detail::LeaveCall();
+        throw;
     } catch (const std::exception& thrown) {
         detail::LeaveCall();
         detail::RecordFault(call, &thrown);

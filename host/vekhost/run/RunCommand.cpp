@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "driver/BaseMembers.h"
 #include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
-#include "driver/TableExports.h"
 #include "driver/World.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
@@ -169,18 +169,9 @@ void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassO
                           UnsignedText(world.Entities().size()) + " entities (entity " +
                           UnsignedText(first->mapIndex) + " first, with " +
                           Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
-    const int32_t slot = module.Layout().classSlots.CreateCustomStatic;
     SetActivity("reading the class's table");
-    const vekDriver::ClassTable table = vekDriver::ReadClassTable(library, module, slot + 1);
-    bool base = false;
-    if (static_cast<std::size_t>(slot) < table.slots.size())
-        for (const vekDriver::ExportedMember& name : table.slots[static_cast<std::size_t>(slot)].names)
-            base = base || (name.member.className == "vekCustomClass" && name.member.function == "CreateCustomStatic");
-    if (base)
-        warning += "; slot " + IntText(slot) +
-                   " of the class's table holds vekCustomClass::CreateCustomStatic, the SDK's own, which fails "
-                   "every entity: the class's CreateCustomStatic overrides nothing (declare it "
-                   "long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override)";
+    if (vekDriver::HoldsBaseCreateCustomStatic(library, module))
+        warning += "; " + vekDriver::BaseCreateCustomStaticNote(module);
     PrintError(warning);
     SetActivity("running the plug-in");
 }

@@ -3,6 +3,8 @@
 // group (CheckGroups.h).
 #include "vekhost/validate/checks/CheckTable.h"
 
+#include "driver/CallGuard.h"
+
 #include <exception>
 
 #include "ny/nyConsole.h"
@@ -67,6 +69,7 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
                   std::string* message) {
     nyStandIns::Reset();
     nyConsole::Capture(true);
+    vekDriver::ClearFaults();
     bool passed = false;
     try {
         passed = check.run(context, message);
@@ -74,6 +77,12 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
         *message = std::string("exception: ") + error.what();
     } catch (...) {
         *message = "unknown exception";
+    }
+    // A plug-in call that threw is what the check found, whatever it made
+    // of the answers that followed.
+    if (vekDriver::Faulted()) {
+        passed = false;
+        *message = vekDriver::FaultText();
     }
     nyConsole::Capture(false);
     return passed;
