@@ -41,6 +41,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/vekSDKConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/VekPlugin.cmake
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekPlugin.map.in
+  ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekFactoryLinkage.cpp
   DESTINATION ${VEK_SDK_PACKAGE_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/toolchains/ DESTINATION ${VEK_SDK_PACKAGE_DIR}/toolchains
   USE_SOURCE_PERMISSIONS)

@@ -85,13 +85,19 @@ std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts,
                                          std::vector<std::string>* overruns) {
     std::vector<std::string> failures;
+    // Once a value has overrun its field, the bytes of the fields after it
+    // belong to that value too: a later write there would be blamed on the
+    // wrong field, so only the first overrun is named.
+    bool overran = false;
     for (const ParameterText& text : texts) {
         std::string reason;
         const std::vector<HeldValue> before = HeldValues(module);
         const vekParam* record = nullptr;
         const Written written = Write(module, text.name, text.value, &reason, FloatTexts::kFiniteOnly, &record);
         if (written == Written::kYes) {
-            const std::string changed = record != nullptr ? ChangedOthers(before, *record) : std::string();
+            const std::string changed =
+                record != nullptr && !overran ? ChangedOthers(before, *record) : std::string();
+            overran = overran || !changed.empty();
             if (!changed.empty() && overruns != nullptr)
                 overruns->push_back(text.where + ": the value written into " + NameOf(*record) +
                                     " changed " + changed + " as well: the field bound to " + NameOf(*record) +

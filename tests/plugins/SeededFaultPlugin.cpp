@@ -281,6 +281,11 @@ struct Factory<Fault::factory_null> {
     static vekOmni2Class* Create() { return nullptr; }
 };
 
+template <>
+struct Factory<Fault::factory_throws> {
+    static vekOmni2Class* Create() { throw std::logic_error("no lamp today"); }
+};
+
 // The factory's type is the light class's; the engine takes the object as
 // the custom class it is.
 template <>

@@ -323,7 +323,7 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
                                      ", not " + IntText(start));
         if (nyShader::LiveCount() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::LiveCount()) +
-                                     " shaders are still live");
+                                     (nyShader::LiveCount() == 1 ? " shader is" : " shaders are") + " still live");
         if (nyShader::BadDestroys() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::BadDestroys()) +
                                      " destroys of shaders that were not live");
