@@ -6,7 +6,9 @@
 #                                generated vekVersion.h
 #   lib/cmake/vekSDK/            the package: vekSDKConfig.cmake and its
 #                                version file, VekPlugin.cmake, the
-#                                toolchain files of the presets
+#                                toolchain files of the presets and
+#                                clang-cl-i686.cmake, which the template's
+#                                clang-cl presets use
 #   lib/                         the engine libraries to link against: the
 #                                stand-ins (ELF), their import libraries
 #                                (libname.dll.a for mingw, name.lib for
@@ -14,6 +16,10 @@
 #   bin/                         vekhost, the engine stand-ins (Windows),
 #                                cusOmni2 beside vekhost as its default
 #   share/vekSDK/examples/       the showroom and the template plug-in
+#   share/doc/vekSDK/            the author's pages of docs/
+#
+# The Windows SDK package (tools/make-windows-sdk.sh) is the mingw prefix
+# with the msvc prefix installed over it.
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/code/_INCLUDE/ DESTINATION include/vekSDK
@@ -43,8 +49,14 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekPlugin.map.in
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekFactoryLinkage.cpp
   DESTINATION ${VEK_SDK_PACKAGE_DIR})
+# A Windows prefix carries the Windows toolchains and the wine runner; a
+# native one all of them.
+set(VEK_SDK_TOOLCHAIN_FILTER "")
+if(WIN32)
+  set(VEK_SDK_TOOLCHAIN_FILTER PATTERN "linux-*" EXCLUDE)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/toolchains/ DESTINATION ${VEK_SDK_PACKAGE_DIR}/toolchains
-  USE_SOURCE_PERMISSIONS)
+  USE_SOURCE_PERMISSIONS ${VEK_SDK_TOOLCHAIN_FILTER})
 
 set(VEK_ENGINE_NAMES nyKernel nyMemLeak nysh nyWorld)
 if(VEK_MSVC_ABI)
@@ -52,7 +64,7 @@ if(VEK_MSVC_ABI)
     install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${name}.lib DESTINATION lib)
   endforeach()
 else()
-  set_target_properties(${VEK_ENGINE_NAMES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${VEK_ENGINE_NAMES} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${VEK_ENGINE_NAMES} RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
   if(WIN32 AND VEK_DLLTOOL)
     foreach(name IN LISTS VEK_ENGINE_NAMES)
@@ -62,12 +74,27 @@ else()
 endif()
 
 # vekhost finds its default plug-in beside itself.
+#
+# The installed binaries are built with the run path they are installed
+# with, one that holds for both trees (the engine's libraries beside them
+# in the build tree, in ../lib once installed): a build run path that the
+# install step edits in place is padded with empty entries, each of which
+# means the working folder.
+set(VEK_INSTALLED_RPATH "$ORIGIN:$ORIGIN/../lib")
+set_target_properties(cusOmni2 PROPERTIES INSTALL_RPATH "${VEK_INSTALLED_RPATH}" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS cusOmni2 LIBRARY DESTINATION bin)
 if(TARGET vekhost)
-  set_target_properties(vekhost PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  set_target_properties(vekhost PROPERTIES INSTALL_RPATH "${VEK_INSTALLED_RPATH}" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS vekhost RUNTIME DESTINATION bin)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/showroom.map ${PROJECT_SOURCE_DIR}/examples/showroom.params
   DESTINATION share/vekSDK/examples)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/template-plugin DESTINATION share/vekSDK/examples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/template-plugin DESTINATION share/vekSDK/examples
+  PATTERN "build" EXCLUDE PATTERN "CMakeUserPresets.json" EXCLUDE)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/docs/writing-a-plugin.md
+  ${PROJECT_SOURCE_DIR}/docs/vekhost.md
+  ${PROJECT_SOURCE_DIR}/docs/map-format.md
+  ${PROJECT_SOURCE_DIR}/docs/engine-dll-under-wine.md
+  DESTINATION share/doc/vekSDK)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Hardening: every fuzzer for a bounded time, starting from its committed
 # corpus (copied, so the run never changes the repository), then memcheck
-# over the reference host. Any finding fails the step.
+# over the reference host, then Save under SIGKILL. Any finding fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${VEK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-fuzzers=(mapFuzzer paramFileFuzzer setOptionFuzzer formatValueFuzzer lifecycleFuzzer)
+fuzzers=(mapFuzzer blockOutlineFuzzer paramFileFuzzer setOptionFuzzer formatValueFuzzer lifecycleFuzzer)
 
 echo "-- fuzz preset"
 cmake --preset fuzz
@@ -70,4 +70,10 @@ else
   echo "-- memcheck: build/default/bin/vekhost or examples/showroom.map is missing" >&2
   exit 1
 fi
-echo "hardening: fuzzers and memcheck clean"
+# Save killed at random moments and two savers of one file: a bounded,
+# seeded run (VEK_SAVE_KILLS kills per case, 200 by default).
+echo "-- save-kill-test"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target saveKillDriver
+tools/save-kill-test.sh "${VEK_SAVE_KILLS:-200}" "${VEK_SAVE_KILL_SEED:-1}" default
+echo "hardening: fuzzers, memcheck and the save kill test clean"

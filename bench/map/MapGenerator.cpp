@@ -1,7 +1,10 @@
 #include "MapGenerator.h"
 
+#include <array>
 #include <charconv>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vekBench {
 
@@ -98,7 +101,10 @@ void WriteBrush(MapWriter& out, Random& random, const int64_t centre[3]) {
     for (int face = 0; face < 6; ++face) {
         const int axis = face / 2;
         const int64_t at = face % 2 == 0 ? low[axis] : high[axis];
-        for (int point = 0; point < 3; ++point) {
+        // Clockwise seen from outside: a high face lists its points the
+        // other way round.
+        for (int listed = 0; listed < 3; ++listed) {
+            const int point = face % 2 == 0 ? listed : 2 - listed;
             int64_t p[3] = {low[0], low[1], low[2]};
             p[axis] = at;
             if (point >= 1) p[(axis + 1) % 3] = high[(axis + 1) % 3];
@@ -133,7 +139,162 @@ std::string Origin(MapWriter& out, Random& random, int64_t centre[3]) {
     return origin;
 }
 
+// An axis-aligned box from low to high, whole units, as six planes of
+// three points clockwise seen from outside; now and then in the Valve-220
+// form with its texture axes in brackets.
+void WriteBox(MapWriter& out, const int64_t low[3], const int64_t high[3], const char* texture,
+              bool valve) {
+    out << "{\n";
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const bool highSide = face % 2 == 1;
+        int64_t corner[3] = {low[0], low[1], low[2]};
+        if (highSide) corner[axis] = high[axis];
+        // (p0 - p1) x (p2 - p1) points out: p1 the corner, p0 and p2 along
+        // the two other axes, in the order that makes the normal's sign.
+        int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        if (!highSide) std::swap(u, v);
+        int64_t points[3][3];
+        for (int i = 0; i < 3; ++i) {
+            points[0][i] = points[1][i] = points[2][i] = corner[i];
+        }
+        points[0][u] += 64;
+        points[2][v] += 64;
+        for (const auto& point : points) {
+            out << "( " << point[0] << " " << point[1] << " " << point[2] << " ) ";
+        }
+        out << texture;
+        if (valve)
+            out << " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+        else
+            out << " 0 0 0 1 1\n";
+    }
+    out << "}\n";
+}
+
+// A patch of 3 by 3 control points arching over a doorway from (x0, y0)
+// to (x1, y1) between the heights low and high.
+void WriteArch(MapWriter& out, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t low,
+               int64_t high) {
+    out << "{\npatchDef2\n{\ntextures/base/arch\n( 3 3 0 0 0 )\n(\n";
+    for (int row = 0; row < 3; ++row) {
+        out << "( ";
+        for (int column = 0; column < 3; ++column) {
+            const int64_t x = x0 + (x1 - x0) * column / 2;
+            const int64_t y = y0 + (y1 - y0) * column / 2;
+            const int64_t z = column == 1 ? high : low;
+            out << "( " << x << " " << y << " " << (z + row * 8) << " " << column << " " << row
+                << " ) ";
+        }
+        out << ")\n";
+    }
+    out << ")\n}\n}\n";
+}
+
 }  // namespace
+
+bool WriteLevelMap(std::FILE* out, int64_t columns, int64_t rows) {
+    MapWriter map(out);
+    Random random(0x1E7E1ull);
+    constexpr int64_t kRoom = 512, kWall = 16, kHeight = 256, kDoor = 128;
+    map << "// a generated level of " << columns << " by " << rows << " rooms\n{\n";
+    map.Pair("classname", "worldspawn");
+    map.Pair("message", "generated level");
+    std::vector<std::array<int64_t, 6>> doors;  // low x y z, high x y z
+    for (int64_t i = 0; i < columns; ++i) {
+        for (int64_t j = 0; j < rows; ++j) {
+            const int64_t x0 = i * kRoom, y0 = j * kRoom;
+            const int64_t floorLow[3] = {x0, y0, -16}, floorHigh[3] = {x0 + kRoom, y0 + kRoom, 0};
+            WriteBox(map, floorLow, floorHigh, "textures/base/floor_a", random.Below(3) == 0);
+            const int64_t ceilingLow[3] = {x0, y0, kHeight};
+            const int64_t ceilingHigh[3] = {x0 + kRoom, y0 + kRoom, kHeight + 16};
+            WriteBox(map, ceilingLow, ceilingHigh, "textures/base/ceiling", false);
+            // The room's west and south walls, with a doorway in the middle
+            // of each inner one; the level's east and north walls after.
+            for (int side = 0; side < 2; ++side) {
+                const bool west = side == 0;
+                const bool outer = west ? i == 0 : j == 0;
+                const int64_t along = west ? y0 : x0;
+                const int64_t across = west ? x0 : y0;
+                const int64_t gapLow = along + (kRoom - kDoor) / 2, gapHigh = gapLow + kDoor;
+                const int64_t pieces[2][2] = {{along, outer ? along + kRoom : gapLow},
+                                              {gapHigh, along + kRoom}};
+                for (int piece = 0; piece < (outer ? 1 : 2); ++piece) {
+                    int64_t low[3], high[3];
+                    low[west ? 1 : 0] = pieces[piece][0];
+                    high[west ? 1 : 0] = pieces[piece][1];
+                    low[west ? 0 : 1] = across - kWall / 2;
+                    high[west ? 0 : 1] = across + kWall / 2;
+                    low[2] = 0;
+                    high[2] = kHeight;
+                    WriteBox(map, low, high, "textures/base/wall_trim", random.Below(4) == 0);
+                }
+                if (!outer) {
+                    std::array<int64_t, 6> door{};
+                    door[west ? 1 : 0] = gapLow;
+                    door[west ? 4 : 3] = gapHigh;
+                    door[west ? 0 : 1] = across - kWall / 4;
+                    door[west ? 3 : 4] = across + kWall / 4;
+                    door[2] = 0;
+                    door[5] = 160;
+                    doors.push_back(door);
+                }
+            }
+        }
+    }
+    for (int64_t i = 0; i < columns; ++i) {
+        const int64_t low[3] = {i * kRoom, rows * kRoom - kWall / 2, 0};
+        const int64_t high[3] = {(i + 1) * kRoom, rows * kRoom + kWall / 2, kHeight};
+        WriteBox(map, low, high, "textures/base/wall_trim", false);
+    }
+    for (int64_t j = 0; j < rows; ++j) {
+        const int64_t low[3] = {columns * kRoom - kWall / 2, j * kRoom, 0};
+        const int64_t high[3] = {columns * kRoom + kWall / 2, (j + 1) * kRoom, kHeight};
+        WriteBox(map, low, high, "textures/base/wall_trim", false);
+    }
+    // An arch over every fifth doorway.
+    for (std::size_t d = 0; d < doors.size(); d += 5) {
+        const auto& door = doors[d];
+        const bool alongY = door[4] - door[1] > door[3] - door[0];
+        const int64_t midX = (door[0] + door[3]) / 2, midY = (door[1] + door[4]) / 2;
+        if (alongY)
+            WriteArch(map, midX, door[1], midX, door[4], 160, 224);
+        else
+            WriteArch(map, door[0], midY, door[3], midY, 160, 224);
+    }
+    if (!map.EndEntity()) return false;
+
+    // A door in every third doorway: a brush entity with no origin.
+    int64_t entity = 1;
+    for (std::size_t d = 0; d < doors.size(); d += 3) {
+        map << "// entity " << entity++ << "\n{\n";
+        map.Pair("classname", "func_door");
+        const int64_t low[3] = {doors[d][0], doors[d][1], doors[d][2]};
+        const int64_t high[3] = {doors[d][3], doors[d][4], doors[d][5]};
+        WriteBox(map, low, high, "textures/base/door", false);
+        if (!map.EndEntity()) return false;
+    }
+    // Lights in every room, up under the ceiling, now and then a plain
+    // light of another class.
+    static const char* const kAxes[] = {"x", "y", "z", "-z", "X", "Y"};
+    for (int64_t i = 0; i < columns; ++i) {
+        for (int64_t j = 0; j < rows; ++j) {
+            const int64_t lamps = 1 + random.Below(4);
+            for (int64_t lamp = 0; lamp < lamps; ++lamp) {
+                map << "// entity " << entity++ << "\n{\n";
+                const bool other = random.Below(6) == 0;
+                map.Pair("classname", other ? "light" : kLightClassName);
+                const int64_t x = i * kRoom + 48 + random.Below(kRoom - 96);
+                const int64_t y = j * kRoom + 48 + random.Below(kRoom - 96);
+                const int64_t z = 128 + random.Below(96);
+                map.Pair("origin", Number(x) + " " + Number(y) + " " + Number(z));
+                if (!other) map.Pair("axis", kAxes[random.Below(6)]);
+                if (!map.EndEntity()) return false;
+            }
+        }
+    }
+    return map.Flush();
+}
 
 bool WriteMap(std::FILE* out, uint64_t entities) {
     MapWriter map(out);

@@ -19,6 +19,13 @@ constexpr char kLightClassName[] = "omni2";
 // fails.
 bool WriteMap(std::FILE* out, uint64_t entities);
 
+// Writes an editor source of a level: columns by rows rooms of 512 units
+// with floors, ceilings and walls with doorways (brushes, some in the
+// Valve-220 form), arches over some doorways (patches), doors in others
+// (brush entities with no origin) and one to four lights a room, most of
+// the light class. The same size gives the same bytes everywhere.
+bool WriteLevelMap(std::FILE* out, int64_t columns, int64_t rows);
+
 }  // namespace vekBench
 
 #endif  // VEK_BENCH_MAP_GENERATOR_H

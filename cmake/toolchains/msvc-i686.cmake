@@ -1,19 +1,8 @@
 # 32-bit Windows in Microsoft's C++ ABI, the engine's own: clang for
 # i686-pc-windows-msvc and lld-link, with Debian's packages only.
 #
-# There is no C++ standard library for this target, so only the SDK and the
-# plug-in are built here, on the C runtime alone:
-#   - headers: wine's C runtime and Windows headers (libwine-dev), in their
-#     UCRT mode, whose printf family is the C99 one (exact decimal digits,
-#     snprintf always terminates);
-#   - imports: the UCRT's api-ms-win-crt-*.dll and KERNEL32.dll, through
-#     mingw-w64's import libraries (libucrt.a, libkernel32.a), and the four
-#     engine DLLs through import libraries made from engine/exports/*.def.
-# The image links no compiler runtime: no default libraries and the SDK's
-# entry point, which runs static objects' constructors and destructors
-# (vekPlugin/DllStartUp.cpp), so nothing may need exception tables,
-# run-time type information, stack cookies, stack probes or thread-local
-# data.
+# The C runtime it builds on, wine's headers and mingw-w64's import
+# libraries, and why: msvc-i686-runtime.cmake, shared with clang-cl-i686.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
@@ -30,24 +19,14 @@ set(CMAKE_RC_COMPILER llvm-rc)
 # this toolchain does not have.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(VEK_WINE_INCLUDE /usr/include/wine/wine)
-set(VEK_MINGW_LIB /usr/i686-w64-mingw32/lib)
-
-# Why each flag (what a plug-in needs beyond them, no exceptions, RTTI,
-# stack cookies or thread-safe statics and the SDK's entry point, is
-# added by vek_add_plugin, cmake/vekSDK/VekPlugin.cmake):
-#   -D_UCRT                  wine's headers declare the UCRT's entry points
-#   -D_Interlocked...=...    wine's winnt.h defines eight 64-bit interlocked
-#                            functions that clang has as builtins; renamed,
-#                            they stay unused inline functions
-set(VEK_MSVC_COMPILE_FLAGS -D_UCRT)
-foreach(builtin _InterlockedAnd64 _InterlockedCompareExchangePointer _InterlockedDecrement64
-                _InterlockedExchangeAdd64 _InterlockedExchangePointer _InterlockedIncrement64
-                _InterlockedOr64 _InterlockedXor64)
-  list(APPEND VEK_MSVC_COMPILE_FLAGS -D${builtin}=vekWine${builtin})
+include(${CMAKE_CURRENT_LIST_DIR}/msvc-i686-runtime.cmake)
+set(VEK_MSVC_COMPILE_FLAGS "")
+foreach(define IN LISTS VEK_MSVC_DEFINES)
+  list(APPEND VEK_MSVC_COMPILE_FLAGS -D${define})
 endforeach()
-list(APPEND VEK_MSVC_COMPILE_FLAGS
-  -isystem ${VEK_WINE_INCLUDE}/msvcrt -isystem ${VEK_WINE_INCLUDE}/windows)
+foreach(include IN LISTS VEK_MSVC_SYSTEM_INCLUDES)
+  list(APPEND VEK_MSVC_COMPILE_FLAGS -isystem ${include})
+endforeach()
 list(JOIN VEK_MSVC_COMPILE_FLAGS " " VEK_MSVC_COMPILE_FLAGS)
 set(CMAKE_C_FLAGS_INIT "${VEK_MSVC_COMPILE_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${VEK_MSVC_COMPILE_FLAGS}")
@@ -59,7 +38,8 @@ set(CMAKE_CXX_FLAGS_INIT "${VEK_MSVC_COMPILE_FLAGS}")
 foreach(kind SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-Xlinker /nodefaultlib -Xlinker /safeseh:no")
 endforeach()
-set(CMAKE_C_STANDARD_LIBRARIES "${VEK_MINGW_LIB}/libucrt.a ${VEK_MINGW_LIB}/libkernel32.a"
+list(JOIN VEK_MSVC_LIBRARIES " " VEK_MSVC_LIBRARIES_TEXT)
+set(CMAKE_C_STANDARD_LIBRARIES "${VEK_MSVC_LIBRARIES_TEXT}"
     CACHE STRING "The C runtime and the system's import libraries")
 set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES}"
     CACHE STRING "The C runtime and the system's import libraries")

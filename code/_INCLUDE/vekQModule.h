@@ -141,10 +141,14 @@ VEK_SDK_API vekParam* NewColorParam(const char* name, uint32_t* value, intptr_t 
 
 // ---- [module] ---------------------------------------------------------------
 
-// Save and backup_file write their target in place and keep its previous
-// text meanwhile in a guard file beside it, named the target's name, this
-// suffix and two characters that make the name one nobody has. Short, so
-// that a 255-character name with it stays inside Windows' MAX_PATH.
+// Save and backup_file write a new text into a side file beside their
+// target and rename it over the target, or, where that would change what
+// the file is (more names, an owner they cannot give, a device), write the
+// target in place and keep its previous text meanwhile in a side file, a
+// guard. Side files are named the target's name, this suffix and two
+// characters that make the name one nobody has; one a killed save left is
+// cleared by the next save of that target. Short, so that a 255-character
+// name with it stays inside Windows' MAX_PATH.
 #define VEK_SAVE_TEMP_SUFFIX ".~"
 
 // The base of every class a plug-in hands to the host: a named module with a
@@ -205,8 +209,9 @@ public:
     // Writes the autosave text to path, or to file when path is null (path is
     // not stored). 1 when the whole text is in the file; 0 when it cannot be
     // opened or written whole: a file Save made is removed, and an existing
-    // one keeps its previous text wherever a guard fits beside it (see
-    // VEK_SAVE_TEMP_SUFFIX).
+    // one keeps its previous text (see VEK_SAVE_TEMP_SUFFIX). A kill at any
+    // moment leaves the old text or the new one whole where the target is
+    // replaced by rename; vekPlatform::LastErrorText says why a save failed.
     virtual int Save(char* path);                        // slot 17
     // backup_file(file), through the virtual table.
     virtual int Backup();                                // slot 18

@@ -88,6 +88,7 @@ public:
         : text_(text), writable_(writable), fileName_(fileName), result_(result) {}
 
     bool Run() {
+        result_->text = text_;  // what the blocks' offsets count in
         for (;;) {
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return true;
@@ -327,6 +328,7 @@ private:
     // From the '{' to past its matching '}'. Only the outermost block is
     // counted; the braces inside a patch are its own structure.
     bool SkipBlock() {
+        const std::size_t openAt = pos_;
         const std::size_t openLine = line_;
         const std::size_t openColumn = ColumnOf(pos_);
         ++pos_;
@@ -363,6 +365,9 @@ private:
                 ++pos_;
                 if (--depth == 0) {
                     ++(patch ? result_->patchBlocks : result_->brushBlocks);
+                    result_->blocks.push_back(MapBlock{openAt, pos_,
+                                                       static_cast<uint32_t>(result_->entities.size()),
+                                                       static_cast<uint32_t>(openLine), patch});
                     return true;
                 }
                 break;
@@ -431,6 +436,8 @@ void Discard(MapParseResult* result) {
     result->bytes.Clear();
     result->brushBlocks = 0;
     result->patchBlocks = 0;
+    std::vector<MapBlock>().swap(result->blocks);
+    result->text = {};
 }
 
 // writable is null, or text's own bytes to be terminated in place.

@@ -93,6 +93,16 @@ private:
 };
 static_assert(sizeof(void*) != 8 || sizeof(MapKeys) == 16);
 
+// Where a brush or patch block stands in the map's bytes, from its '{' to
+// past its '}', for the readers of its planes and points (BrushPlanes.h).
+struct MapBlock {
+    std::size_t begin;
+    std::size_t end;
+    uint32_t entity;  // index in the parse result's entities
+    uint32_t line;    // of the '{', from 1
+    bool patch;
+};
+
 struct MapEntity {
     MapKeys keys;
     // Where the entity's '{' stands, both from 1; the column counts bytes.
@@ -106,6 +116,10 @@ struct MapParseResult {
     std::vector<MapEntity> entities;  // empty unless ok
     std::size_t brushBlocks = 0;      // 0 unless ok
     std::size_t patchBlocks = 0;      // blocks opening with patchDef2 or patchDef3
+    std::vector<MapBlock> blocks;     // every block, in map order; empty unless ok
+    // The bytes the blocks' offsets count from; they belong to the caller
+    // for ParseMap, to the result otherwise.
+    std::string_view text;
     // Unless ok: "file:line:column: expected ...". For a text, block or
     // entity still open at the end of the input, the place is where it was
     // opened; otherwise it is the first byte that does not fit.

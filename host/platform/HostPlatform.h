@@ -66,6 +66,13 @@ void SleepMilliseconds(int milliseconds);
 
 // ---- child processes ---------------------------------------------------------
 
+// What is kept of one stream a child writes: its first bytes, up to the
+// limit the request sets, and the count of those read past it.
+struct KeptStream {
+    std::string kept;
+    unsigned long long dropped = 0;
+};
+
 struct ChildOutcome {
     enum class End {
         kExited,      // exitCode holds the child's status
@@ -81,18 +88,62 @@ struct ChildOutcome {
     std::string how;          // "killed by signal 11 (SIGSEGV)", ...
     double seconds = 0.0;     // wall time from start to end
     long peakKibibytes = 0;   // its peak resident memory (POSIX ru_maxrss); 0 on Windows
+    // RunChild only: the message channel, and the child's own standard
+    // output and error, each kept up to ChildRequest::keptBytes (output and
+    // errorOutput above then stay empty).
+    KeptStream message;
+    KeptStream standardOutput;
+    KeptStream standardError;
+    // RunChild on POSIX only: once the child had ended, another process
+    // still held one of its streams open (a process the work started and
+    // left behind). It was killed with the rest of the child's group.
+    bool leftProcessBehind = false;
 };
 
 // The work to isolate: writes its message and returns the exit code the
 // child ends with (0 or 1 by convention).
 using ChildBody = std::function<int(std::string* message)>;
 
-// POSIX forks and runs body in the child, whose message comes back through
-// a pipe. Windows cannot fork: it starts this executable anew with
-// selfArguments, whose standard output is the message. Either way the
-// child is killed once timeoutMs have passed.
-ChildOutcome RunChild(const ChildBody& body, const std::vector<std::string>& selfArguments,
-                      int timeoutMs);
+// How and where one child runs.
+struct ChildRequest {
+    // Windows cannot fork: it starts this executable anew with these
+    // arguments, and its message is what it writes with WriteChildMessage.
+    std::vector<std::string> selfArguments;
+    // Windows: written to the new child's standard input, for
+    // TakeChildInput to read before any other code runs. POSIX: unused, the
+    // forked body holds what it needs.
+    std::string input;
+    int timeoutMs = -1;        // killed after this long; -1: no limit
+    int memoryLimitMiB = 0;    // its address space (a job's memory on Windows); 0: none
+    std::string workingFolder;  // empty: this process's own
+    std::size_t keptBytes = 64 * 1024;  // of each stream; the rest is counted
+};
+
+// POSIX forks and runs body in the child, in a session and process group
+// of its own, with its message on a pipe of its own that no other stream
+// of the child shares and no program it starts inherits, and its standard
+// output and error on pipes of their own. Windows starts this executable
+// anew (see ChildRequest), in a job object of its own. Either way the
+// child is killed once timeoutMs have passed, and once it has ended every
+// process left in its group (its job) is killed and waited for: nothing it
+// started outlives it, and nothing waits for the streams such a process
+// still holds.
+ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
+
+// True where the memory limit of a child cannot be set: a build under a
+// sanitizer, whose shadow memory takes terabytes of address space.
+bool MemoryLimitIgnored();
+
+// In a child started anew by RunChild (Windows), before any other code
+// runs: reads the first line the parent wrote to standard input (without
+// its line break), then moves the message channel off standard output, so
+// that standard output goes to standard error from then on and only
+// WriteChildMessage reaches the parent's message stream. False when no
+// line could be read.
+bool TakeChildInput(std::string* input);
+// Writes text on the channel TakeChildInput moved aside (standard output
+// when it was not called); false when it could not be written whole.
+bool WriteChildMessage(const std::string& text);
 
 // Where a started program's output stream goes.
 enum class Stream {

@@ -134,28 +134,6 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
-[[noreturn]] void RunInChild(const ChildBody& body, int messageFd) {
-    // The parent's standard output carries its report; whatever the work
-    // prints on its own goes to standard error instead.
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    std::string message;
-    int code = 1;
-    try {
-        code = body(&message);
-    } catch (const std::exception& error) {
-        message = std::string("exception: ") + error.what();
-        code = 1;
-    } catch (...) {
-        message = "unknown exception";
-        code = 1;
-    }
-    WriteAll(messageFd, message);
-    close(messageFd);
-    // _exit: no exit handlers and no second flush of buffers copied from
-    // the parent.
-    _exit(code);
-}
-
 using Clock = std::chrono::steady_clock;
 
 // No deadline: a run without a time limit.
@@ -196,6 +174,54 @@ void ReadUntil(std::vector<std::pair<int, std::string*>> pipes, Clock::time_poin
                 watch[i].fd = -1;
                 --open;
             }
+        }
+    }
+}
+
+// One stream of a forked child: the read end of its pipe, and what is kept.
+struct KeptPipe {
+    int fd = -1;
+    KeptStream* sink = nullptr;
+    bool ended = false;  // end of file: every writer has closed it
+};
+
+// Reads what is waiting in the pipe, keeping up to limit bytes. waitMs: how
+// long poll may wait for the first byte of any of them; 0 for none.
+void ReadKept(std::vector<KeptPipe>* pipes, std::size_t limit, int waitMs) {
+    std::vector<pollfd> watch;
+    std::vector<KeptPipe*> whose;
+    for (KeptPipe& pipe : *pipes) {
+        if (pipe.ended) continue;
+        watch.push_back(pollfd{pipe.fd, POLLIN, 0});
+        whose.push_back(&pipe);
+    }
+    if (watch.empty()) {
+        if (waitMs > 0) {
+            const timespec pause{0, static_cast<long>(waitMs) * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        return;
+    }
+    const int ready = poll(watch.data(), watch.size(), waitMs);
+    if (ready <= 0) return;
+    char buffer[16384];
+    for (std::size_t i = 0; i < watch.size(); ++i) {
+        if (watch[i].revents == 0) continue;
+        // A bounded number of reads a turn, so one flooding stream cannot
+        // keep the others or the clock from being looked at.
+        for (int turn = 0; turn < 16; ++turn) {
+            const ssize_t got = read(watch[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) break;  // EAGAIN: nothing more waiting
+            if (got == 0) {
+                whose[i]->ended = true;
+                break;
+            }
+            KeptStream& sink = *whose[i]->sink;
+            const std::size_t room = sink.kept.size() < limit ? limit - sink.kept.size() : 0;
+            const std::size_t keep = std::min(room, static_cast<std::size_t>(got));
+            sink.kept.append(buffer, keep);
+            sink.dropped += static_cast<unsigned long long>(got) - keep;
         }
     }
 }
@@ -248,31 +274,213 @@ void CloseBoth(int (&fds)[2]) {
 
 }  // namespace
 
-ChildOutcome RunChild(const ChildBody& body, const std::vector<std::string>& /*selfArguments*/,
-                      int timeoutMs) {
+bool MemoryLimitIgnored() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+      __has_feature(memory_sanitizer)
+    return true;
+#  else
+    return false;
+#  endif
+#else
+    return false;
+#endif
+}
+
+bool TakeChildInput(std::string* input) {
+    // Read a byte at a time: nothing past the line is taken from the pipe.
+    input->clear();
+    for (;;) {
+        char c = 0;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        if (c == '\n') break;
+        input->push_back(c);
+    }
+    return true;
+}
+
+bool WriteChildMessage(const std::string& text) {
+    const char* at = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = write(STDOUT_FILENO, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+namespace {
+
+// Closes every descriptor from first on but keep.
+void CloseDescriptorsFrom(int first, int keep) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    if ((keep <= first || close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0) == 0) &&
+        close_range(static_cast<unsigned>(keep < first ? first : keep + 1), ~0u, 0) == 0)
+        return;
+#endif
+    long last = sysconf(_SC_OPEN_MAX);
+    if (last < 0 || last > 65536) last = 65536;
+    for (int fd = first; fd < last; ++fd)
+        if (fd != keep) close(fd);
+}
+
+// The forked child, before the work: a session and process group of its
+// own, its folder, its memory limit, its streams. Then the work, whose
+// message goes on its own pipe just before the child ends.
+[[noreturn]] void RunInChild(const ChildBody& body, const ChildRequest& request, int messageFd,
+                             int outFd, int errFd) {
+    setsid();
+    if (!request.workingFolder.empty() && chdir(request.workingFolder.c_str()) != 0) {
+        WriteAll(errFd, "cannot enter " + request.workingFolder + ": " + std::strerror(errno) + "\n");
+        _exit(126);
+    }
+    if (request.memoryLimitMiB > 0 && !MemoryLimitIgnored()) {
+        const rlim_t bytes = static_cast<rlim_t>(request.memoryLimitMiB) << 20;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    // dup2 leaves the copies open across exec, as standard streams are;
+    // the message pipe keeps its close-on-exec flag.
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    close(outFd);
+    close(errFd);
+    const int nullInput = open("/dev/null", O_RDONLY);
+    if (nullInput >= 0) {
+        dup2(nullInput, STDIN_FILENO);
+        if (nullInput != STDIN_FILENO) close(nullInput);
+    }
+    // Nothing else this process was handed reaches the work: a file or
+    // pipe of whoever started it is not the work's to write to.
+    CloseDescriptorsFrom(3, messageFd);
+    std::string message;
+    int code = 1;
+    try {
+        code = body(&message);
+    } catch (const std::exception& error) {
+        message = std::string("exception: ") + error.what();
+        code = 1;
+    } catch (...) {
+        message = "unknown exception";
+        code = 1;
+    }
+    WriteAll(messageFd, message);
+    close(messageFd);
+    // _exit: no exit handlers and no second flush of buffers copied from
+    // the parent.
+    _exit(code);
+}
+
+// True once the child has ended; it is left a zombie (WNOWAIT), so that
+// its process group cannot be taken by another process before it is killed.
+bool HasEnded(pid_t child) {
+    siginfo_t info{};
+    for (;;) {
+        info.si_pid = 0;
+        const int done = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (done < 0 && errno == EINTR) continue;
+        return done < 0 || info.si_pid == child;
+    }
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     ChildOutcome outcome;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    int messagePipe[2] = {-1, -1};
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    // Every end close-on-exec: a program the work starts inherits none.
+    if (pipe2(messagePipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
+        pipe2(errPipe, O_CLOEXEC) != 0) {
         outcome.how = std::string("pipe: ") + std::strerror(errno);
+        CloseBoth(messagePipe);
+        CloseBoth(outPipe);
+        CloseBoth(errPipe);
         return outcome;
     }
     std::fflush(nullptr);
     const Clock::time_point started = Clock::now();
-    const Clock::time_point deadline = DeadlineAfter(timeoutMs);
+    const Clock::time_point deadline = DeadlineAfter(request.timeoutMs);
     const pid_t child = fork();
     if (child < 0) {
         outcome.how = std::string("fork: ") + std::strerror(errno);
-        CloseBoth(pipeFds);
+        CloseBoth(messagePipe);
+        CloseBoth(outPipe);
+        CloseBoth(errPipe);
         return outcome;
     }
     if (child == 0) {
-        close(pipeFds[0]);
-        RunInChild(body, pipeFds[1]);
+        close(messagePipe[0]);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        RunInChild(body, request, messagePipe[1], outPipe[1], errPipe[1]);
     }
-    close(pipeFds[1]);
-    ReadUntil({{pipeFds[0], &outcome.output}}, deadline);
-    close(pipeFds[0]);
-    Finish(child, started, deadline, timeoutMs, &outcome);
+    for (int* writeEnd : {&messagePipe[1], &outPipe[1], &errPipe[1]}) {
+        close(*writeEnd);
+        *writeEnd = -1;
+    }
+    for (int fd : {messagePipe[0], outPipe[0], errPipe[0]})
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::vector<KeptPipe> pipes = {{messagePipe[0], &outcome.message},
+                                   {outPipe[0], &outcome.standardOutput},
+                                   {errPipe[0], &outcome.standardError}};
+
+    // Read while the child runs; its end is looked for between reads, not
+    // the end of its streams, which a process it started may hold.
+    bool ended = false;
+    bool timedOut = false;
+    for (;;) {
+        if (HasEnded(child)) {
+            ended = true;
+            break;
+        }
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0) {
+            timedOut = true;
+            break;
+        }
+        ReadKept(&pipes, request.keptBytes, left < 0 || left > 20 ? 20 : left);
+    }
+    // What the child wrote before it ended is in the pipes now; a stream
+    // still open after that is held by another process.
+    if (ended) {
+        ReadKept(&pipes, request.keptBytes, 0);
+        ReadKept(&pipes, request.keptBytes, 0);
+        for (const KeptPipe& pipe : pipes) outcome.leftProcessBehind |= !pipe.ended;
+    }
+    // The child is not waited for yet: its group is its own until then.
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    ReadKept(&pipes, request.keptBytes, 0);
+    CloseBoth(messagePipe);
+    CloseBoth(outPipe);
+    CloseBoth(errPipe);
+
+    if (timedOut) {
+        outcome.end = ChildOutcome::End::kTimedOut;
+        outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
+    } else if (WIFSIGNALED(status)) {
+        outcome.end = ChildOutcome::End::kKilled;
+        outcome.signal = WTERMSIG(status);
+        outcome.how = KilledBy(outcome.signal);
+    } else {
+        outcome.end = ChildOutcome::End::kExited;
+        outcome.exitCode = WEXITSTATUS(status);
+    }
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    outcome.peakKibibytes = usage.ru_maxrss;
     return outcome;
 }
 

@@ -1,7 +1,10 @@
 // The Win32 side of the host's platform seam: LoadLibraryA with its error
 // in words, GetModuleFileNameA, GetConsoleMode, and CreateProcessA, of the
 // host itself where POSIX would fork.
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -260,18 +263,188 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
     return outcome;
 }
 
-ChildOutcome RunChild(const ChildBody& /*body*/, const std::vector<std::string>& selfArguments,
-                      int timeoutMs) {
-    ProgramRequest request;
-    request.arguments.push_back(ExecutablePath());
-    if (request.arguments[0].empty()) {
-        ChildOutcome outcome;
+bool MemoryLimitIgnored() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// The parent's message stream, once TakeChildInput has moved it off
+// standard output; null until then.
+HANDLE childMessage = nullptr;
+
+// Reads what is waiting in the pipe without blocking, keeping up to limit
+// bytes and counting the rest; a bounded number of reads a call, so that a
+// flooding child cannot keep the caller from its clock.
+void DrainKept(HANDLE pipe, KeptStream* sink, std::size_t limit) {
+    if (pipe == nullptr) return;
+    char buffer[16384];
+    for (int turn = 0; turn < 64; ++turn) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return;
+        DWORD got = 0;
+        const DWORD wanted = waiting < sizeof buffer ? waiting : static_cast<DWORD>(sizeof buffer);
+        if (!ReadFile(pipe, buffer, wanted, &got, nullptr) || got == 0) return;
+        const std::size_t room = sink->kept.size() < limit ? limit - sink->kept.size() : 0;
+        const std::size_t keep = got < room ? got : room;
+        sink->kept.append(buffer, keep);
+        sink->dropped += got - keep;
+    }
+}
+
+}  // namespace
+
+bool TakeChildInput(std::string* input) {
+    input->clear();
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    for (;;) {
+        char c = 0;
+        DWORD got = 0;
+        if (!ReadFile(in, &c, 1, &got, nullptr) || got == 0) return false;
+        if (c == '\n') break;
+        if (c != '\r') input->push_back(c);
+    }
+    // The message stream becomes a handle of this process alone; standard
+    // output, for the C runtime and for the system, goes to standard error.
+    std::fflush(stdout);
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, GetStdHandle(STD_OUTPUT_HANDLE), self, &childMessage, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        childMessage = nullptr;
+    _dup2(_fileno(stderr), _fileno(stdout));
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    return true;
+}
+
+bool WriteChildMessage(const std::string& text) {
+    const HANDLE out = childMessage != nullptr ? childMessage : GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(text.size() - at < 65536 ? text.size() - at : 65536);
+        if (!WriteFile(out, text.data() + at, chunk, &written, nullptr) || written == 0) return false;
+        at += written;
+    }
+    return true;
+}
+
+// The child runs in a job object of its own: its memory limit is the job's,
+// and whatever it starts is in the job too, ended with it.
+ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
+    ChildOutcome outcome;
+    const std::string program = ExecutablePath();
+    if (program.empty()) {
         outcome.how = LastErrorText("GetModuleFileNameA");
         return outcome;
     }
-    request.arguments.insert(request.arguments.end(), selfArguments.begin(), selfArguments.end());
-    request.timeoutMs = timeoutMs;
-    return RunProgram(request);
+    std::string line;
+    AppendQuoted(&line, program);
+    for (const std::string& argument : request.selfArguments) {
+        line += ' ';
+        AppendQuoted(&line, argument);
+    }
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr,
+           errRead = nullptr, errWrite = nullptr;
+    const auto closeAll = [&] {
+        for (HANDLE* handle : {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite})
+            CloseIfOpen(handle);
+    };
+    if (!CreatePipe(&inRead, &inWrite, &inheritable, 0) || !CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
+        !CreatePipe(&errRead, &errWrite, &inheritable, 0)) {
+        outcome.how = LastErrorText("CreatePipe");
+        closeAll();
+        return outcome;
+    }
+    for (HANDLE own : {inWrite, outRead, errRead}) SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (request.memoryLimitMiB > 0 && !MemoryLimitIgnored()) {
+            limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+            limits.JobMemoryLimit = static_cast<SIZE_T>(request.memoryLimitMiB) << 20;
+        }
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    const ULONGLONG started = GetTickCount64();
+    const BOOL created = CreateProcessA(
+        program.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+        request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup, &process);
+    SetErrorMode(previousMode);
+    CloseIfOpen(&inRead);
+    CloseIfOpen(&outWrite);
+    CloseIfOpen(&errWrite);
+    if (!created) {
+        outcome.how = LastErrorText("CreateProcessA");
+        closeAll();
+        if (job != nullptr) CloseHandle(job);
+        return outcome;
+    }
+    if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    DWORD written = 0;
+    if (!request.input.empty())
+        WriteFile(inWrite, request.input.data(), static_cast<DWORD>(request.input.size()), &written, nullptr);
+    CloseIfOpen(&inWrite);
+
+    const bool limited = request.timeoutMs >= 0;
+    const ULONGLONG deadline = started + static_cast<ULONGLONG>(limited ? request.timeoutMs : 0);
+    bool ended = false;
+    for (;;) {
+        DrainKept(outRead, &outcome.message, request.keptBytes);
+        DrainKept(errRead, &outcome.standardError, request.keptBytes);
+        if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) {
+            ended = true;
+            break;
+        }
+        if (limited && GetTickCount64() >= deadline) break;
+    }
+    if (ended) {
+        DrainKept(outRead, &outcome.message, request.keptBytes);
+        DrainKept(errRead, &outcome.standardError, request.keptBytes);
+        // Not told on this side: a job's count of its active processes
+        // is not one to rely on everywhere (under wine it counts the child
+        // once it has ended). What is left is ended with the job below.
+    }
+    // Everything in the job ends here, the child too when it ran out of time.
+    if (job != nullptr) TerminateJobObject(job, 1);
+    if (!ended) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        outcome.end = ChildOutcome::End::kTimedOut;
+        outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        if (code >= 0xC0000000u) {
+            outcome.end = ChildOutcome::End::kKilled;
+            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + ExceptionName(code) + ")";
+        } else {
+            outcome.end = ChildOutcome::End::kExited;
+            outcome.exitCode = static_cast<int>(code);
+        }
+    }
+    outcome.seconds = static_cast<double>(GetTickCount64() - started) / 1000.0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (job != nullptr) CloseHandle(job);
+    closeAll();
+    return outcome;
 }
 
 namespace {

@@ -2,7 +2,10 @@
 // 0, the previous file stays whole, and no temporary file is left behind.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 
 #include "SavingModuleFixture.h"
 #include "Unprivileged.h"
+#include "platform/vekPlatform.h"
 
 namespace {
 
@@ -112,24 +116,153 @@ TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {
 }
 
 TEST_F(FileFaultTest, SaveOnAFullDiskAnswersZeroAndKeepsThePreviousFile) {
-    // Nothing fits; the heading alone fits; the first buffer fits.
-    for (rlim_t limit : {rlim_t{0}, rlim_t{26}, rlim_t{4096}}) {
-        SCOPED_TRACE("file size limit " + std::to_string(limit));
-        const std::string target = Previous("omni2.txt");
-        int saved = -1;
-        {
-            FileSizeLimit full(limit);
-            ASSERT_TRUE(full.ok());
-            saved = Save(target);
+    // Replaced by rename; written in place behind a guard (a second name);
+    // written in place unguarded, the text kept in memory (a name of 255
+    // characters leaves no room for a side file's).
+    const std::string longName(255, 'n');
+    const struct Target {
+        const char* what;
+        std::string name;
+        bool secondName;
+    } targets[] = {{"plain file", "omni2.txt", false},
+                   {"file with a second name", "linked.txt", true},
+                   {"name of 255 characters", longName, false}};
+    for (const Target& t : targets) {
+        const std::string target = Previous(t.name);
+        if (t.secondName) fs::create_hard_link(target, dir.Path("second-name.txt"));
+        // Nothing fits; the heading alone fits; the first buffer fits.
+        for (rlim_t limit : {rlim_t{0}, rlim_t{26}, rlim_t{4096}}) {
+            // Put back in place, the previous text needs the room it had,
+            // which a full disk gives back once the file is emptied and a
+            // size limit does not.
+            if (t.name == longName && limit < kPrevious.size()) continue;
+            SCOPED_TRACE(std::string(t.what) + ", file size limit " + std::to_string(limit));
+            int saved = -1;
+            {
+                FileSizeLimit full(limit);
+                ASSERT_TRUE(full.ok());
+                saved = Save(target);
+            }
+            EXPECT_EQ(saved, 0);
+            EXPECT_STREQ(vekPlatform::LastErrorText(), std::strerror(EFBIG));
+            EXPECT_EQ(TempDir::Read(target), kPrevious);
+            if (t.secondName) {
+                EXPECT_EQ(TempDir::Read(dir.Path("second-name.txt")), kPrevious);
+            }
+            EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
         }
-        EXPECT_EQ(saved, 0);
-        EXPECT_EQ(TempDir::Read(target), kPrevious);
-        EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
+        // Room again: the same save goes through, so the limit was the cause.
+        EXPECT_EQ(Save(target), 1);
+        EXPECT_GT(fs::file_size(target), 4096u);
+        if (t.secondName) {
+            EXPECT_TRUE(fs::equivalent(target, dir.Path("second-name.txt")));
+        }
     }
-    // Room again: the same save goes through, so the limit was the cause.
-    const std::string target = dir.Path("omni2.txt");
+}
+
+// Each refusal answers 0 at once, and the seam says why in the system's words.
+TEST_F(FileFaultTest, RefusedSavesSayWhy) {
+    fs::create_symlink("loop-b", dir.Path("loop-a"));
+    fs::create_symlink("loop-a", dir.Path("loop-b"));
+    TempDir::Write(dir.Path("file.txt"), kPrevious);
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    // A reader on it: opening the FIFO to write would then succeed, and
+    // every write would wait for the reader.
+    const int reader = ::open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    const struct Case {
+        const char* what;
+        std::string target;
+        std::string why;
+    } cases[] = {
+        {"a loop of symbolic links", dir.Path("loop-a"), std::strerror(ELOOP)},
+        {"a trailing slash after a file", dir.Path("file.txt/"), std::strerror(ENOTDIR)},
+        {"a missing folder", dir.Path("missing/omni2.txt"), std::strerror(ENOENT)},
+        {"a folder", dir.path(), std::strerror(EISDIR)},
+        {"a FIFO with a reader", dir.Path("fifo"), "a FIFO or socket, not a file that takes a whole text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        EXPECT_EQ(Save(c.target), 0);
+        // Handed back in errno too, for a host across the plug-in's boundary.
+        const int handedBack = errno;
+        EXPECT_EQ(vekPlatform::LastErrorText(), c.why);
+        EXPECT_EQ(handedBack == EINVAL ? std::string("a FIFO or socket, not a file that takes a whole text")
+                                       : std::string(std::strerror(handedBack)),
+                  c.why);
+    }
+    ::close(reader);
+    // Without a reader, opening it to write would block for ever.
+    EXPECT_EQ(Save(dir.Path("fifo")), 0);
+    EXPECT_STREQ(vekPlatform::LastErrorText(), std::strerror(ENXIO));
+    EXPECT_EQ(TempDir::Read(dir.Path("file.txt")), kPrevious);
+    EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
+}
+
+// What a killed save left beside its target is found by the next save and
+// cleared; a save that then fails (a full disk) leaves the previous text,
+// put back from a complete guard where the kill had cut the target short.
+TEST_F(FileFaultTest, NextSaveClearsWhatAKilledSaveLeft) {
+    const std::string heading = "// *** Module autosave ***";
+    const struct Case {
+        const char* what;
+        std::string left;     // the side file's text
+        std::string target;   // the target's text after the kill
+        std::string kept;     // the target's text after a failing save
+        bool stays;           // the side file is not one of ours
+    } cases[] = {
+        {"a complete guard, target cut short", "K vek-save guard\n" + kPrevious, heading + "\nmod", kPrevious, false},
+        {"a guard still being filled, target untouched", "P vek-save guard\nprevious con", kPrevious, kPrevious, false},
+        {"a guard's first line cut short", "P vek-sa", kPrevious, kPrevious, false},
+        {"an empty side file", "", kPrevious, kPrevious, false},
+        {"a new text cut short", heading + "\nmodule = la", kPrevious, kPrevious, false},
+        {"a file of the user's under a side file's name", "mine", kPrevious, kPrevious, true},
+        {"a file of the user's that begins as the heading does", "// mine", kPrevious, kPrevious, true},
+    };
+    for (bool secondName : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (secondName ? ", in place" : ", by rename"));
+            fs::remove_all(dir.path());
+            fs::create_directory(dir.path());
+            const std::string target = dir.Path("omni2.txt");
+            TempDir::Write(target, c.target);
+            if (secondName) fs::create_hard_link(target, dir.Path("second-name.txt"));
+            const std::string left = target + VEK_SAVE_TEMP_SUFFIX "00";
+            TempDir::Write(left, c.left);
+            int saved = -1;
+            {
+                // Room for the previous text, not for the new one.
+                FileSizeLimit full(100);
+                ASSERT_TRUE(full.ok());
+                saved = Save(target);
+            }
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(TempDir::Read(target), c.kept);
+            EXPECT_EQ(fs::exists(left), c.stays);
+            EXPECT_EQ(Save(target), 1);
+            EXPECT_GT(fs::file_size(target), 4096u);
+            EXPECT_EQ(LeftoverTemps(), c.stays ? std::vector<std::string>{left} : std::vector<std::string>());
+        }
+    }
+}
+
+TEST_F(FileFaultTest, SaveLeavesALiveSideFileAloneAndClearsEveryStaleName) {
+    const std::string target = Previous("omni2.txt");
+    // Every side file name taken by what killed saves left, the first one
+    // held by a save still running (its lock, through another descriptor).
+    const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (const char first : std::string(letters))
+        for (const char second : std::string(letters))
+            TempDir::Write(target + VEK_SAVE_TEMP_SUFFIX + first + second, "");
+    const std::string live = target + VEK_SAVE_TEMP_SUFFIX "00";
+    const int holder = ::open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     EXPECT_EQ(Save(target), 1);
     EXPECT_GT(fs::file_size(target), 4096u);
+    EXPECT_EQ(LeftoverTemps(), std::vector<std::string>{live});
+    ::close(holder);
+    EXPECT_EQ(Save(target), 1);
+    EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
 }
 
 TEST_F(FileFaultTest, RefusedBackupsAnswerZeroAndKeepAnExistingBackup) {
@@ -178,6 +311,7 @@ TEST_F(FileFaultTest, RefusedBackupsAnswerZeroAndKeepAnExistingBackup) {
     }
     EXPECT_EQ(module->backup_file(nullptr), 0);
     EXPECT_EQ(BackupFile(""), 0);
+    EXPECT_STREQ(vekPlatform::LastErrorText(), std::strerror(ENOENT));
 }
 
 TEST_F(FileFaultTest, BackupOnAFullDiskAnswersZeroAndKeepsTheExistingBackup) {
@@ -202,9 +336,10 @@ TEST_F(FileFaultTest, BackupOnAFullDiskAnswersZeroAndKeepsTheExistingBackup) {
     EXPECT_EQ(fs::file_size(backup), 20000u);
 }
 
-// Where no guard can be made the text is written in place, unguarded, and a
-// write that fails still answers 0.
-TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndReportsAFailedWrite) {
+// Where no side file can be made the text is written in place, unguarded:
+// a write that fails answers 0 and the previous text, kept in memory, is put
+// back, so a full disk does not lose it.
+TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndKeepsThePreviousTextOnAFailedWrite) {
     const std::string folder = dir.Path("locked");
     fs::create_directory(folder);
     const std::string target = folder + "/omni2.txt";
@@ -220,7 +355,7 @@ TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndReportsAFailedWrite) {
     ::chmod(folder.c_str(), 0755);
     if (saved < 0) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(fs::file_size(target), 100u);  // as far as the unguarded write got
+    EXPECT_EQ(TempDir::Read(target), kPrevious);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
     EXPECT_EQ(names, std::vector<std::string>{target});

@@ -233,6 +233,24 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.txt")));
              EXPECT_EQ(TempDir::Read(dir.Path("absent.txt")), text);
          }},
+        {"a file whose owner this user cannot give keeps it, written in place",
+         Operation::kSave,
+         [&](std::string* written) {
+             fs::create_directory(dir.Path("shared"));
+             *written = Previous("shared/theirs.txt");
+             ::chmod(written->c_str(), 0666);
+             ::chmod(dir.path().c_str(), 0755);
+             ::chmod(dir.Path("shared").c_str(), 0777);
+             return *written;
+         },
+         1,
+         [&](const std::string& text) {
+             const std::string path = dir.Path("shared/theirs.txt");
+             EXPECT_EQ(StatOf(path).st_uid, ::geteuid());  // the test's user, not the saver
+             EXPECT_EQ(StatOf(path).st_mode & 07777, 0666u);
+             EXPECT_EQ(TempDir::Read(path), text);
+         },
+         true},
         {"a writable file in a read-only folder is written in place",
          Operation::kSave,
          [&](std::string* written) {
@@ -326,6 +344,34 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
     };
     for (const Case& c : cases) RunCase(c);
     if (!skipped.empty()) GTEST_SKIP() << "no unprivileged user to run as for:" << skipped;
+}
+
+// What saves that were killed left beside a target, on either side of the
+// seam: the next save clears what is plainly its own (an empty side file,
+// a guard, a new text cut short) and leaves a file of the user's under such
+// a name alone.
+TEST_F(KeptFileTest, WhatKilledSavesLeftIsClearedAndTheUsersFileStays) {
+    for (bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "written in place" : "replaced by rename");
+        const std::string target = Previous(secondName ? "linked.txt" : "plain.txt");
+        if (secondName) fs::create_hard_link(target, target + "-second-name");
+        const std::string side = target + VEK_SAVE_TEMP_SUFFIX;
+        TempDir::Write(side + "00", "");
+        TempDir::Write(side + "01", "K vek-save guard\n" + kPrevious);
+        TempDir::Write(side + "02", savedText.substr(0, 40));
+        TempDir::Write(side + "03", "mine");
+        TempDir::Write(side + "04", "P vek-save guard\n");
+        EXPECT_EQ(module->Save(Text(target)), 1);
+        EXPECT_EQ(TempDir::Read(target), savedText);
+        if (secondName) {
+            EXPECT_TRUE(fs::equivalent(target, target + "-second-name"));
+        }
+        for (const char* left : {"00", "01", "02", "04"}) EXPECT_FALSE(fs::exists(side + left)) << left;
+        EXPECT_EQ(TempDir::Read(side + "03"), "mine");
+        // The user's file keeps its name; the next save takes the next free one.
+        EXPECT_EQ(module->Save(Text(target)), 1);
+        EXPECT_EQ(TempDir::Read(side + "03"), "mine");
+    }
 }
 
 }  // namespace

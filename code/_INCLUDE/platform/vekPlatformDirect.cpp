@@ -9,8 +9,8 @@ void FreeBlock(void* block) { vekPlatformOs::FreeBlock(block); }
 void* HeapAlloc(size_t size) { return vekPlatformOs::HeapAlloc(size); }
 LocalTime Now() { return vekPlatformOs::Now(); }
 File OpenForReading(const char* path) { return vekPlatformOs::OpenForReading(path); }
-File OpenForOverwrite(const char* path, uint32_t createMode, bool* created) {
-    return vekPlatformOs::OpenForOverwrite(path, createMode, created);
+File OpenForOverwrite(const char* path, bool create, uint32_t createMode, bool* created) {
+    return vekPlatformOs::OpenForOverwrite(path, create, createMode, created);
 }
 
 }  // namespace vekPlatform

@@ -113,9 +113,9 @@ File OpenForReading(const char* path) {
     return vekPlatformOs::OpenForReading(path);
 }
 
-File OpenForOverwrite(const char* path, uint32_t createMode, bool* created) {
+File OpenForOverwrite(const char* path, bool create, uint32_t createMode, bool* created) {
     ++state().fileOpens;
-    return vekPlatformOs::OpenForOverwrite(path, createMode, created);
+    return vekPlatformOs::OpenForOverwrite(path, create, createMode, created);
 }
 
 }  // namespace vekPlatform

@@ -1,8 +1,7 @@
 // The module autosave file and its timestamped backups.
 //
-// Both write their target in place, so it stays the file it was (owner,
-// permissions, links), with its previous text guarded until the new one is
-// whole (KeptOverwrite.h).
+// Both leave their target the whole old text or the whole new one, and the
+// file it was (owner, permissions, links): KeptOverwrite.h.
 #include <stdio.h>
 
 #include "KeptOverwrite.h"
@@ -14,13 +13,20 @@ namespace {
 // A new autosave file gets the permissions fopen would give it.
 constexpr uint32_t kNewFileMode = 0666;
 
+// How every autosave text begins: what a killed save left beside its target
+// is known by it.
+constexpr char kHeading[] = "// *** Module autosave ***";
+
 }  // namespace
 
 int vekModuleClass::Save(char* path) {
     const char* target = path != nullptr ? path : file;
     KeptOverwrite out;
-    if (!out.Begin(target, kNewFileMode)) return 0;
-    out.WriteText("// *** Module autosave ***");
+    if (!out.Begin(target, kNewFileMode, kHeading)) {
+        vekPlatform::HandBackLastError();
+        return 0;
+    }
+    out.WriteText(kHeading);
     out.WriteText("\nmodule = ");
     out.WriteText(module, sizeof module);
     char value[VEK_VALUE_TEXT_SIZE];
@@ -35,7 +41,9 @@ int vekModuleClass::Save(char* path) {
         out.WriteText(" = ");
         out.WriteText(value, sizeof value);
     }
-    return out.Finish() ? 1 : 0;
+    if (out.Finish()) return 1;
+    vekPlatform::HandBackLastError();
+    return 0;
 }
 
 int vekModuleClass::Backup() { return backup_file(file); }
@@ -43,14 +51,25 @@ int vekModuleClass::Backup() { return backup_file(file); }
 int vekModuleClass::backup_file(char* path) {
     // A path that names nothing answers before the clock is read or any
     // file is opened.
-    if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
+    if (path == nullptr || !vekPlatform::PathExists(path)) {
+        if (path == nullptr) vekPlatform::Refuse("no file named");
+        vekPlatform::HandBackLastError();
+        return 0;
+    }
     const vekPlatform::LocalTime now = vekPlatform::Now();
     char backup[VEK_FILE_SIZE];
     const int length = snprintf(backup, sizeof backup, "%s.%dy%02dm%02dd_%02d_%02d_%02d", path,
                                 now.year, now.month, now.day, now.hour, now.minute, now.second);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof backup) return 0;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof backup) {
+        vekPlatform::Refuse("the backup's name would pass 255 characters");
+        vekPlatform::HandBackLastError();
+        return 0;
+    }
     const vekPlatform::File source = vekPlatform::OpenForReading(path);
-    if (source == vekPlatform::kNoFile) return 0;
+    if (source == vekPlatform::kNoFile) {
+        vekPlatform::HandBackLastError();
+        return 0;
+    }
     bool made = false;
     {
         KeptOverwrite out;
@@ -61,5 +80,7 @@ int vekModuleClass::backup_file(char* path) {
         }
     }
     vekPlatform::Close(source);
-    return made ? 1 : 0;
+    if (made) return 1;
+    vekPlatform::HandBackLastError();
+    return 0;
 }

@@ -22,8 +22,8 @@ const CommandTable<RunOptions>& RunCommandTable() {
         {
             TextRow("--plugin", "PATH", &O::pluginPath, "the plug-in binary")
                 .DefaultIs("cusOmni2 beside vekhost")
-                .Then(";\none not found from here is looked for beside vekhost,\n"
-                      "also as libNAME.so or NAME.dll"),
+                .Then(";\na bare NAME is looked for beside vekhost, also as\n"
+                      "libNAME.so or NAME.dll; ./NAME or a path is that file"),
             TextRow("--class", "NAME", &O::className, "the entity class it gets, any letter case"),
             TextRow("--module", "TEXT", &O::moduleText, "the module text")
                 .Marks(&O::hasModule)
@@ -42,6 +42,9 @@ const CommandTable<RunOptions>& RunCommandTable() {
             FlagRow("--backup", &O::backup, "back the module's file up at the end"),
             FlagRow("--json", &O::json, "the report as JSON"),
             TextRow("--svg", "FILE", &O::svgPath, "a top-down plan of the map"),
+            TextRow("--html", "FILE", &O::htmlPath,
+                    "a page to explore the run in a browser: the plan, each\n"
+                    "entity's keys and requests, layers and a search"),
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
@@ -70,16 +73,21 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
             NumberRow("--rounds", &O::rounds, 1, INT32_MAX,
                       "repeat the randomized checks, new seeds each"),
             NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX, "time limit of each check"),
+            NumberRow("--memory-limit-mib", &O::memoryLimitMiB, 0, 1 << 22,
+                      "address space of each check's process, in MiB; 0: no limit"),
             FlagRow("--in-process", &O::inProcess, "run the checks in this process, not in children"),
             FlagRow("--json", &O::json, "the results as JSON"),
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             TextRow("--junit", "FILE", &O::junitPath, "the results also as JUnit XML, for CI systems"),
-            FlagRow("--verbose", &O::verbose, "say what each passing check verified"),
+            FlagRow("--verbose", &O::verbose,
+                    "say what each passing check verified, and what each\n"
+                    "check's process wrote"),
             FlagRow("--list", &O::list, "list the checks and what each verifies, run nothing"),
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.
             TextRow("--run-check", "NAME", &O::runCheck, nullptr),
             TextRow("--scratch", "FOLDER", &O::scratchFolder, nullptr),
+            FlagRow("--token-on-input", &O::tokenOnInput, nullptr),
         },
         nullptr,
     };

@@ -52,6 +52,7 @@ struct RunOptions {
     bool backup = false;
     bool json = false;
     std::string svgPath;  // empty: no plan
+    std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     int32_t timeoutMs = 0;  // the most one plug-in call may take; 0: no limit
 
@@ -65,6 +66,7 @@ struct ValidateOptions {
     uint64_t seed = 1;
     int32_t rounds = 1;
     int32_t timeoutMs = 10000;
+    int32_t memoryLimitMiB = 2048;  // of each check's child; 0: none
     bool inProcess = false;
     bool json = false;
     std::string junitPath;  // empty: no JUnit file
@@ -76,6 +78,9 @@ struct ValidateOptions {
     std::string runCheck;
     // Hidden: the scratch folder a parent made for the children.
     std::string scratchFolder;
+    // Hidden: the child reads its report's token from standard input
+    // before the plug-in loads.
+    bool tokenOnInput = false;
 };
 
 enum class Command { kHelp, kVersion, kRun, kValidate };

@@ -1,4 +1,4 @@
-// Finding a plug-in binary from the working folder, then beside vekhost.
+// Finding a plug-in binary: a path as it is, a bare name beside vekhost.
 #include "vekhost/cli/PluginLocation.h"
 
 #include <filesystem>
@@ -8,27 +8,34 @@
 
 namespace vekHost {
 
+namespace {
+
+// True for a text that names a file by a path rather than a bare name. A
+// backslash or a drive's colon is a separator to Windows only, but a bare
+// name holds neither on any system.
+bool IsPath(const std::string& given) { return given.find_first_of("/\\:") != std::string::npos; }
+
+}  // namespace
+
 std::vector<std::string> PluginCandidates(const std::string& given, const std::string& folder) {
-    std::vector<std::string> candidates{given};
-    if (given.empty() || folder.empty() || std::filesystem::path(given).is_absolute())
-        return candidates;
-    candidates.push_back(folder + given);
-    const std::size_t slash = given.find_last_of("/\\");
-    const std::string parent = slash == std::string::npos ? std::string() : given.substr(0, slash + 1);
-    const std::string name = given.substr(parent.size());
-    const std::string library = vekHostPlatform::LibraryFileName(name);
-    if (!name.empty()) candidates.push_back(folder + parent + library);
+    if (given.empty() || IsPath(given)) return {given};
+    if (folder.empty()) return {};  // no folder of its own: nowhere to look
+    std::vector<std::string> candidates{folder + given};
+    const std::string library = vekHostPlatform::LibraryFileName(given);
+    if (library != given) candidates.push_back(folder + library);
     return candidates;
 }
 
 std::string LocatePlugin(const std::string& given) {
     const std::string folder = vekHostPlatform::ExecutableFolder();
     if (given.empty()) return folder + vekHostPlatform::LibraryFileName("cusOmni2");
-    for (const std::string& candidate : PluginCandidates(given, folder)) {
+    const std::vector<std::string> candidates = PluginCandidates(given, folder);
+    for (const std::string& candidate : candidates) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
     }
-    return given;
+    // Never the bare name itself: the loader would take it from the working folder.
+    return candidates.empty() ? folder + given : candidates.front();
 }
 
 }  // namespace vekHost

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "vekhost/run/DrawCounting.h"
 #include "vekhost/run/MissingClassWarning.h"
 #include "vekhost/run/RunRecord.h"
+#include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
@@ -203,9 +205,13 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
-int Publish(const RunOptions& options, RunRecord* record) {
+int Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
+            RunRecord* record) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
+    if (!options.htmlPath.empty() &&
+        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+        record->problems.push_back("cannot write the page " + options.htmlPath);
     if (options.json) {
         WriteJsonReport(*record, stdout);
     } else {
@@ -315,6 +321,11 @@ int RunCommand(const RunOptions& options) {
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) return kExitNotRun;
 
+    // The plug-in may write into its entities' values, which lie in the
+    // map's bytes; the page shows them as the map has them.
+    std::string mapAsRead;
+    if (!options.htmlPath.empty()) mapAsRead.assign(inputs.map.bytes.data(), inputs.map.bytes.size());
+
     RunRecord record;
     record.mapPath = options.mapPath;
     record.pluginPath = LocatePlugin(options.pluginPath);
@@ -329,16 +340,18 @@ int RunCommand(const RunOptions& options) {
         }
     }
     if (!RunClass(options, &inputs, &record)) return kExitNotRun;
+    CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
     // map is moved out, not assigned over: a string assigned an empty one
     // keeps its buffer. The leak tracker keeps its records, the only hold on
-    // blocks a plug-in leaked.
-    { const MapParseResult released = std::move(inputs.map); }
+    // blocks a plug-in leaked. The page shows every entity's keys: for it
+    // the map stays.
+    if (options.htmlPath.empty()) { const MapParseResult released = std::move(inputs.map); }
     nyWorld::Reset();
 
     SetActivity("writing the report");
-    return Publish(options, &record);
+    return Publish(options, inputs.map, mapAsRead, &record);
 }
 
 }  // namespace vekHost

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
+#include "geometry/BlockOutline.h"
 #include "mapfile/MapKeyValues.h"
 #include "ny/nyConsole.h"
 #include "ny/nyShader.h"
@@ -30,10 +31,12 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
         row.mapIndex = i;
         row.line = source.line;
         if (const MapKey* name = source.keys.Classname()) row.classname = name->value();
+        const MapKey* origin = source.keys.Find("origin");
+        row.originKey = origin != nullptr;
         // The class's own have their position from the world already.
         if (row.ofClass) continue;
         float point[3];
-        if (const MapKey* origin = source.keys.Find("origin")) {
+        if (origin != nullptr) {
             if (ParseOrigin(origin->value(), point)) {
                 row.hasOrigin = true;
                 row.position = {point[0], point[1], point[2]};
@@ -138,7 +141,49 @@ void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) 
         problems.push_back("Backup of " + record->backup.path + " failed");
 }
 
+void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull,
+              RunRecord* record) {
+    PlanShape shape;
+    shape.entity = entity;
+    shape.first = record->planCorners.size();
+    shape.count = static_cast<uint32_t>(hull.size());
+    shape.patch = patch;
+    for (const PlanPoint& point : hull)
+        record->planCorners.push_back(
+            PlanCorner{static_cast<float>(point.x), static_cast<float>(point.y)});
+    record->planShapes.push_back(shape);
+}
+
 }  // namespace
+
+void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record) {
+    GeometryCounts& counts = record->geometry;
+    counts.solved = solve;
+    for (const MapBlock& block : map.blocks) {
+        if (block.entity < record->entities.size()) {
+            EntityRow& row = record->entities[block.entity];
+            ++(block.patch ? row.patches : row.brushes);
+        }
+        ++(block.patch ? counts.patches : counts.brushes);
+        if (!solve) continue;
+        const BlockOutline outline =
+            OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin), block.patch);
+        switch (outline.fault) {
+        case OutlineFault::kNone:
+            ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
+            AddShape(block.entity, block.patch, outline.corners, record);
+            break;
+        case OutlineFault::kUnreadable:
+            ++(block.patch ? counts.unreadablePatches : counts.unreadable);
+            break;
+        case OutlineFault::kNoOutline: ++counts.unreadablePatches; break;
+        case OutlineFault::kTooFewPlanes: ++counts.tooFewPlanes; break;
+        case OutlineFault::kBadPlane: ++counts.badPlanes; break;
+        case OutlineFault::kOpen: ++counts.openSolids; break;
+        case OutlineFault::kEmpty: ++counts.emptySolids; break;
+        }
+    }
+}
 
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record) {

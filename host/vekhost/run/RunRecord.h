@@ -31,6 +31,41 @@ struct EntityRow {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     int32_t brushModel = kNoBrushModel;
     long createResult = 0;  // of CreateCustomStatic, for the class's own
+    bool originKey = false;  // the map gives it an "origin" (the plan may mark it elsewhere without)
+    uint32_t brushes = 0;  // its brush blocks, drawn or not
+    uint32_t patches = 0;
+};
+
+// A brush's footprint or a patch's outline in plan, its corners
+// counter-clockwise in the record's planCorners (a patch's may be two, a
+// line).
+struct PlanCorner {
+    float x, y;
+};
+struct PlanShape {
+    std::size_t entity = 0;  // map index
+    std::size_t first = 0;
+    uint32_t count = 0;
+    bool patch = false;
+};
+
+// The map's brush and patch blocks, and, when they were solved for the
+// plan, how many it draws and why the others not.
+struct GeometryCounts {
+    std::size_t brushes = 0;
+    std::size_t patches = 0;
+    bool solved = false;  // the counts below are known
+    std::size_t drawnBrushes = 0;
+    std::size_t drawnPatches = 0;
+    std::size_t tooFewPlanes = 0;   // fewer than 4
+    std::size_t badPlanes = 0;      // three points in a line
+    std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
+    std::size_t emptySolids = 0;    // no volume behind the planes
+    std::size_t unreadable = 0;     // brushes whose planes cannot be read
+    std::size_t unreadablePatches = 0;  // unreadable, or all on one spot in plan
+    std::size_t SkippedBrushes() const {
+        return tooFewPlanes + badPlanes + openSolids + emptySolids + unreadable;
+    }
 };
 
 // What every request row holds: the entity the request was made for (by
@@ -91,6 +126,9 @@ struct RunRecord {
     int32_t frames = 0;
 
     std::vector<EntityRow> entities;  // every map entity, in map order
+    GeometryCounts geometry;
+    std::vector<PlanShape> planShapes;  // in map order
+    std::vector<PlanCorner> planCorners;
     std::size_t classEntities = 0;
     std::string console;  // what the plug-in printed
 
@@ -120,6 +158,12 @@ struct RunRecord {
 // unloaded: the tracker's tags point into the library.
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
+
+// The entities' counts of brushes and patches and the map's totals; with
+// solve, also the brushes' solids and the patches' outlines in plan, for a
+// report that draws the plan (a few microseconds a brush, so only then).
+// Call after CollectEngineRecord, while the map's bytes are still held.
+void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record);
 
 }  // namespace vekHost
 

@@ -1,7 +1,11 @@
 // A check in a child: forked on POSIX, started anew with the hidden
-// --run-check argument on Windows, through the platform seam.
+// --run-check argument on Windows, through the platform seam. The verdict
+// counts only as the child's own framed report, with the token given to
+// that child, followed by the exit status it names.
 #include "vekhost/validate/ChildProcess.h"
 
+#include <exception>
+#include <random>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -11,13 +15,17 @@ namespace vekHost {
 
 namespace {
 
-constexpr char kPassLine[] = "PASS\n";
-constexpr char kFailLine[] = "FAIL\n";
+constexpr char kFrameStart[] = "vekcheck-report ";
 constexpr int kPassStatus = 0;
 constexpr int kFailStatus = 1;
+constexpr std::size_t kKeptBytes = 64 * 1024;
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+// 128 bits from the system's entropy, in hex: a token no plug-in can guess.
+std::string NewToken() {
+    std::random_device entropy;
+    std::string token;
+    for (int part = 0; part < 4; ++part) AppendHex32Text(&token, static_cast<uint32_t>(entropy()));
+    return token;
 }
 
 std::string WithoutTrailingBreaks(std::string text) {
@@ -25,78 +33,176 @@ std::string WithoutTrailingBreaks(std::string text) {
     return text;
 }
 
-// A Windows child writes its standard output in text mode.
-std::string WithLineFeeds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
+// The first bytes of a foreign text, quoted with what cannot be shown
+// escaped: 'PASS\n'.
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c >= 0x7f || c == '\'' || c == '\\') {
+            static const char kDigits[] = "0123456789abcdef";
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (text.size() > kShown ? "'..." : "'");
 }
 
-// The message of a child that exited, or false when it sent no report that
-// matches its status.
-bool ReadReport(const vekHostPlatform::ChildOutcome& outcome, bool* passed, std::string* message) {
-    const std::string output = WithLineFeeds(outcome.output);
-    const std::size_t header = sizeof kPassLine - 1;
-    if (outcome.exitCode == kPassStatus && StartsWith(output, kPassLine)) {
-        *passed = true;
-    } else if (outcome.exitCode == kFailStatus && StartsWith(output, kFailLine)) {
-        *passed = false;
-    } else {
-        return false;
+std::string Bytes(unsigned long long count) {
+    return UnsignedText(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The report found in what the channel held, and what else it held.
+struct Report {
+    bool found = false;
+    bool passed = false;
+    std::string message;
+    std::string foreign;  // the channel's other bytes
+};
+
+Report ReadReport(const std::string& channel, const std::string& token) {
+    Report report;
+    const std::string start = kFrameStart + token + " ";
+    const std::size_t at = channel.find(start);
+    if (at == std::string::npos) {
+        report.foreign = channel;
+        return report;
     }
-    *message = WithoutTrailingBreaks(output.substr(header));
-    return true;
+    std::size_t cursor = at + start.size();
+    const std::string verdict = channel.substr(cursor, 5);
+    const std::size_t lineEnd = channel.find('\n', cursor);
+    if ((verdict != "PASS " && verdict != "FAIL ") || lineEnd == std::string::npos) {
+        report.foreign = channel;
+        return report;
+    }
+    cursor += 5;
+    unsigned long long length = 0;
+    bool digits = cursor < lineEnd;
+    for (std::size_t i = cursor; i < lineEnd; ++i) {
+        if (channel[i] < '0' || channel[i] > '9' || length > channel.size()) digits = false;
+        if (digits) length = length * 10 + static_cast<unsigned>(channel[i] - '0');
+    }
+    if (!digits || lineEnd + 1 + length > channel.size()) {
+        report.foreign = channel;
+        return report;
+    }
+    report.found = true;
+    report.passed = verdict == "PASS ";
+    report.message = channel.substr(lineEnd + 1, static_cast<std::size_t>(length));
+    report.foreign = channel.substr(0, at) + channel.substr(lineEnd + 1 + length);
+    return report;
+}
+
+// One stream for --verbose: a heading, then its kept text indented.
+void AppendStream(std::string* streams, const char* name, const std::string& kept,
+                  unsigned long long dropped) {
+    if (kept.empty() && dropped == 0) return;
+    *streams += "    " + std::string(name) + ", " + Bytes(kept.size() + dropped) +
+                (dropped == 0 ? "" : " (the first " + Bytes(kept.size()) + " kept)") + ":\n";
+    std::size_t begin = 0;
+    while (begin < kept.size()) {
+        std::size_t end = kept.find('\n', begin);
+        if (end == std::string::npos) end = kept.size();
+        *streams += "      " + kept.substr(begin, end - begin) + "\n";
+        begin = end + 1;
+    }
+}
+
+ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::string& token) {
+    using End = vekHostPlatform::ChildOutcome::End;
+    ChildVerdict verdict;
+    const Report report = ReadReport(outcome.message.kept, token);
+    const unsigned long long foreignBytes = report.foreign.size() + outcome.message.dropped;
+    switch (outcome.end) {
+    case End::kExited:
+        if (!report.found) {
+            verdict.message = "the plug-in ended the check's process with exit status " +
+                              IntText(outcome.exitCode) + " before the check finished";
+        } else if (outcome.exitCode != (report.passed ? kPassStatus : kFailStatus)) {
+            verdict.message = "the check's process exited with status " + IntText(outcome.exitCode) +
+                              " after the check reported " + (report.passed ? "PASS" : "FAIL") +
+                              (report.message.empty() ? "" : ": " + WithoutTrailingBreaks(report.message));
+        } else if (foreignBytes > 0) {
+            verdict.message = "the check " + std::string(report.passed ? "passed" : "failed") +
+                              (report.message.empty() ? "" : " (" + WithoutTrailingBreaks(report.message) + ")") +
+                              ", but something else wrote to its report channel";
+        } else {
+            verdict.passed = report.passed;
+            verdict.message = WithoutTrailingBreaks(report.message);
+            if (!verdict.passed && verdict.message.empty()) verdict.message = "failed without a message";
+        }
+        break;
+    case End::kKilled:
+    case End::kTimedOut:
+        verdict.message = outcome.how;
+        break;
+    case End::kNotStarted:
+        verdict.message = "could not start a child process: " + outcome.how;
+        return verdict;
+    }
+    if (foreignBytes > 0)
+        verdict.message += "; its report channel held " + Bytes(foreignBytes) +
+                           " that are not the check's report: " + Quoted(report.foreign);
+    if (outcome.leftProcessBehind) {
+        verdict.passed = false;
+        verdict.message += std::string(verdict.message.empty() ? "" : "; ") +
+                           "a process the plug-in started outlived the check and held its output; "
+                           "it was killed";
+    }
+    AppendStream(&verdict.streams, "standard output", outcome.standardOutput.kept,
+                 outcome.standardOutput.dropped);
+    AppendStream(&verdict.streams, "standard error", outcome.standardError.kept,
+                 outcome.standardError.dropped);
+    AppendStream(&verdict.streams, "report channel, besides the report", report.foreign,
+                 outcome.message.dropped);
+    return verdict;
 }
 
 }  // namespace
 
-std::string ChildReport(bool passed, const std::string& message) {
-    return (passed ? kPassLine : kFailLine) + message;
+std::string ChildReport(const std::string& token, bool passed, const std::string& message) {
+    return kFrameStart + token + (passed ? " PASS " : " FAIL ") + UnsignedText(message.size()) +
+           "\n" + message;
 }
 
-bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, int timeoutMs,
-                     std::string* message) {
-    const vekHostPlatform::ChildBody body = [&check, &context](std::string* report) {
+ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& context,
+                             const ChildLimits& limits) {
+    const std::string token = NewToken();
+    // The checker's own path: the report is made only once the check has
+    // returned to it.
+    const vekHostPlatform::ChildBody body = [&check, &context, &token](std::string* report) {
         std::string text;
-        const bool passed = RunCheckHere(check, context, &text);
-        *report = ChildReport(passed, text);
+        bool passed = false;
+        try {
+            passed = RunCheckHere(check, context, &text);
+        } catch (const std::exception& error) {
+            text = std::string("exception: ") + error.what();
+        } catch (...) {
+            text = "unknown exception";
+        }
+        *report = ChildReport(token, passed, text);
         return passed ? kPassStatus : kFailStatus;
     };
-    std::vector<std::string> selfArguments = {
-        "validate",         context.pluginPath,          "--run-check", check.name,
-        "--seed",           UnsignedText(context.seed), "--scratch",   context.scratchFolder};
+    vekHostPlatform::ChildRequest request;
+    request.selfArguments = {"validate", context.pluginPath,  "--run-check", check.name,
+                             "--seed",   UnsignedText(context.seed), "--scratch",  context.scratchFolder,
+                             "--token-on-input"};
     if (context.abi.has_value()) {
-        selfArguments.push_back("--abi");
-        selfArguments.push_back(vekDriver::AbiName(*context.abi));
+        request.selfArguments.push_back("--abi");
+        request.selfArguments.push_back(vekDriver::AbiName(*context.abi));
     }
-    const vekHostPlatform::ChildOutcome outcome =
-        vekHostPlatform::RunChild(body, selfArguments, timeoutMs);
-
-    using End = vekHostPlatform::ChildOutcome::End;
-    switch (outcome.end) {
-    case End::kExited: {
-        bool passed = false;
-        if (ReadReport(outcome, &passed, message)) {
-            if (!passed && message->empty()) *message = "failed without a message";
-            return passed;
-        }
-        *message = "the child exited with status " + IntText(outcome.exitCode) +
-                   " before it reported a result";
-        const std::string output = WithoutTrailingBreaks(outcome.output);
-        if (!output.empty()) *message += ": " + output;
-        return false;
-    }
-    case End::kKilled:
-    case End::kTimedOut:
-        *message = outcome.how;
-        return false;
-    case End::kNotStarted:
-        *message = "could not start a child process: " + outcome.how;
-        return false;
-    }
-    return false;
+    request.input = token + "\n";
+    request.timeoutMs = limits.timeoutMs;
+    request.memoryLimitMiB = limits.memoryLimitMiB;
+    request.workingFolder = context.scratchFolder;
+    request.keptBytes = kKeptBytes;
+    return Judge(vekHostPlatform::RunChild(body, request), token);
 }
 
 }  // namespace vekHost

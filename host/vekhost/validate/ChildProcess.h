@@ -1,6 +1,7 @@
 // ChildProcess.h - one conformance check run in a child process with a time
-// limit, so that a plug-in that crashes or hangs fails its check and not
-// the validator.
+// limit and a memory limit, in a scratch folder of its own, so that a
+// plug-in that crashes, hangs, exits, floods its streams or leaves
+// processes behind fails its check and not the validator.
 #ifndef VEKHOST_VEKHOST_VALIDATE_CHILDPROCESS_H
 #define VEKHOST_VEKHOST_VALIDATE_CHILDPROCESS_H
 
@@ -10,16 +11,32 @@
 
 namespace vekHost {
 
-// True when the check passed in the child; otherwise false with the reason:
-// the check's own message, "killed by signal 11 (SIGSEGV)", "timed out
-// after 10000 ms", ...
-bool RunCheckInChild(const CheckDefinition& check, const CheckContext& context, int timeoutMs,
-                     std::string* message);
+struct ChildLimits {
+    int timeoutMs = 10000;
+    int memoryLimitMiB = 2048;  // 0: none
+};
 
-// What a child sends back: a line "PASS" or "FAIL", then the message. A
-// child that ends without it (a plug-in calling exit, a sanitizer's own
-// exit) is told apart from one whose check failed.
-std::string ChildReport(bool passed, const std::string& message);
+// What a check in a child came to.
+struct ChildVerdict {
+    bool passed = false;
+    // The check's own message, or what happened to it: "killed by signal
+    // 11 (SIGSEGV)", "timed out after 10000 ms", "the plug-in ended the
+    // check's process with exit status 0 before the check finished", ...
+    std::string message;
+    // What the child wrote besides its report, kept up to 64 KiB a stream,
+    // as lines for --verbose; empty when it wrote nothing else.
+    std::string streams;
+};
+
+// The check in a child whose working folder is context.scratchFolder.
+ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& context,
+                             const ChildLimits& limits);
+
+// What a child sends back once its check has returned: a frame holding the
+// token its parent gave it, the verdict and the message's length, then the
+// message. The plug-in does not know the token, so nothing it writes can
+// pass for a report.
+std::string ChildReport(const std::string& token, bool passed, const std::string& message);
 
 }  // namespace vekHost
 

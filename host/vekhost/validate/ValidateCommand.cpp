@@ -140,6 +140,7 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
                       {"seed", options.seed},
                       {"rounds", options.rounds},
                       {"timeoutMs", options.timeoutMs},
+                      {"memoryLimitMiB", options.memoryLimitMiB},
                       {"isolation", options.inProcess ? "in-process" : "child-process"},
                       {"checks", checks},
                       {"passed", tally.passed},
@@ -148,8 +149,15 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// The hidden child mode: one check here, its report on standard output.
+// The hidden child mode: one check here, its report on standard output
+// (moved aside from the plug-in's standard output when the token comes on
+// standard input).
 int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
+    std::string token;
+    if (options.tokenOnInput && !vekHostPlatform::TakeChildInput(&token)) {
+        std::fputs("validate: no token on standard input\n", stderr);
+        return kExitNotRun;
+    }
     const CheckDefinition* check = FindCheck(options.runCheck);
     if (check == nullptr) {
         std::fputs(("validate: unknown check " + options.runCheck + "\n").c_str(), stderr);
@@ -163,10 +171,26 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     }
     std::string message;
     const bool passed = RunCheckHere(*check, context, &message);
-    Print(ChildReport(passed, message) + "\n");
+    std::fflush(nullptr);
+    vekHostPlatform::WriteChildMessage(ChildReport(token, passed, message));
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
     return passed ? 0 : 1;
+}
+
+// The plug-in's path as every child can open it from its own folder.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+std::string IsolationWords(const ValidateOptions& options) {
+    if (options.inProcess) return "in this process";
+    std::string words = "each check in a child process with a " + IntText(options.timeoutMs) + " ms limit";
+    if (options.memoryLimitMiB == 0) return words + " and no memory limit";
+    if (vekHostPlatform::MemoryLimitIgnored()) return words + " (no memory limit under a sanitizer)";
+    return words + " and " + IntText(options.memoryLimitMiB) + " MiB of memory";
 }
 
 }  // namespace
@@ -184,11 +208,12 @@ int ValidateCommand(const ValidateOptions& options) {
     if (!options.json) {
         Print("validate " + pluginPath + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
-              (options.inProcess ? "in this process"
-                                 : "each check in a child process with a " +
-                                       IntText(options.timeoutMs) + " ms limit") +
-              "\n");
+              IsolationWords(options) + "\n");
     }
+    // Each child works in its own scratch folder: the plug-in is named to
+    // it from anywhere.
+    const std::string childPluginPath = AbsolutePath(pluginPath);
+    const ChildLimits limits{options.timeoutMs, options.memoryLimitMiB};
     std::vector<CheckResult> results;
     std::string gateFailed;  // the check that failed where nothing else can run
     uint64_t runs = 0;
@@ -208,18 +233,25 @@ int ValidateCommand(const ValidateOptions& options) {
                 result.status = CheckStatus::kSkip;
                 result.message = "not run: the plug-in failed the " + gateFailed + " check";
             } else {
-                const CheckContext context{pluginPath, result.seed, CheckFolder(root, check.name, round),
+                const CheckContext context{childPluginPath, result.seed, CheckFolder(root, check.name, round),
                                            options.abi};
                 const auto began = std::chrono::steady_clock::now();
-                const bool passed =
-                    options.inProcess ? RunCheckHere(check, context, &result.message)
-                                      : RunCheckInChild(check, context, options.timeoutMs, &result.message);
+                bool passed = false;
+                if (options.inProcess) {
+                    passed = RunCheckHere(check, context, &result.message);
+                } else {
+                    ChildVerdict verdict = RunCheckInChild(check, context, limits);
+                    passed = verdict.passed;
+                    result.message = std::move(verdict.message);
+                    result.streams = std::move(verdict.streams);
+                }
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
                 if (!passed && check.gate) gateFailed = check.name;
             }
             progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
+            if (!options.json && options.verbose) Print(result.streams);
             results.push_back(result);
             progress.Advance(results.size());
         }

@@ -18,6 +18,7 @@ struct CheckResult {
     CheckStatus status = CheckStatus::kFail;
     std::string message;  // the reason of a failure or a skip; a pass's remark
     double seconds = 0;   // wall time, 0 for a skip
+    std::string streams;  // what the check's process wrote besides its report, as lines (--verbose)
 };
 
 }  // namespace vekHost

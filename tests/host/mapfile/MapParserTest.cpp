@@ -74,6 +74,24 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
         // patchDef2x is no patch keyword.
         EXPECT_EQ(result.brushBlocks, 2u);
         EXPECT_EQ(result.patchBlocks, 2u);
+        // Each block by its entity, its line and its bytes, brace to brace.
+        ASSERT_EQ(result.blocks.size(), 4u);
+        const struct {
+            uint32_t entity, line;
+            bool patch;
+            const char* starts;
+        } blocks[] = {{0, 5, false, "{"}, {0, 9, true, "{ patchDef2"},
+                      {1, 19, true, "{ patchDef3 { } }"}, {1, 20, false, "{patchDef2x}"}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const vekHost::MapBlock& block = result.blocks[i];
+            EXPECT_EQ(block.entity, blocks[i].entity);
+            EXPECT_EQ(block.line, blocks[i].line);
+            EXPECT_EQ(block.patch, blocks[i].patch);
+            const std::string_view bytes = result.text.substr(block.begin, block.end - block.begin);
+            EXPECT_EQ(bytes.substr(0, std::string_view(blocks[i].starts).size()), blocks[i].starts);
+            EXPECT_EQ(bytes.back(), '}');
+        }
     }
 }
 
@@ -171,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:1: " + kEntityOpen},
         MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
                      "maps/x.map:3:3: " + kBlockOpen},
+        MapErrorCase{"brushDef3 block open at the end",
+                     "{\n{ brushDef3 {\n( 0 0 1 -64 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n}\n",
+                     "maps/x.map:2:1: " + kBlockOpen},
         MapErrorCase{"patch with an inner brace open", "{\n{ patchDef2 { ( 1 )\n}",
                      "maps/x.map:2:1: " + kBlockOpen},
         MapErrorCase{"key before the closing brace", "{\n\"classname\" \"omni2\"\n\"origin\"\n}",

@@ -53,9 +53,13 @@ TEST(HostPlatform, PreparedHeapTakesFreedLargeBlocksBackWithoutFreshPages) {
             *message = std::to_string(fresh);
             return fresh < 1024 ? 0 : 1;
         },
-        {}, 60000);
+        [] {
+            vekHostPlatform::ChildRequest request;
+            request.timeoutMs = 60000;
+            return request;
+        }());
     ASSERT_EQ(outcome.end, vekHostPlatform::ChildOutcome::End::kExited) << outcome.how;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output << " faults taking the block again";
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.message.kept << " faults taking the block again";
 }
 #endif
 

@@ -105,15 +105,19 @@ TEST(CommandLineUse, PluginNamedBarelyIsFoundBesideVekhost) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, ContainsRegex("plug-in +[^\n]*/libcusOmni2\\.so\n"));
 
-    // A file of that name in the working folder comes first.
-    const VekhostResult here = RunVekhostIn(
-        elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", "libcusOmni2.so"});
-    EXPECT_EQ(here.exitCode, 0) << here.err;
+    // A file of that name planted in the working folder is not loaded;
+    // ./NAME means that file.
     TempDir::Write(elsewhere.Path("libcusOmni2.so"), "not a library");
-    const VekhostResult shadowed = RunVekhostIn(
-        elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", "libcusOmni2.so"});
-    EXPECT_EQ(shadowed.exitCode, 2);
-    EXPECT_THAT(shadowed.err, StartsWith("libcusOmni2.so: cannot load"));
+    for (const char* name : {"cusOmni2", "libcusOmni2.so"}) {
+        const VekhostResult planted =
+            RunVekhostIn(elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", name});
+        EXPECT_EQ(planted.exitCode, 0) << name << ": " << planted.err;
+        EXPECT_THAT(planted.out, ContainsRegex("plug-in +/[^\n]*/libcusOmni2\\.so\n")) << name;
+    }
+    const VekhostResult here = RunVekhostIn(
+        elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", "./libcusOmni2.so"});
+    EXPECT_EQ(here.exitCode, 2);
+    EXPECT_THAT(here.err, StartsWith("./libcusOmni2.so: cannot load"));
 }
 
 TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {

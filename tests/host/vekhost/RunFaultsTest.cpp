@@ -77,7 +77,9 @@ TEST(RunFaults, EachFaultIsNamedWithItsExitStatus) {
         EXPECT_THAT(run.out, HasSubstr(c.out)) << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.err)) << run.out;
         EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
-        if (c.err.empty()) EXPECT_THAT(run.err, Not(HasSubstr("CreateCustomStatic failed")));
+        if (c.err.empty()) {
+            EXPECT_THAT(run.err, Not(HasSubstr("CreateCustomStatic failed")));
+        }
     }
 }
 

@@ -42,6 +42,8 @@ Json EntityRowJson(const EntityRow& row) {
                 {"classname", row.classname},
                 {"position", VectorJson(row.position)},
                 {"brushModel", row.brushModel},
+                {"brushes", row.brushes},
+                {"patches", row.patches},
                 {"result", Hex32Text(static_cast<uint32_t>(row.createResult))}};
 }
 
@@ -150,6 +152,12 @@ bool WriteJsonReport(const RunRecord& record, std::FILE* out) {
     Field(&json, "lightRequests", record.lightRequests);
     Field(&json, "shaders", ShadersJson(record));
     StreamBrushModels(&json, record);
+    const GeometryCounts& geometry = record.geometry;
+    const auto solved = [&](std::size_t count) { return geometry.solved ? Json(count) : Json(nullptr); };
+    Field(&json, "geometry", Json{{"brushes", geometry.brushes}, {"patches", geometry.patches},
+                                  {"drawnBrushes", solved(geometry.drawnBrushes)},
+                                  {"drawnPatches", solved(geometry.drawnPatches)},
+                                  {"skippedBrushes", solved(geometry.SkippedBrushes())}});
     Field(&json, "leakTracker", LeaksJson(record.leaks));
     Field(&json, "save", FileStepJson(record.save));
     Field(&json, "backup", FileStepJson(record.backup));

@@ -2,6 +2,7 @@
 #include "vekhost/run/report/TextReport.h"
 
 #include <string_view>
+#include <utility>
 
 #include "common/NumberFormat.h"
 #include "writers/TextTable.h"
@@ -85,7 +86,8 @@ std::string Console(const std::string& console) {
 }
 
 bool Entities(const RunRecord& record, std::FILE* out) {
-    TextTable table({"entity", "line", "position", "brush model", "CreateCustomStatic"});
+    TextTable table(
+        {"entity", "line", "position", "brush model", "brushes", "patches", "CreateCustomStatic"});
     table.ReserveRows(record.classEntities);
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
@@ -93,6 +95,8 @@ bool Entities(const RunRecord& record, std::FILE* out) {
         AppendUnsignedText(&table.NewCell(), row.line);
         AppendVectorText(&table.NewCell(), row.position);
         AppendBrushModelText(&table.NewCell(), row.brushModel);
+        AppendUnsignedText(&table.NewCell(), row.brushes);
+        AppendUnsignedText(&table.NewCell(), row.patches);
         std::string& result = table.NewCell();
         if (row.createResult == 0)
             result += '0';
@@ -182,6 +186,38 @@ std::string BrushModels(const RunRecord& record) {
     return text + table.Render(kIndent);
 }
 
+// The map's brushes and patches: how many, how many the plan draws and why
+// the others not, and every entity that has any.
+std::string Geometry(const RunRecord& record) {
+    const GeometryCounts& counts = record.geometry;
+    std::string text = "\ngeometry: brushes " + UnsignedText(counts.brushes) + "; patches " +
+                       UnsignedText(counts.patches) + '\n';
+    if (counts.solved) {
+        text = "\ngeometry: brushes " + UnsignedText(counts.brushes) + ", " +
+               UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
+               UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) + " drawn\n";
+    }
+    const std::pair<std::size_t, const char*> skipped[] = {
+        {counts.tooFewPlanes, "brushes of fewer than 4 planes"},
+        {counts.badPlanes, "brushes with a plane of points in a line"},
+        {counts.openSolids, "open brushes (parallel sides, no cap)"},
+        {counts.emptySolids, "empty brushes (no volume behind the planes)"},
+        {counts.unreadable, "brushes whose planes cannot be read"},
+        {counts.unreadablePatches, "patches with no outline in plan"}};
+    for (const auto& reason : skipped)
+        if (reason.first > 0)
+            text += kIndent + "skipped: " + UnsignedText(reason.first) + " " + reason.second + '\n';
+    TextTable table({"entity", "line", "classname", "brushes", "patches"});
+    bool any = false;
+    for (const EntityRow& row : record.entities) {
+        if (row.brushes == 0 && row.patches == 0) continue;
+        any = true;
+        table.AddRow({UnsignedText(row.mapIndex), UnsignedText(row.line), row.classname,
+                      UnsignedText(row.brushes), UnsignedText(row.patches)});
+    }
+    return any ? text + table.Render(kIndent) : text;
+}
+
 std::string Leaks(const RunRecord& record) {
     std::string text = "\nleak tracker\n";
     const std::string& report = record.leaks.report;
@@ -228,7 +264,8 @@ bool WriteTextReport(const RunRecord& record, std::FILE* out) {
     using Section = bool (*)(const RunRecord&, std::FILE*);
     const Section sections[] = {
         Whole<Header>,  Whole<ConsoleOf>,   Entities,     Projectors,    Lights,
-        Whole<Shaders>, Whole<BrushModels>, Whole<Leaks>, Whole<Files>, Whole<Result>};
+        Whole<Shaders>, Whole<BrushModels>, Whole<Geometry>, Whole<Leaks>, Whole<Files>,
+        Whole<Result>};
     for (Section section : sections) section(record, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }

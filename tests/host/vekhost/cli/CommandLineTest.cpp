@@ -219,9 +219,11 @@ void ExpectUsageFromTable(const vekHost::CommandTable<Options>& table, const std
         std::string left = name;
         if (row.value == vekHost::OptionValue::kRequired) left += std::string(" ") + row.valueName;
         if (row.value == vekHost::OptionValue::kOptional) left += std::string("[=") + row.valueName + "]";
-        EXPECT_THAT(usage, HasSubstr(left + " ")) << row.name;
+        // A name too long for the column stands on a line of its own.
+        const auto shown = ::testing::AnyOf(HasSubstr(left + " "), HasSubstr(left + "\n"));
+        EXPECT_THAT(usage, shown) << row.name;
         EXPECT_THAT(usage, HasSubstr(help)) << row.name;
-        EXPECT_THAT(whole, HasSubstr(left + " ")) << row.name;
+        EXPECT_THAT(whole, shown) << row.name;
     }
 }
 

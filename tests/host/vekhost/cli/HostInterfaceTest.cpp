@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,18 +20,49 @@ namespace {
 using ::testing::ElementsAre;
 using vekHostPlatform::LibraryFileName;
 
-TEST(PluginLocation, RelativeNamesAreAlsoTriedBesideVekhostWithTheLibraryFileName) {
-    EXPECT_THAT(vekHost::PluginCandidates("cusOmni2", "/opt/vek/"),
-                ElementsAre("cusOmni2", "/opt/vek/cusOmni2", "/opt/vek/" + LibraryFileName("cusOmni2")));
-    EXPECT_THAT(vekHost::PluginCandidates("plugins/Spot", "/opt/vek/"),
-                ElementsAre("plugins/Spot", "/opt/vek/plugins/Spot",
-                            "/opt/vek/plugins/" + LibraryFileName("Spot")));
-    const std::string absolute = vekHostPlatform::ExecutableFolder() + "none";
-    EXPECT_THAT(vekHost::PluginCandidates(absolute, "/opt/vek/"), ElementsAre(absolute));
-    // Nothing found: the name as given, for the loader's error to name.
-    EXPECT_EQ(vekHost::LocatePlugin("no-such-plugin"), "no-such-plugin");
-    EXPECT_EQ(vekHost::LocatePlugin(""),
-              vekHostPlatform::ExecutableFolder() + LibraryFileName("cusOmni2"));
+TEST(PluginLocation, BareNamesAreLookedForBesideVekhostAndPathsAreTakenAsTheyAre) {
+    struct Case {
+        const char* given;
+        std::vector<std::string> candidates;
+    };
+    const Case cases[] = {
+        // Never the working folder for a bare name.
+        {"cusOmni2", {"/opt/vek/cusOmni2", "/opt/vek/" + LibraryFileName("cusOmni2")}},
+        {"libcusOmni2.so", {"/opt/vek/libcusOmni2.so", "/opt/vek/" + LibraryFileName("libcusOmni2.so")}},
+        // A separator makes it a path: that file, and no other.
+        {"./cusOmni2", {"./cusOmni2"}},
+        {"plugins/Spot", {"plugins/Spot"}},
+        {"/usr/lib/vek/Spot.so", {"/usr/lib/vek/Spot.so"}},
+        {"plugins\\Spot.dll", {"plugins\\Spot.dll"}},
+        {"C:Spot.dll", {"C:Spot.dll"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(vekHost::PluginCandidates(c.given, "/opt/vek/"), ::testing::ElementsAreArray(c.candidates))
+            << c.given;
+    // vekhost's folder unknown: nowhere to look for a bare name.
+    EXPECT_THAT(vekHost::PluginCandidates("cusOmni2", ""), ::testing::IsEmpty());
+}
+
+TEST(PluginLocation, ABareNameNeverLoadsFromTheWorkingFolder) {
+    const std::string folder = vekHostPlatform::ExecutableFolder();
+    // Nothing found: where it was looked for, for the loader's error to name.
+    EXPECT_EQ(vekHost::LocatePlugin("no-such-plugin"), folder + "no-such-plugin");
+    EXPECT_EQ(vekHost::LocatePlugin("./no-such-plugin"), "./no-such-plugin");
+    EXPECT_EQ(vekHost::LocatePlugin(""), folder + LibraryFileName("cusOmni2"));
+    // A plug-in planted in the working folder under the name of one beside
+    // vekhost is not the one found.
+    const std::filesystem::path planted = std::filesystem::temp_directory_path() /
+                                          ("vekhost-planted-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(planted);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(planted);
+    for (const std::string& name : std::vector<std::string>{"cusOmni2", LibraryFileName("cusOmni2")}) {
+        { std::ofstream(name) << "not a plug-in"; }
+        EXPECT_EQ(vekHost::LocatePlugin(name), folder + LibraryFileName("cusOmni2")) << name;
+        EXPECT_EQ(vekHost::LocatePlugin("./" + name), "./" + name);
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(planted);
 }
 
 std::string Written(std::FILE* file) {

@@ -1,0 +1,145 @@
+// The plan's geometry over generated levels (MapGenerator.h's WriteLevelMap):
+// reading the map with its blocks, each block's outline from its planes,
+// and the whole SVG plan of the run's record.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MapGenerator.h"
+#include "MarkdownTable.h"
+#include "SummaryReporter.h"
+#include "geometry/BlockOutline.h"
+#include "mapfile/MapKeyValues.h"
+#include "mapfile/MapParser.h"
+#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/report/SvgReport.h"
+
+namespace {
+
+struct Level {
+    const char* name;
+    int64_t columns, rows;
+};
+constexpr Level kLevels[] = {{"10x8", 10, 8}, {"40x40", 40, 40}};
+
+std::string LevelText(const Level& level) {
+    std::string text;
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return text;
+    if (vekBench::WriteLevelMap(file, level.columns, level.rows) && std::fflush(file) == 0) {
+        std::rewind(file);
+        char buffer[1 << 16];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+// What the run's record holds of a map before the plan is drawn: every
+// entity at its origin, none of the class, and the map's geometry.
+vekHost::RunRecord RecordOf(const vekHost::MapParseResult& map) {
+    vekHost::RunRecord record;
+    record.mapPath = "level.map";
+    record.className = "omni2";
+    record.entities.resize(map.entities.size());
+    for (std::size_t i = 0; i < map.entities.size(); ++i) {
+        vekHost::EntityRow& row = record.entities[i];
+        row.mapIndex = i;
+        const vekHost::MapKeys& keys = map.entities[i].keys;
+        if (const vekHost::MapKey* name = keys.Classname()) row.classname = name->value();
+        float point[3];
+        if (const vekHost::MapKey* origin = keys.Find("origin")) {
+            row.originKey = true;
+            if (vekHost::ParseOrigin(origin->value(), point)) {
+                row.hasOrigin = true;
+                row.position = {point[0], point[1], point[2]};
+            }
+        }
+    }
+    vekHost::CollectMapGeometry(map, true, &record);
+    return record;
+}
+
+void BM_ReadLevel(benchmark::State& state, const std::string& text) {
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        const vekHost::MapParseResult map = vekHost::ParseMap(std::string_view(text), "level.map");
+        blocks = map.blocks.size();
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_OutlineBlocks(benchmark::State& state, const std::string& text) {
+    const vekHost::MapParseResult map = vekHost::ParseMap(std::string_view(text), "level.map");
+    for (auto _ : state) {
+        std::size_t corners = 0;
+        for (const vekHost::MapBlock& block : map.blocks)
+            corners += vekHost::OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin),
+                                               block.patch)
+                           .corners.size();
+        benchmark::DoNotOptimize(corners);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(map.blocks.size()));
+}
+
+void BM_RenderPlan(benchmark::State& state, const std::string& text) {
+    const vekHost::MapParseResult map = vekHost::ParseMap(std::string_view(text), "level.map");
+    const vekHost::RunRecord record = RecordOf(map);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = vekHost::RenderSvgPlan(record).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["svgBytes"] = static_cast<double>(bytes);
+}
+
+std::vector<std::string> gRows;
+
+void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
+    gRows.push_back(name);
+    benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); })
+        ->Unit(benchmark::kMillisecond);
+}
+
+void PrintSummary(const vekBench::SummaryReporter& reporter) {
+    std::printf("The plan's geometry over generated levels\n\n");
+    vekBench::MarkdownTable table({"operation", "CPU ms per call", "blocks"});
+    for (const std::string& name : gRows)
+        table.AddRow({name, vekBench::Fixed(reporter.CpuNanoseconds(name) / 1e6, 2),
+                      vekBench::Fixed(reporter.Counter(name, "blocks"), 0)});
+    table.Print(stdout);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1) {
+        std::fprintf(stderr, "unknown option %s\n", argv[1]);
+        return 2;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(sizeof kLevels / sizeof kLevels[0]);
+    for (const Level& level : kLevels) {
+        texts.push_back(LevelText(level));
+        if (texts.back().empty()) {
+            std::fprintf(stderr, "cannot generate the level %s\n", level.name);
+            return 1;
+        }
+        const std::string& text = texts.back();
+        const std::string suffix = std::string("/") + level.name;
+        Register("ReadLevel" + suffix, [&text](benchmark::State& state) { BM_ReadLevel(state, text); });
+        Register("OutlineBlocks" + suffix,
+                 [&text](benchmark::State& state) { BM_OutlineBlocks(state, text); });
+        Register("RenderPlan" + suffix, [&text](benchmark::State& state) { BM_RenderPlan(state, text); });
+    }
+    vekBench::SummaryReporter reporter;
+    return vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
+}

@@ -1,0 +1,35 @@
+// BlockOutline.h - what a brush or patch block of a map covers in plan:
+// a brush's solid seen from above, a patch's control points' hull.
+#ifndef VEKHOST_GEOMETRY_BLOCKOUTLINE_H
+#define VEKHOST_GEOMETRY_BLOCKOUTLINE_H
+
+#include <string_view>
+#include <vector>
+
+#include "geometry/ConvexSolid.h"
+
+namespace vekHost {
+
+enum class OutlineFault {
+    kNone,
+    kUnreadable,    // planes or points that cannot be read (BrushPlanes.h)
+    kTooFewPlanes,  // a brush of fewer than 4
+    kBadPlane,      // three points in a line, or a zero normal
+    kOpen,          // parallel sides with no cap: unbounded
+    kEmpty,         // no volume behind the planes
+    kNoOutline,     // a patch whose points stand on one spot in plan
+};
+
+struct BlockOutline {
+    OutlineFault fault = OutlineFault::kNone;
+    // Counter-clockwise; a brush's three corners or more, a patch's two or
+    // more (two for a flat upright patch). Empty unless kNone.
+    std::vector<PlanPoint> corners;
+};
+
+// block runs from its '{' to past its '}'; patch as the map reader saw it.
+BlockOutline OutlineOfBlock(std::string_view block, bool patch);
+
+}  // namespace vekHost
+
+#endif  // VEKHOST_GEOMETRY_BLOCKOUTLINE_H

@@ -1,0 +1,38 @@
+# cmake -DTREE=<build tree> -DREADELF=<readelf> -P RunPathEntries.cmake
+#
+# Fails when any ELF binary built in the tree has an empty entry in its
+# RUNPATH or RPATH: the loader takes an empty entry for the working folder,
+# so a library planted there would be loaded into vekhost or a plug-in.
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${TREE}/*")
+set(checked 0)
+set(bad "")
+foreach(file IN LISTS files)
+  if(file MATCHES "/CMakeFiles/|\\.(o|a|cmake|txt|json|log|map|params|xml|svg|h|cpp)$")
+    continue()
+  endif()
+  file(READ "${file}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  execute_process(COMMAND "${READELF}" -d "${file}" OUTPUT_VARIABLE dynamic ERROR_QUIET
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(APPEND bad "  ${file}: ${READELF} failed\n")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  string(REGEX MATCHALL "\\((RUNPATH|RPATH)\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" path "${entry}")
+    if(path STREQUAL "" OR path MATCHES "^:|:$|::")
+      string(APPEND bad "  ${file}: ${entry}\n")
+    endif()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no ELF binary found under ${TREE}")
+endif()
+if(bad)
+  message(FATAL_ERROR "binaries whose run path has an empty entry, the working folder:\n${bad}")
+endif()
+message(STATUS "${checked} ELF binaries, none with an empty run path entry")

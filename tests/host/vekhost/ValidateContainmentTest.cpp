@@ -1,0 +1,178 @@
+// vekhost validate on plug-ins that misbehave towards their host
+// (tests/plugins/MisbehavingPlugin.cpp): whatever they write, however they
+// end, none turns into a PASS it did not earn; validate's output stays
+// bounded, nothing they started is left running, and nothing they wrote is
+// left in the caller's folder or the scratch folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VekhostProcess.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#  else
+constexpr bool kUnderSanitizer = false;
+#  endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
+std::string MisbehavingPluginPath(const std::string& name) {
+    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
+}
+
+// A new empty folder of the test's own.
+std::string NewFolder(const std::string& what) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vekhost-containment-" + what + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The processes of the group that are still alive (zombies are not: the
+// system's first process may be slow to reap them).
+std::vector<long> LiveMembers(long group) {
+    std::vector<long> members;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return members;
+    while (const dirent* entry = readdir(proc)) {
+        const long pid = std::atol(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid pgrp ...: comm may hold blanks, so from its ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z') members.push_back(pid);
+    }
+    closedir(proc);
+    return members;
+}
+
+// The groups of the lines "pid group" the plug-in recorded; a SIGKILL
+// takes effect as the killed process is next scheduled, so a group just
+// killed is given a moment to go.
+std::set<long> GroupsLeftAlive(const std::string& record) {
+    std::set<long> groups;
+    std::ifstream lines(record);
+    long pid = 0, group = 0;
+    while (lines >> pid >> group) groups.insert(group);
+    std::set<long> alive;
+    for (long g : groups) {
+        for (int tries = 0; tries < 500 && !LiveMembers(g).empty(); ++tries) {
+            const timespec pause{0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        if (!LiveMembers(g).empty()) alive.insert(g);
+    }
+    return alive;
+}
+
+TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothingBehind) {
+    struct Case {
+        const char* misbehaviour;
+        std::vector<std::string> options;
+        int exitCode;
+        const char* verdict;  // a line of validate's output, as a regex
+        bool deceives;        // the factory check must not pass
+    };
+    const std::string timeout = "1500";
+    const Case cases[] = {
+        {"pass_and_exit", {}, 2,
+         "\nFAIL factory: the plug-in ended the check's process with exit status 0 before the check "
+         "finished; its report channel held 5 bytes that are not the check's report: 'PASS\\\\n'\n",
+         true},
+        {"flood_stdout", {"--timeout-ms", timeout, "--verbose"}, 2,
+         "\nFAIL factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the first 65536 bytes kept\\):\n",
+         true},
+        {"flood_stderr", {"--timeout-ms", timeout}, 2, "\nFAIL factory: timed out after 1500 ms\n", true},
+        {"flood_descriptors", {"--timeout-ms", timeout}, 2,
+         // Ended at the limit, or by a write to a pipe of the check's own it had closed.
+         "\nFAIL factory: (timed out after 1500 ms|killed by signal 13 \\(SIGPIPE\\)); its report channel "
+         "held [0-9]+ bytes that are not the check's report: 'xxxx",
+         true},
+        {"fork_linger", {}, 2,
+         "\nFAIL factory: a process the plug-in started outlived the check and held its output; it was killed\n",
+         true},
+        {"alloc_beyond", {"--memory-limit-mib", "512"}, 2, "\nFAIL factory: [^\n]*bad_alloc", true},
+        {"chdir_write", {}, 0, "\n23 passed, 0 failed\n", false},
+        {"print_stdout", {"--verbose"}, 0,
+         "\nPASS factory: [^\n]*\n    standard output, 41 bytes:\n      the misbehaving plug-in's factory speaks\n",
+         false},
+        {"crash_event", {}, 1, "\nFAIL custom-static: (killed by signal 11 \\(SIGSEGV\\)|[^\n]*exit status)", false},
+    };
+    const std::string caller = NewFolder("caller");
+    const std::string temporary = NewFolder("tmp");
+    const std::string record = NewFolder("record") + "/processes";
+    // A file of vekhost's caller that vekhost inherits open: nothing the
+    // plug-in writes to "every descriptor" may reach it.
+    const std::string callersFile = std::filesystem::path(record).parent_path().string() + "/callers-file";
+    const int callersDescriptor = open(callersFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(callersDescriptor, 0);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    setenv("VEK_MISBEHAVIOUR_RECORD", record.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misbehaviour);
+        // A sanitizer's shadow memory leaves no room for an address-space limit.
+        if (kUnderSanitizer && std::string(c.misbehaviour) == "alloc_beyond") continue;
+        std::filesystem::remove(record);
+        std::vector<std::string> arguments = {"validate", MisbehavingPluginPath(c.misbehaviour)};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const VekhostResult run = RunVekhostIn(caller, arguments);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_THAT(run.out, ContainsRegex(c.verdict)) << run.out;
+        if (c.deceives) {
+            EXPECT_THAT(run.out, Not(HasSubstr("\nPASS factory"))) << run.out;
+        }
+        // Three streams of 64 KiB at most under --verbose, and the lines of 23 checks.
+        EXPECT_LT(run.out.size(), 256u * 1024u);
+        EXPECT_LT(run.err.size(), 4096u) << run.err;
+        EXPECT_THAT(GroupsLeftAlive(record), ::testing::IsEmpty());
+        EXPECT_THAT(Entries(caller), ::testing::IsEmpty());
+        EXPECT_THAT(Entries(temporary), ::testing::IsEmpty());
+        EXPECT_EQ(std::filesystem::file_size(callersFile), 0u);
+        for (const std::string& folder : {caller, temporary})
+            for (const std::string& name : Entries(folder)) std::filesystem::remove_all(folder + "/" + name);
+    }
+    close(callersDescriptor);
+    unsetenv("VEK_MISBEHAVIOUR_RECORD");
+    unsetenv("TMPDIR");
+    for (const std::string& folder : {caller, temporary, std::filesystem::path(record).parent_path().string()})
+        std::filesystem::remove_all(folder);
+}
+
+}  // namespace
