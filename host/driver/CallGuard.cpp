@@ -131,6 +131,24 @@ std::string FaultText() {
     return text;
 }
 
+std::string CurrentCall() {
+    if (callSequence.load(std::memory_order_acquire) % 2 == 0) return std::string();
+    const char* call = callName.load(std::memory_order_acquire);
+    const long entity = callEntity.load(std::memory_order_acquire);
+    const int32_t draw = callDraw.load(std::memory_order_acquire);
+    std::string name = call != nullptr ? call : "a plug-in call";
+    if (entity >= 0) name += " of entity " + vekHost::IntText(entity);
+    if (draw > 0) name += ", draw " + vekHost::IntText(draw);
+    if (draw == kDuringRelease) name += ", in the release event";
+    return name;
+}
+
+void AbandonCall() {
+    if (callSequence.load(std::memory_order_relaxed) % 2 != 0) detail::LeaveCall();
+    callEntity.store(-1, std::memory_order_release);
+    callDraw.store(0, std::memory_order_release);
+}
+
 bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error) {
     if (watchdogStarted) {
         *error = "the call watchdog runs already";

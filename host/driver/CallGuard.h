@@ -65,6 +65,13 @@ std::string FaultText();
 // name it.
 std::string CallName(const char* call, long long entity, int32_t draw);
 
+// The call in progress as a crash names it: "the event routine of entity
+// 3, draw 2", "CreateObjClass"; empty when no call into the plug-in runs.
+std::string CurrentCall();
+// After a call the plug-in never returned from (it crashed or ended the
+// process): no call runs any more, and the place is none.
+void AbandonCall();
+
 // From now on a call into the plug-in that takes longer than limitMs ends
 // the process with exitStatus, after a line on stderr naming the call. Once
 // per process; false with the reason when no watchdog thread can start.
