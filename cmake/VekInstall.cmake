@@ -47,6 +47,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/vekSDKConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/VekPlugin.cmake
   ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekPlugin.map.in
+  ${PROJECT_SOURCE_DIR}/cmake/vekSDK/vekFactoryLinkage.cpp
   DESTINATION ${VEK_SDK_PACKAGE_DIR})
 # A Windows prefix carries the Windows toolchains and the wine runner; a
 # native one all of them.

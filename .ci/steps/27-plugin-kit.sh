@@ -86,6 +86,43 @@ wine_msvc() {
   echo "Microsoft-ABI template: validated and run clean under wine"
 }
 
+# The template broken as an author might break it must fail its build with
+# the fix named: a factory with C++ linkage fails the link, and a member
+# that hides a virtual function instead of overriding it warns (an error
+# under CMAKE_COMPILE_WARNING_AS_ERROR), with g++ and with clang.
+build_guards() {
+  local sdk=$scratch/sdk-default compiler
+  for compiler in g++ clang++; do
+    local linkage=$scratch/guard-linkage-$compiler hiding=$scratch/guard-hiding-$compiler
+    template_from "$sdk" "$linkage"
+    sed -i 's/^VEK_DECLARE_FACTORY(vekSpotClass);/vekSpotClass* CreateObjClass();/' "$linkage/cusSpot.h"
+    sed -i 's/^VEK_DEFINE_FACTORY(vekSpotClass)/vekSpotClass* CreateObjClass() { return nullptr; }/' \
+      "$linkage/SpotClass.cpp"
+    template_from "$sdk" "$hiding"
+    sed -i 's/CreateCustomStatic(vekQEntityRef\* entity, void\* keySource) override;/CreateCustomStatic(vekQEntityRef* entity, const void* keySource);/' \
+      "$hiding/cusSpot.h"
+    sed -i 's|CreateCustomStatic(vekQEntityRef\* entity, void\* /\*keySource\*/)|CreateCustomStatic(vekQEntityRef* entity, const void* /*keySource*/)|' \
+      "$hiding/SpotEntity.cpp"
+    local source expected
+    for source in "$linkage" "$hiding"; do
+      if [ "$source" = "$linkage" ]; then
+        expected='CreateObjClass_needs_C_linkage__declare_it_with_VEK_DECLARE_FACTORY_from_vekPlugin_h'
+      else
+        expected='overloaded-virtual'
+      fi
+      cmake -S "$source" -B "$source/build" -DCMAKE_PREFIX_PATH="$sdk" -DCMAKE_CXX_COMPILER="$compiler" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+      if cmake --build "$source/build" >"$source/build.log" 2>&1; then
+        echo "$source: the broken template built with $compiler" >&2; return 1
+      fi
+      grep -q -- "$expected" "$source/build.log" || {
+        cat "$source/build.log" >&2; echo "$source: no '$expected' in the failed build" >&2; return 1; }
+    done
+  done
+  echo "a factory with C++ linkage fails the link, a hiding member warns, with g++ and clang++"
+}
+
 step "install the SDK of default, mingw and msvc" install_sdks
 step "template, native, from the installed SDK" native
+step "the build's guards on a broken template" build_guards
 step "template in Microsoft's ABI, under wine" wine_msvc

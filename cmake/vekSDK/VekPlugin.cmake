@@ -119,6 +119,25 @@ function(vek_add_plugin name)
   target_link_libraries(${name} PRIVATE vekSDK::plugin)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
+  # A member that hides a virtual function of the SDK's classes instead of
+  # overriding it (a CreateCustomStatic with another signature) is never
+  # called by the host: the author's sources warn of it. The SDK's own
+  # sources are left out.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+    set(hiding_warnings /w14263 /w14264 /w14266)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+    set(hiding_warnings -Woverloaded-virtual)
+  else()
+    set(hiding_warnings "")
+  endif()
+  if(hiding_warnings)
+    set_property(SOURCE ${VEK_PLUGIN_SOURCES} APPEND PROPERTY COMPILE_OPTIONS ${hiding_warnings})
+    # g++ reports the hidden function where the SDK declares it, and says
+    # nothing of a declaration in a system header: the SDK's folder is an
+    # ordinary include folder here.
+    set_target_properties(${name} PROPERTIES NO_SYSTEM_FROM_IMPORTED ON)
+  endif()
+
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "")
     if(VEK_PLUGIN_DLLMAIN)
@@ -154,5 +173,8 @@ function(vek_add_plugin name)
       target_link_options(${name} PRIVATE LINKER:--no-undefined)
     endif()
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    # The factory must be defined with C linkage: a reference to the plain
+    # name fails the link otherwise, in a function named for the fix.
+    target_sources(${name} PRIVATE ${VEK_PLUGIN_RULES_DIR}/vekFactoryLinkage.cpp)
   endif()
 endfunction()

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "driver/CallGuard.h"
 #include "driver/SlotCall.h"
 
 namespace vekDriver {
@@ -35,13 +36,19 @@ std::string TextField(const void* object, std::size_t offset, std::size_t size) 
     return std::string(field, strnlen(field, size));
 }
 
+// A slot's call through the call boundary, named as messages name it.
+template <typename Result, typename... Args>
+Result Call(const char* name, void* object, int32_t slot, Args... args) {
+    return GuardedCall(name, [&] { return CallSlot<Result>(object, slot, args...); });
+}
+
 // Microsoft's scalar deleting destructor takes flags (1: free the block)
 // and returns the object; g++'s deleting entry takes nothing.
-void DestroyAt(void* object, const SlotLayout& layout, int32_t slot) {
+void DestroyAt(const char* name, void* object, const SlotLayout& layout, int32_t slot) {
     if (layout.destroyTakesFlags) {
-        CallSlot<void*>(object, slot, 1u);
+        Call<void*>(name, object, slot, 1u);
     } else {
-        CallSlot<void>(object, slot);
+        Call<void>(name, object, slot);
     }
 }
 
@@ -50,59 +57,59 @@ void DestroyAt(void* object, const SlotLayout& layout, int32_t slot) {
 #define VEK_SLOT(name) layout_->classSlots.name
 
 void ClassObject::Delete() {
-    DestroyAt(object_, *layout_, VEK_SLOT(destroy));
+    DestroyAt("the class's deleting destructor", object_, *layout_, VEK_SLOT(destroy));
     object_ = nullptr;
 }
-void ClassObject::AddParam(vekParam* param) { CallSlot<void>(object_, VEK_SLOT(AddParam), param); }
-void ClassObject::SortParams() { CallSlot<void>(object_, VEK_SLOT(SortParams)); }
-void ClassObject::SetModule(char* module) { CallSlot<void>(object_, VEK_SLOT(SetModule), module); }
-char* ClassObject::GetModule() { return CallSlot<char*>(object_, VEK_SLOT(GetModule)); }
-void ClassObject::AddRef() { CallSlot<void>(object_, VEK_SLOT(AddRef)); }
-void ClassObject::Release() { CallSlot<void>(object_, VEK_SLOT(Release)); }
-int ClassObject::GetRefCount() { return CallSlot<int>(object_, VEK_SLOT(GetRefCount)); }
+void ClassObject::AddParam(vekParam* param) { Call<void>("AddParam", object_, VEK_SLOT(AddParam), param); }
+void ClassObject::SortParams() { Call<void>("SortParams", object_, VEK_SLOT(SortParams)); }
+void ClassObject::SetModule(char* module) { Call<void>("SetModule", object_, VEK_SLOT(SetModule), module); }
+char* ClassObject::GetModule() { return Call<char*>("GetModule", object_, VEK_SLOT(GetModule)); }
+void ClassObject::AddRef() { Call<void>("AddRef", object_, VEK_SLOT(AddRef)); }
+void ClassObject::Release() { Call<void>("Release", object_, VEK_SLOT(Release)); }
+int ClassObject::GetRefCount() { return Call<int>("GetRefCount", object_, VEK_SLOT(GetRefCount)); }
 vekParam* ClassObject::GetParam(char* name) {
-    return CallSlot<vekParam*>(object_, VEK_SLOT(GetParamByName), name);
+    return Call<vekParam*>("GetParam", object_, VEK_SLOT(GetParamByName), name);
 }
 vekParam* ClassObject::GetParam(int index) {
-    return CallSlot<vekParam*>(object_, VEK_SLOT(GetParamByIndex), index);
+    return Call<vekParam*>("GetParam", object_, VEK_SLOT(GetParamByIndex), index);
 }
-void ClassObject::PrintParams() { CallSlot<void>(object_, VEK_SLOT(PrintParams)); }
-long ClassObject::Create() { return CallSlot<long>(object_, VEK_SLOT(Create)); }
+void ClassObject::PrintParams() { Call<void>("PrintParams", object_, VEK_SLOT(PrintParams)); }
+long ClassObject::Create() { return Call<long>("Create", object_, VEK_SLOT(Create)); }
 void ClassObject::Setup(char* name, char* file, char* module, void* next) {
-    CallSlot<void>(object_, VEK_SLOT(Setup), name, file, module, next);
+    Call<void>("Setup", object_, VEK_SLOT(Setup), name, file, module, next);
 }
-char* ClassObject::GetName() { return CallSlot<char*>(object_, VEK_SLOT(GetName)); }
-void* ClassObject::GetNext() { return CallSlot<void*>(object_, VEK_SLOT(GetNext)); }
-void ClassObject::SetNext(void* next) { CallSlot<void>(object_, VEK_SLOT(SetNext), next); }
+char* ClassObject::GetName() { return Call<char*>("GetName", object_, VEK_SLOT(GetName)); }
+void* ClassObject::GetNext() { return Call<void*>("GetNext", object_, VEK_SLOT(GetNext)); }
+void ClassObject::SetNext(void* next) { Call<void>("SetNext", object_, VEK_SLOT(SetNext), next); }
 void ClassObject::PrintComments(std::FILE* stream) {
-    CallSlot<void>(object_, VEK_SLOT(PrintComments), stream);
+    Call<void>("PrintComments", object_, VEK_SLOT(PrintComments), stream);
 }
-int ClassObject::Save(char* path) { return CallSlot<int>(object_, VEK_SLOT(Save), path); }
-int ClassObject::Backup() { return CallSlot<int>(object_, VEK_SLOT(Backup)); }
-int ClassObject::backup_file(char* path) { return CallSlot<int>(object_, VEK_SLOT(backup_file), path); }
+int ClassObject::Save(char* path) { return Call<int>("Save", object_, VEK_SLOT(Save), path); }
+int ClassObject::Backup() { return Call<int>("Backup", object_, VEK_SLOT(Backup)); }
+int ClassObject::backup_file(char* path) { return Call<int>("backup_file", object_, VEK_SLOT(backup_file), path); }
 
 ObjObject ClassObject::CreateObj() {
-    return ObjObject(CallSlot<void*>(object_, VEK_SLOT(CreateObj)), layout_);
+    return ObjObject(Call<void*>("CreateObj", object_, VEK_SLOT(CreateObj)), layout_);
 }
-int ClassObject::Identify(char* type) { return CallSlot<int>(object_, VEK_SLOT(Identify), type); }
+int ClassObject::Identify(char* type) { return Call<int>("Identify", object_, VEK_SLOT(Identify), type); }
 void ClassObject::ParamChanged(vekParam* param) {
-    CallSlot<void>(object_, VEK_SLOT(ParamChanged), param);
+    Call<void>("ParamChanged", object_, VEK_SLOT(ParamChanged), param);
 }
-void ClassObject::PrintInfo() { CallSlot<void>(object_, VEK_SLOT(PrintInfo)); }
-void ClassObject::LoadData(unsigned char* data) { CallSlot<void>(object_, VEK_SLOT(LoadData), data); }
-void ClassObject::SaveData(unsigned char* data) { CallSlot<void>(object_, VEK_SLOT(SaveData), data); }
-uint32_t ClassObject::GetDataSize() { return CallSlot<uint32_t>(object_, VEK_SLOT(GetDataSize)); }
-uint32_t ClassObject::GetClassID() { return CallSlot<uint32_t>(object_, VEK_SLOT(GetClassID)); }
-void ClassObject::SetClassID(uint32_t id) { CallSlot<void>(object_, VEK_SLOT(SetClassID), id); }
+void ClassObject::PrintInfo() { Call<void>("PrintInfo", object_, VEK_SLOT(PrintInfo)); }
+void ClassObject::LoadData(unsigned char* data) { Call<void>("LoadData", object_, VEK_SLOT(LoadData), data); }
+void ClassObject::SaveData(unsigned char* data) { Call<void>("SaveData", object_, VEK_SLOT(SaveData), data); }
+uint32_t ClassObject::GetDataSize() { return Call<uint32_t>("GetDataSize", object_, VEK_SLOT(GetDataSize)); }
+uint32_t ClassObject::GetClassID() { return Call<uint32_t>("GetClassID", object_, VEK_SLOT(GetClassID)); }
+void ClassObject::SetClassID(uint32_t id) { Call<void>("SetClassID", object_, VEK_SLOT(SetClassID), id); }
 
 long ClassObject::CreateCustomStatic(vekQEntityRef* entity, void* keySource) {
-    return CallSlot<long>(object_, VEK_SLOT(CreateCustomStatic), entity, keySource);
+    return Call<long>("CreateCustomStatic", object_, VEK_SLOT(CreateCustomStatic), entity, keySource);
 }
 long ClassObject::CreateCustomDynamic(float* values) {
-    return CallSlot<long>(object_, VEK_SLOT(CreateCustomDynamic), values);
+    return Call<long>("CreateCustomDynamic", object_, VEK_SLOT(CreateCustomDynamic), values);
 }
 long ClassObject::CreateCustomDynamicEvent(float* values) {
-    return CallSlot<long>(object_, VEK_SLOT(CreateCustomDynamicEvent), values);
+    return Call<long>("CreateCustomDynamicEvent", object_, VEK_SLOT(CreateCustomDynamicEvent), values);
 }
 
 #undef VEK_SLOT
@@ -132,21 +139,21 @@ void ClassObject::SetParamEntry(int32_t index, vekParam* param) {
 #define VEK_SLOT(name) layout_->objSlots.name
 
 void ObjObject::Delete() {
-    DestroyAt(object_, *layout_, VEK_SLOT(destroy));
+    DestroyAt("vekObj's deleting destructor", object_, *layout_, VEK_SLOT(destroy));
     object_ = nullptr;
 }
-char* ObjObject::GetName() { return CallSlot<char*>(object_, VEK_SLOT(GetName)); }
-void* ObjObject::GetClass() { return CallSlot<void*>(object_, VEK_SLOT(GetClass)); }
-void ObjObject::LoadData(unsigned char** data) { CallSlot<void>(object_, VEK_SLOT(LoadData), data); }
-void ObjObject::SaveData(unsigned char** data) { CallSlot<void>(object_, VEK_SLOT(SaveData), data); }
-uint32_t ObjObject::GetDataSize() { return CallSlot<uint32_t>(object_, VEK_SLOT(GetDataSize)); }
+char* ObjObject::GetName() { return Call<char*>("vekObj::GetName", object_, VEK_SLOT(GetName)); }
+void* ObjObject::GetClass() { return Call<void*>("vekObj::GetClass", object_, VEK_SLOT(GetClass)); }
+void ObjObject::LoadData(unsigned char** data) { Call<void>("vekObj::LoadData", object_, VEK_SLOT(LoadData), data); }
+void ObjObject::SaveData(unsigned char** data) { Call<void>("vekObj::SaveData", object_, VEK_SLOT(SaveData), data); }
+uint32_t ObjObject::GetDataSize() { return Call<uint32_t>("vekObj::GetDataSize", object_, VEK_SLOT(GetDataSize)); }
 void ObjObject::LoadData_2(unsigned char** data) {
-    CallSlot<void>(object_, VEK_SLOT(LoadData_2), data);
+    Call<void>("vekObj::LoadData_2", object_, VEK_SLOT(LoadData_2), data);
 }
 void ObjObject::SaveData_2(unsigned char** data) {
-    CallSlot<void>(object_, VEK_SLOT(SaveData_2), data);
+    Call<void>("vekObj::SaveData_2", object_, VEK_SLOT(SaveData_2), data);
 }
-uint32_t ObjObject::GetDataSize_2() { return CallSlot<uint32_t>(object_, VEK_SLOT(GetDataSize_2)); }
+uint32_t ObjObject::GetDataSize_2() { return Call<uint32_t>("vekObj::GetDataSize_2", object_, VEK_SLOT(GetDataSize_2)); }
 
 #undef VEK_SLOT
 

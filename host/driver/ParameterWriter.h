@@ -30,9 +30,13 @@ bool WriteParameter(vekDriver::ClassObject module, const std::string& name, cons
 
 // Writes every text in order and returns one message per failure, each
 // prefixed with where it came from; empty when all were written. These are
-// the user's values, so a float must be finite.
+// the user's values, so a float must be finite. A value written that
+// changed another parameter's value (a field too small for it, its bytes
+// run into the next) adds a message to *overruns, when not null: the
+// plug-in's fault, not the input's.
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
-                                         const std::vector<ParameterText>& texts);
+                                         const std::vector<ParameterText>& texts,
+                                         std::vector<std::string>* overruns = nullptr);
 
 }  // namespace vekHost
 

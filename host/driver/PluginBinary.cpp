@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "driver/CallGuard.h"
 #include "driver/SlotCall.h"
 #include "platform/HostPlatform.h"
 #include "watch/ImportWatch.h"
@@ -54,7 +55,11 @@ void PluginBinary::Close() {
 VEK_DRIVER_FOREIGN_CALL ClassObject PluginBinary::CreateClass() const {
     if (factory_ == nullptr) return ClassObject();
     // Single inheritance throughout: the factory's pointer is the object's.
-    return ClassObject(static_cast<void*>(factory_()), layout_);
+    const vekObjClassFactory factory = factory_;
+    return ClassObject(GuardedCall(VEK_FACTORY_EXPORT_NAME, [factory]() VEK_DRIVER_FOREIGN_CALL {
+                           return static_cast<void*>(factory());
+                       }),
+                       layout_);
 }
 
 void* PluginBinary::FindExport(const char* name) const {

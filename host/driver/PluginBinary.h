@@ -28,6 +28,13 @@ public:
     // Unloads the library. Every object it made must be deleted first, and
     // nothing that points into it (tracker tags, say) read afterwards.
     void Close();
+    // Forgets the library without unloading it: after the plug-in crashed
+    // or ended the process, none of its code may run again, its static
+    // objects' destructors included.
+    void Abandon() {
+        library_ = nullptr;
+        factory_ = nullptr;
+    }
     bool IsOpen() const { return library_ != nullptr; }
 
     // A new class object from the factory, owned by the caller (end it with

@@ -3,6 +3,7 @@
 #include "driver/World.h"
 
 #include "common/AsciiNames.h"
+#include "driver/CallGuard.h"
 #include "common/NumberFormat.h"
 #include "mapfile/MapKeyValues.h"
 
@@ -129,15 +130,20 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
 
 void World::CreateAll(ClassObject custom) {
     for (WorldEntity& entity : entities_) {
+        const CallPlace place(static_cast<long long>(entity.mapIndex), 0);
         entity.createResult = custom.CreateCustomStatic(&entity.record, &entity.keys);
         entity.created = true;
     }
 }
 
 void World::SendEvent(int32_t event) {
+    if (event == kEventDraw) ++draws_;
+    const int32_t during = event == kEventDraw ? draws_ : event == kEventRelease ? kDuringRelease : 0;
     for (WorldEntity& entity : entities_) {
         vekEntityEventRoutine routine = entity.record.eventRoutine;
-        if (routine != nullptr) routine(&entity.record, 0, event, 0, 0);
+        if (routine == nullptr) continue;
+        const CallPlace place(static_cast<long long>(entity.mapIndex), during);
+        GuardedCall("the event routine", [&] { routine(&entity.record, 0, event, 0, 0); });
     }
 }
 

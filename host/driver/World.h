@@ -63,7 +63,10 @@ public:
     // CreateCustomStatic for every entity, in map order, through the class's
     // table.
     void CreateAll(ClassObject custom);
-    // The event for every entity whose record has an event routine.
+    // The event for every entity whose record has an event routine. A
+    // routine that throws is kept as a fault (CallGuard.h) and the event
+    // goes on to the next entity; draw events are numbered from 1 in the
+    // faults' names.
     void SendEvent(int32_t event);
     // What the engine does with a built world: CreateAll, frames draw
     // events, then the release event.
@@ -83,6 +86,7 @@ private:
     std::vector<nyWorld::EntityKey> keys_;  // the key sources' pairs, sized once
     std::vector<std::string> warnings_;
     bool built_ = false;
+    int32_t draws_ = 0;  // the draw events sent so far
 };
 
 }  // namespace vekDriver

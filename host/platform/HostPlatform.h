@@ -10,6 +10,7 @@
 #define VEKHOST_PLATFORM_HOSTPLATFORM_H
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,56 @@ const char* TextFileLineEnd();
 // them. Nothing is allocated for good and nothing fails; without such an
 // allocator this does nothing.
 void PrepareHeapForLargeRun(std::size_t peakBytes);
+
+// ---- a watchdog ----------------------------------------------------------------
+
+// Runs body(argument) on a thread of its own, which is never joined: it
+// lives until the process ends. False with the reason when none can start.
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error);
+// Suspends the calling thread for about this many milliseconds.
+void SleepMilliseconds(int milliseconds);
+
+// ---- the host's own output ----------------------------------------------------
+
+// Copies standard output to a descriptor of its own, which no program the
+// host starts inherits, and points standard output at standard error: what
+// a guest prints, or a guest closing standard output, reaches only
+// standard error from then on. Gives a stream on the copy (text mode on
+// Windows), the caller's to close; null with the reason when standard
+// output cannot be copied.
+std::FILE* KeepStandardOutputAside(std::string* error);
+// A write to a pipe whose reader has gone fails (EPIPE) instead of ending
+// the process. Nothing to do on Windows, where it always fails so.
+void IgnoreBrokenPipes();
+
+// ---- a guest that ends the process --------------------------------------------
+
+struct GuestEnd {
+    enum class Kind {
+        kReturned,  // the body returned
+        kCrashed,   // a processor fault or an abort inside it
+        kExited,    // it called exit
+    };
+    Kind kind = Kind::kReturned;
+    // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b",
+    // "EXCEPTION_ACCESS_VIOLATION at cusSpot.dll+0x1a2b"; kExited: "exit".
+    std::string what;
+};
+
+// Called where the process cannot go on after a guest's end (Windows): it
+// may write its line and must return; the process then ends with the
+// status given to RunGuest.
+using GuestLastWords = void (*)(const GuestEnd& end);
+
+// Runs body(argument), the host's calls into a guest. When the guest
+// crashes (SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS, handled on an
+// alternate stack) or calls exit inside it, POSIX comes back here and
+// returns how it ended: the guest's frames are abandoned, and the caller
+// must neither call it again nor unload it. Windows cannot leave the
+// guest's frames behind: there lastWords is called for an unhandled
+// exception (an access violation and the like) or an exit, and the process
+// ends with exitStatus. _exit cannot be seen from inside the process.
+GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus);
 
 // ---- child processes ---------------------------------------------------------
 

@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <setjmp.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -539,6 +542,180 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
     CloseBoth(errPipe);
     Finish(child, started, deadline, request.timeoutMs, &outcome);
     return outcome;
+}
+
+namespace {
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* argument;
+};
+
+void* RunThread(void* start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.body(copy.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- the host's own output ----------------------------------------------------
+
+std::FILE* KeepStandardOutputAside(std::string* error) {
+    std::fflush(stdout);
+    const int kept = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (kept < 0) {
+        *error = std::string("cannot copy standard output: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        *error = std::string("cannot point standard output at standard error: ") + std::strerror(errno);
+        close(kept);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(kept, "w");
+    if (stream == nullptr) {
+        *error = std::string("cannot open a stream on standard output: ") + std::strerror(errno);
+        close(kept);
+    }
+    return stream;
+}
+
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
+// ---- a guest that ends the process --------------------------------------------
+
+namespace {
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
+
+// The way back from a guest's end, and what the handlers found. Set only
+// by the host's one thread that calls the guest, which is also the thread
+// a synchronous fault is delivered to.
+sigjmp_buf guestReturn;
+volatile sig_atomic_t guestArmed = 0;
+volatile sig_atomic_t guestSignal = 0;
+uintptr_t guestAddress = 0;
+bool guestHandlersSet = false;
+
+// The instruction that faulted; 0 where this side cannot read it.
+uintptr_t FaultingInstruction(void* context) {
+    const auto* machine = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.pc);
+#else
+    (void)machine;
+    return 0;
+#endif
+}
+
+void OnGuestCrash(int signal, siginfo_t* /*info*/, void* context) {
+    if (guestArmed == 0) {
+        // Not the guest's: the default action, as if no handler were set.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        raise(signal);
+        return;
+    }
+    guestArmed = 0;
+    guestSignal = signal;
+    guestAddress = FaultingInstruction(context);
+    siglongjmp(guestReturn, 1);
+}
+
+void OnGuestExit() {
+    if (guestArmed == 0) return;
+    guestArmed = 0;
+    siglongjmp(guestReturn, 2);
+}
+
+// "libcusSpot.so+0x1a2b": the binary holding the address and the offset
+// into it, or the bare address.
+std::string PlaceOf(uintptr_t address) {
+    char hex[2 * sizeof address + 1];
+    Dl_info info{};
+    if (address != 0 && dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr &&
+        info.dli_fbase != nullptr) {
+        const char* slash = std::strrchr(info.dli_fname, '/');
+        const char* file = slash != nullptr ? slash + 1 : info.dli_fname;
+        std::snprintf(hex, sizeof hex, "%llx",
+                      static_cast<unsigned long long>(address - reinterpret_cast<uintptr_t>(info.dli_fbase)));
+        return std::string(file) + "+0x" + hex;
+    }
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(address));
+    return std::string("0x") + hex;
+}
+
+bool SetGuestHandlers() {
+    // A fault from a stack overflow needs a stack of its own to be handled on.
+    const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), 64 * 1024);
+    stack_t alternate{};
+    alternate.ss_sp = std::malloc(size);  // kept for the process's life
+    alternate.ss_size = size;
+    if (alternate.ss_sp == nullptr || sigaltstack(&alternate, nullptr) != 0) return false;
+    struct sigaction action {};
+    action.sa_sigaction = OnGuestCrash;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kCrashSignals)
+        if (sigaction(signal, &action, nullptr) != 0) return false;
+    return std::atexit(OnGuestExit) == 0;
+}
+
+// Disarmed however body leaves, an exception included.
+void CallArmed(void (*body)(void*), void* argument) {
+    struct Armed {
+        Armed() { guestArmed = 1; }
+        ~Armed() { guestArmed = 0; }
+    } armed;
+    body(argument);
+}
+
+}  // namespace
+
+GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/, int /*exitStatus*/) {
+    GuestEnd end;
+    if (!guestHandlersSet) guestHandlersSet = SetGuestHandlers();
+    if (sigsetjmp(guestReturn, 1) == 0) {
+        CallArmed(body, argument);
+        return end;
+    }
+    // Back from a handler: guestSignal tells which.
+    if (guestSignal != 0) {
+        end.kind = GuestEnd::Kind::kCrashed;
+        end.what = std::string(SignalName(guestSignal)) + " at " + PlaceOf(guestAddress);
+        guestSignal = 0;
+    } else {
+        end.kind = GuestEnd::Kind::kExited;
+        end.what = "exit";
+    }
+    return end;
+}
+
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {
+    auto* start = new ThreadStart{body, argument};
+    pthread_t thread;
+    const int failed = pthread_create(&thread, nullptr, RunThread, start);
+    if (failed != 0) {
+        delete start;
+        *error = std::strerror(failed);
+        return false;
+    }
+    pthread_detach(thread);
+    return true;
+}
+
+void SleepMilliseconds(int milliseconds) {
+    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace vekHostPlatform

@@ -1,10 +1,15 @@
 // The Win32 side of the host's platform seam: LoadLibraryA with its error
 // in words, GetModuleFileNameA, GetConsoleMode, and CreateProcessA, of the
 // host itself where POSIX would fork.
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -446,5 +451,148 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     closeAll();
     return outcome;
 }
+
+namespace {
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* argument;
+};
+
+DWORD WINAPI RunThread(LPVOID start) {
+    const ThreadStart copy = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    copy.body(copy.argument);
+    return 0;
+}
+
+}  // namespace
+
+// ---- the host's own output ----------------------------------------------------
+
+std::FILE* KeepStandardOutputAside(std::string* error) {
+    std::fflush(stdout);
+    const int kept = _dup(1);
+    if (kept < 0) {
+        *error = std::string("cannot copy standard output: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // The copy's handle must not reach the programs the host starts.
+    SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(kept)), HANDLE_FLAG_INHERIT, 0);
+    if (_dup2(2, 1) != 0) {
+        *error = std::string("cannot point standard output at standard error: ") + std::strerror(errno);
+        _close(kept);
+        return nullptr;
+    }
+    // A guest writing to the process's standard handle reaches standard error too.
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    std::FILE* stream = _fdopen(kept, "w");
+    if (stream == nullptr) {
+        *error = std::string("cannot open a stream on standard output: ") + std::strerror(errno);
+        _close(kept);
+    }
+    return stream;
+}
+
+void IgnoreBrokenPipes() {}
+
+// ---- a guest that ends the process --------------------------------------------
+
+namespace {
+
+struct Guest {
+    bool armed = false;
+    GuestLastWords lastWords = nullptr;
+    int exitStatus = 0;
+    bool hooksSet = false;
+};
+Guest guest;
+
+const char* ExceptionName(DWORD code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "EXCEPTION_ACCESS_VIOLATION";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "EXCEPTION_ILLEGAL_INSTRUCTION";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "EXCEPTION_INT_DIVIDE_BY_ZERO";
+    case EXCEPTION_STACK_OVERFLOW: return "EXCEPTION_STACK_OVERFLOW";
+    case EXCEPTION_IN_PAGE_ERROR: return "EXCEPTION_IN_PAGE_ERROR";
+    case EXCEPTION_PRIV_INSTRUCTION: return "EXCEPTION_PRIV_INSTRUCTION";
+    default: return "an unhandled exception";
+    }
+}
+
+// "cusSpot.dll+0x1a2b", or the bare address.
+std::string PlaceOf(const void* address) {
+    char hex[2 * sizeof address + 1];
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = {};
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCSTR>(address), &module) != 0 &&
+        GetModuleFileNameA(module, path, sizeof path) != 0) {
+        path[sizeof path - 1] = '\0';
+        const char* file = path;
+        for (const char* c = path; *c != '\0'; ++c)
+            if (*c == '\\' || *c == '/') file = c + 1;
+        std::snprintf(hex, sizeof hex, "%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address) -
+                                                      reinterpret_cast<uintptr_t>(module)));
+        return std::string(file) + "+0x" + hex;
+    }
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+    return std::string("0x") + hex;
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+    if (!guest.armed) return EXCEPTION_CONTINUE_SEARCH;
+    guest.armed = false;
+    GuestEnd end;
+    end.kind = GuestEnd::Kind::kCrashed;
+    end.what = std::string(ExceptionName(exception->ExceptionRecord->ExceptionCode)) + " at " +
+               PlaceOf(exception->ExceptionRecord->ExceptionAddress);
+    guest.lastWords(end);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guest.exitStatus));
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void OnGuestExit() {
+    if (!guest.armed) return;
+    guest.armed = false;
+    GuestEnd end;
+    end.kind = GuestEnd::Kind::kExited;
+    end.what = "exit";
+    guest.lastWords(end);
+    std::_Exit(guest.exitStatus);
+}
+
+}  // namespace
+
+GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus) {
+    guest.lastWords = lastWords;
+    guest.exitStatus = exitStatus;
+    if (!guest.hooksSet) {
+        SetUnhandledExceptionFilter(OnUnhandledException);
+        guest.hooksSet = std::atexit(OnGuestExit) == 0;
+    }
+    // Disarmed however body leaves, an exception included.
+    struct Armed {
+        Armed() { guest.armed = true; }
+        ~Armed() { guest.armed = false; }
+    } armed;
+    body(argument);
+    return GuestEnd{};
+}
+
+bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {
+    auto* start = new ThreadStart{body, argument};
+    HANDLE thread = CreateThread(nullptr, 0, RunThread, start, 0, nullptr);
+    if (thread == nullptr) {
+        delete start;
+        *error = "CreateThread failed with error " + vekHost::UnsignedText(GetLastError());
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+void SleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 }  // namespace vekHostPlatform

@@ -16,6 +16,9 @@
 //                      there too
 //   print_stdout       its factory prints a line on standard output
 //   crash_event        its event routine writes through a null pointer
+//   exit_event         its event routine calls exit(4) at the 2nd draw it is sent
+//   abort_static       its CreateCustomStatic calls abort
+//   close_stdout       its factory closes standard output
 //
 // When VEK_MISBEHAVIOUR_RECORD names a file, the factory appends a line
 // "pid process-group" to it, and so does any process it starts, so that a
@@ -73,14 +76,28 @@ namespace {
     return 0;
 }
 
+// Draws counted over all entities: with two, the 2nd is the second
+// entity's first.
+[[maybe_unused]] int VEK_C_CALL ExitingEvent(vekQEntityRef*, uint32_t, int32_t event, uint32_t, uint32_t) {
+    static int draws = 0;
+    if (event == VEK_EVENT_DRAW && ++draws == 2) exit(4);
+    return 0;
+}
+
 class MisbehavingClass : public vekOmni2Class {
 public:
-#if defined(VEK_MISBEHAVIOUR_crash_event)
+#if defined(VEK_MISBEHAVIOUR_crash_event) || defined(VEK_MISBEHAVIOUR_exit_event)
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
         const long result = vekOmni2Class::CreateCustomStatic(entity, keySource);
+#  if defined(VEK_MISBEHAVIOUR_crash_event)
         entity->eventRoutine = CrashingEvent;
+#  else
+        entity->eventRoutine = ExitingEvent;
+#  endif
         return result;
     }
+#elif defined(VEK_MISBEHAVIOUR_abort_static)
+    long CreateCustomStatic(vekQEntityRef*, void*) override { abort(); }
 #endif
 };
 
@@ -119,8 +136,12 @@ void Misbehave() {
 #elif defined(VEK_MISBEHAVIOUR_print_stdout)
     printf("the misbehaving plug-in's factory speaks\n");
     fflush(stdout);
-#elif defined(VEK_MISBEHAVIOUR_crash_event)
-    // In its event routine, above.
+#elif defined(VEK_MISBEHAVIOUR_crash_event) || defined(VEK_MISBEHAVIOUR_exit_event) || \
+    defined(VEK_MISBEHAVIOUR_abort_static)
+    // In its class, above.
+#elif defined(VEK_MISBEHAVIOUR_close_stdout)
+    fclose(stdout);
+    close(STDOUT_FILENO);
 #else
 #  error "define VEK_MISBEHAVIOUR_<name> with one of the names above"
 #endif

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <stdexcept>
+
 #include "cusOmni2.h"
 #include "platform/vekPlatform.h"
 
@@ -306,6 +308,67 @@ public:
         entity->eventRoutine = FreedBeforeToldEvent;
         entity->flags = render == 0 ? 0x200u : 0u;
         return 0;
+// The instance's spare word counts the entity's draws.
+int VEK_C_CALL ThrowingEvent(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second, uint32_t third) {
+    auto* instance = static_cast<Omni2Instance*>(entity->instance);
+    if (event == VEK_EVENT_DRAW && instance != nullptr && ++instance->reserved == 6)
+        throw std::runtime_error("the 6th draw");
+    return Omni2EntityCallback(entity, first, event, second, third);
+}
+
+template <>
+class FaultyClass<Fault::throw_on_draw_6> : public vekOmni2Class {
+public:
+    long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
+        const long result = vekOmni2Class::CreateCustomStatic(entity, keySource);
+        if (entity->instance != nullptr) entity->eventRoutine = ThrowingEvent;
+        return result;
+    }
+};
+
+// The class derives from the SDK's custom class directly, as a new
+// author's does, and its CreateCustomStatic takes a const key source: a
+// new function beside the SDK's, which stays at slot 29 and fails every
+// entity. The SDK's warning of a hidden virtual is the fault here.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#endif
+class WrongSignatureClass : public vekCustomClass {
+public:
+    long CreateCustomStatic(vekQEntityRef* entity, const void* /*keySource*/) {
+        entity->flags = 0;
+        return 0;
+    }
+};
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
+
+// Its text parameter's field holds 32 bytes, before two more parameters'
+// fields; the host writes up to 64 into it.
+template <>
+class FaultyClass<Fault::text_field_32> : public vekOmni2Class {
+public:
+    FaultyClass() {
+        AddParam(new vekParam("label", PARAM_STRING, label, -1));
+        AddParam(new vekParam("glow", &glow, -1));
+        AddParam(new vekParam("seed", &seed, -1));
+    }
+    char label[32] = "lamp";
+    float glow = 0.5f;
+    int32_t seed = 7;
+    // The overrun stays inside the object, for the checks to see.
+    char spare[48] = {};
+};
+
+template <>
+class FaultyClass<Fault::addref_no_release> : public vekOmni2Class {
+public:
+    long Create() override {
+        const long result = vekOmni2Class::Create();
+        AddRef();  // the fault: no Release ever gives it back
+        return result;
     }
 };
 
@@ -318,6 +381,21 @@ struct Factory {
 template <>
 struct Factory<Fault::factory_null> {
     static vekOmni2Class* Create() { return nullptr; }
+};
+
+template <>
+struct Factory<Fault::factory_throws> {
+    static vekOmni2Class* Create() { throw std::logic_error("no lamp today"); }
+};
+
+// The factory's type is the light class's; the engine takes the object as
+// the custom class it is.
+template <>
+struct Factory<Fault::static_wrong_signature> {
+    static vekOmni2Class* Create() {
+        vekCustomClass* object = VEK_NEW WrongSignatureClass();
+        return reinterpret_cast<vekOmni2Class*>(object);
+    }
 };
 
 }  // namespace

@@ -50,6 +50,10 @@ const CommandTable<RunOptions>& RunCommandTable() {
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
             FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
+            NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX,
+                      "the most one call into the plug-in may take; a call\n"
+                      "that takes longer ends the run with exit status 2")
+                .DefaultIs("no limit"),
         },
         "the class name and module text hold at most 63 characters, the autosave\n"
         "and save paths at most 255; map, parameter and autosave files must be\n"

@@ -56,6 +56,7 @@ struct RunOptions {
     std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
+    int32_t timeoutMs = 0;  // the most one plug-in call may take; 0: no limit
 
     // The module's file as Setup gets it.
     std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }

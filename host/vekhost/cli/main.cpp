@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostPlatform.h"
 #include "vekhost/cli/CommandLine.h"
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/HostActivity.h"
@@ -42,6 +43,9 @@ int Dispatch(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that has gone is a write error on the report, said as such
+    // and exit status 2, not a silent end by SIGPIPE.
+    vekHostPlatform::IgnoreBrokenPipes();
     // Failures are returned as exit statuses; nothing escapes from here.
     try {
         return Dispatch(std::vector<std::string>(argv + 1, argv + argc));

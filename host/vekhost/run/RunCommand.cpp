@@ -3,6 +3,7 @@
 #include "vekhost/run/RunCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "driver/BaseMembers.h"
+#include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
 #include "driver/World.h"
@@ -137,23 +140,50 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
 }
 
 // The class object with the entities, from Create to the release events.
+// After a call that threw, the run goes straight to the release events:
+// the class is left as the engine would leave it, and the report shows
+// what came before.
 void DriveClass(ClassObject module, World* world, int32_t frames) {
     module.Create();
-    module.PrintParams();
-    {
+    if (!vekDriver::Faulted()) module.PrintParams();
+    if (!vekDriver::Faulted()) {
         ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities", 0);
         if (world->Entities().size() >= kManyEntities) creating.Show();
         world->CreateAll(module);
     }
-    {
+    if (!vekDriver::Faulted()) {
         const DrawsCountedOnly counting;
         ProgressLine drawing("drawing " + IntText(frames) + " frames", static_cast<uint64_t>(frames));
-        for (int32_t frame = 0; frame < frames; ++frame) {
+        for (int32_t frame = 0; frame < frames && !vekDriver::Faulted(); ++frame) {
             world->SendEvent(vekDriver::kEventDraw);
             drawing.Advance(static_cast<uint64_t>(frame) + 1);
         }
     }
     world->SendEvent(vekDriver::kEventRelease);
+}
+
+// CreateCustomStatic's failures, summed up on stderr like the world's
+// warnings: the report lists each entity's answer. When the class's table
+// still holds the SDK's own CreateCustomStatic, which fails every entity,
+// the author's member of that name overrides nothing.
+void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module) {
+    std::size_t failed = 0;
+    const WorldEntity* first = nullptr;
+    for (const WorldEntity& entity : world.Entities()) {
+        if (!entity.created || entity.createResult == 0) continue;
+        if (first == nullptr) first = &entity;
+        ++failed;
+    }
+    if (failed == 0) return;
+    std::string warning = "vekhost: warning: CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
+                          UnsignedText(world.Entities().size()) + " entities (entity " +
+                          UnsignedText(first->mapIndex) + " first, with " +
+                          Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
+    SetActivity("reading the class's table");
+    if (vekDriver::HoldsBaseCreateCustomStatic(library, module))
+        warning += "; " + vekDriver::BaseCreateCustomStaticNote(module);
+    PrintError(warning);
+    SetActivity("running the plug-in");
 }
 
 void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
@@ -183,19 +213,58 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
-int Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
-            RunRecord* record) {
+// Writes the plan, the page and the report; false, with the reason
+// printed, when the report could not be written whole.
+bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
+             RunRecord* record, std::FILE* report) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
         !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
         record->problems.push_back("cannot write the page " + options.htmlPath);
-    if (options.json) {
-        WriteJsonReport(*record, stdout);
-    } else {
-        WriteTextReport(*record, stdout);
-    }
-    return record->problems.empty() ? kExitClean : kExitProblem;
+    errno = 0;
+    bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
+    written = std::fflush(report) == 0 && std::ferror(report) == 0 && written;
+    const int reason = errno;
+    written = std::fclose(report) == 0 && written;
+    if (!written)
+        PrintError(std::string("vekhost: cannot write the report: ") +
+                   (reason != 0 ? std::strerror(reason) : "the stream failed"));
+    return written;
+}
+
+// What the guarded part of the run works on.
+struct PluginRun {
+    const RunOptions* options;
+    RunInputs* inputs;
+    RunRecord* record;
+    World* world;
+    PluginBinary* library;
+    bool ok = true;
+};
+
+bool DrivePlugin(PluginRun& run);
+
+void CallPlugin(void* argument) {
+    PluginRun& run = *static_cast<PluginRun*>(argument);
+    run.ok = DrivePlugin(run);
+}
+
+// "the plug-in crashed in the event routine of entity 3, draw 2: SIGSEGV
+// at libcusSpot.so+0x1a2b"; call is empty when no plug-in call ran.
+std::string PluginEndText(const vekHostPlatform::GuestEnd& end, const std::string& call) {
+    const bool crashed = end.kind == vekHostPlatform::GuestEnd::Kind::kCrashed;
+    std::string text = crashed ? "the plug-in crashed" : "the plug-in ended the process";
+    text += call.empty() ? std::string(" while vekhost was ") + CurrentActivity() + ", outside its calls"
+                         : " in " + call;
+    text += crashed ? ": " + end.what : ": it called " + end.what;
+    return text;
+}
+
+// Where the process cannot go on (Windows): the line alone.
+void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
+    PrintError("vekhost: " + PluginEndText(end, vekDriver::CurrentCall()));
+    std::fflush(stderr);
 }
 
 // Builds the world, runs the class on it and records what the engine was
@@ -228,6 +297,32 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     nyConsole::Capture(true);
     vekWatch::Reset();
     PluginBinary library;
+    PluginRun run{&options, inputs, record, &world, &library};
+    const vekHostPlatform::GuestEnd end =
+        vekHostPlatform::RunGuest(CallPlugin, &run, SayPluginEnded, kExitPluginEnded);
+    if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) return run.ok;
+    // The plug-in's frames are gone: none of its code runs again, not even
+    // its static objects' destructors, and what the engine was asked for
+    // until then is the report.
+    record->pluginEnded = PluginEndText(end, vekDriver::CurrentCall());
+    vekDriver::AbandonCall();
+    library.Abandon();
+    record->problems.insert(record->problems.begin(), record->pluginEnded);
+    CollectEngineRecord(world, inputs->map.entities, record);
+    record->console = nyConsole::Captured();
+    nyConsole::Capture(false);
+    return true;
+}
+
+// The plug-in's part of the run, from loading it to unloading it, run by
+// RunGuest. run.ok false when the run cannot start, with the reason printed.
+bool DrivePlugin(PluginRun& run) {
+    const RunOptions& options = *run.options;
+    RunInputs* inputs = run.inputs;
+    RunRecord* record = run.record;
+    World& world = *run.world;
+    PluginBinary& library = *run.library;
+    std::string error;
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         PrintError(error);
         return false;
@@ -237,7 +332,17 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     const std::string unwatched = vekWatch::UnwatchedReason();
     if (vekWatch::Enabled() && !unwatched.empty())
         PrintError("warning: the plug-in's own heap, file and clock calls are not watched: " + unwatched);
+    vekDriver::ClearFaults();
     ClassObject module = library.CreateClass();
+    if (module.IsNull() && vekDriver::Faulted()) {
+        // Reported: the factory's exception is the plug-in's fault.
+        record->problems.push_back(vekDriver::FaultText());
+        CollectEngineRecord(world, inputs->map.entities, record);
+        library.Close();
+        record->console = nyConsole::Captured();
+        nyConsole::Capture(false);
+        return true;
+    }
     if (module.IsNull()) {
         PrintError(record->pluginPath + ": CreateObjClass returned no class object");
         return false;
@@ -256,7 +361,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
         std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
         module.SetModule(fileModule.data());
     }
-    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
+    std::vector<std::string> overruns;
+    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters, &overruns);
     if (!failures.empty()) {
         for (const std::string& failure : failures) PrintError(failure);
         module.Delete();
@@ -265,9 +371,19 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     record->moduleText = module.ModuleField();
 
     DriveClass(module, &world, options.frames);
-    SaveAndBackUp(options, module, record);
+    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module);
+    if (!vekDriver::Faulted()) SaveAndBackUp(options, module, record);
+    // Every reference the run's entities took is given back by now.
+    const int references = vekDriver::Faulted() ? 0 : module.GetRefCount();
     module.Delete();  // the deleting destructor, into the plug-in's tracked delete
     SetActivity("collecting the engine's record");
+    // What threw and what the parameters overran come first: the rest may
+    // follow from them.
+    if (vekDriver::Faulted()) record->problems.push_back(vekDriver::FaultText());
+    record->problems.insert(record->problems.end(), overruns.begin(), overruns.end());
+    if (references != 0)
+        record->problems.push_back("the class's reference count is " + IntText(references) +
+                                   " after the run, where it must be back at 0: an AddRef without its Release");
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
@@ -281,11 +397,64 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
 
 }  // namespace
 
-int RunCommand(const RunOptions& options) {
-    vekWatch::SetEnabled(!options.noWatch);
+namespace {
+
+// An output path as the host's own folder names it now, so that a plug-in
+// moving to another folder does not move it. False when the path as it is
+// then no longer fits the class object's field (of VEK_FILE_SIZE bytes).
+bool Anchor(std::string* path, const char* what, bool fieldBound, std::string* error) {
+    if (path->empty()) return true;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
+    if (failed) {
+        *error = std::string(what) + " " + *path + ": cannot tell the folder it names: " + failed.message();
+        return false;
+    }
+    const std::string anchored = absolute.string();
+    if (fieldBound && anchored.size() >= VEK_FILE_SIZE) {
+        *error = std::string(what) + " " + *path + ": as an absolute path, " + anchored + ", it is " +
+                 UnsignedText(anchored.size()) + " characters long; the class object holds at most " +
+                 UnsignedText(VEK_FILE_SIZE - 1);
+        return false;
+    }
+    *path = anchored;
+    return true;
+}
+
+bool AnchorOutputs(RunOptions* options, std::string* autosavePath, std::string* error) {
+    return Anchor(autosavePath, "--autosave", true, error) && Anchor(&options->savePath, "--save", true, error) &&
+           Anchor(&options->svgPath, "--svg", false, error) && Anchor(&options->htmlPath, "--html", false, error);
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& given) {
+    vekWatch::SetEnabled(!given.noWatch);
+    // The report's own stream, taken before the plug-in is loaded: what the
+    // plug-in prints goes to stderr, and its closing standard output
+    // cannot take the report with it.
+    std::string error;
+    std::FILE* report = vekHostPlatform::KeepStandardOutputAside(&error);
+    if (report == nullptr) {
+        PrintError("vekhost: " + error);
+        return kExitNotRun;
+    }
+    RunOptions options = given;
+    std::string autosavePath = options.AutosavePath();
+    if (!AnchorOutputs(&options, &autosavePath, &error)) {
+        PrintError("vekhost: " + error);
+        std::fclose(report);
+        return kExitNotRun;
+    }
+    options.autosavePath = autosavePath;
+    options.hasAutosave = true;
+
     SetActivity("reading the inputs");
     RunInputs inputs;
-    if (!ReadInputs(options, &inputs)) return kExitNotRun;
+    if (!ReadInputs(options, &inputs)) {
+        std::fclose(report);
+        return kExitNotRun;
+    }
 
     // The plug-in may write into its entities' values, which lie in the
     // map's bytes; the page shows them as the map has them.
@@ -296,9 +465,19 @@ int RunCommand(const RunOptions& options) {
     record.mapPath = options.mapPath;
     record.pluginPath = LocatePlugin(options.pluginPath);
     record.className = options.className;
-    record.autosavePath = options.hasAutosave ? options.autosavePath : options.className + ".txt";
+    record.autosavePath = autosavePath;
     record.frames = options.frames;
-    if (!RunClass(options, &inputs, &record)) return kExitNotRun;
+    if (options.timeoutMs > 0) {
+        if (!vekDriver::StartCallWatchdog(options.timeoutMs, kExitNotRun, &error)) {
+            PrintError("vekhost: cannot keep --timeout-ms: " + error);
+            std::fclose(report);
+            return kExitNotRun;
+        }
+    }
+    if (!RunClass(options, &inputs, &record)) {
+        std::fclose(report);
+        return kExitNotRun;
+    }
     CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
@@ -310,7 +489,13 @@ int RunCommand(const RunOptions& options) {
     nyWorld::Reset();
 
     SetActivity("writing the report");
-    return Publish(options, inputs.map, mapAsRead, &record);
+    const bool written = Publish(options, inputs.map, mapAsRead, &record, report);
+    // After the report, as the last thing said: the call the plug-in never
+    // came back from.
+    if (!record.pluginEnded.empty()) PrintError("vekhost: " + record.pluginEnded);
+    if (!written) return kExitNotRun;
+    if (!record.pluginEnded.empty()) return kExitPluginEnded;
+    return record.problems.empty() ? kExitClean : kExitProblem;
 }
 
 }  // namespace vekHost

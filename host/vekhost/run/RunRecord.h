@@ -151,6 +151,10 @@ struct RunRecord {
 
     // Why the run fails (exit status 1); empty for a clean run.
     std::vector<std::string> problems;
+    // "the plug-in crashed in ...": the plug-in crashed or ended the
+    // process inside one of its calls (exit status 3); the first problem
+    // too. Empty when its calls all returned.
+    std::string pluginEnded;
 };
 
 // Fills in what the engine stand-ins recorded and decides the problems.

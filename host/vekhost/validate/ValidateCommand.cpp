@@ -2,8 +2,10 @@
 #include "vekhost/validate/ValidateCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -27,9 +29,13 @@ namespace vekHost {
 
 namespace {
 
+// The first error writing the report (an errno value), or 0.
+int reportError = 0;
+
 void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if ((std::fflush(stdout) != 0 || !written) && reportError == 0) reportError = errno != 0 ? errno : EIO;
 }
 
 // A new empty folder under the system's temporary folder, or empty.
@@ -196,8 +202,9 @@ std::string IsolationWords(const ValidateOptions& options) {
 
 }  // namespace
 
-int ValidateCommand(const ValidateOptions& options) {
-    vekWatch::SetEnabled(!options.noWatch);
+namespace {
+
+int Validate(const ValidateOptions& options) {
     if (options.list) return ListChecks();
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
@@ -281,6 +288,18 @@ int ValidateCommand(const ValidateOptions& options) {
     }
     if (!gateFailed.empty()) return kExitNotRun;
     return tally.failed == 0 ? kExitClean : kExitProblem;
+}
+
+}  // namespace
+
+int ValidateCommand(const ValidateOptions& options) {
+    vekWatch::SetEnabled(!options.noWatch);
+    const int status = Validate(options);
+    // Results that did not reach their reader are no verdict.
+    if (reportError == 0) return status;
+    std::fputs(("validate: cannot write the report: " + std::string(std::strerror(reportError)) + "\n").c_str(),
+               stderr);
+    return kExitNotRun;
 }
 
 }  // namespace vekHost

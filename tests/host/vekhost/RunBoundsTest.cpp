@@ -180,7 +180,7 @@ TEST(RunOutOfMemory, SaysWhatItWasDoing) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_THAT(run.err, Not(HasSubstr("bad_alloc")));
         EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
-        EXPECT_THAT(run.err, MatchesRegex(".*: out of memory while [a-z' ]+\n"));
+        EXPECT_THAT(run.err, MatchesRegex(".*: out of memory while [a-z' -]+\n"));
         messages.push_back(run.err);
         if (messages.size() > 1 && messages[messages.size() - 2] == kWorld && run.err != kWorld) break;
     }

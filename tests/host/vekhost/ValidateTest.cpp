@@ -28,6 +28,11 @@ const char* const kChecks[] = {
 constexpr std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
 constexpr std::size_t kSeededChecks = 3;  // world, random-params, save-backup
 
+// A seeded check names its seed after its name.
+bool Seeded(const std::string& check) {
+    return check == "world" || check == "random-params" || check == "save-backup";
+}
+
 std::string FaultPluginPath(const std::string& fault) {
     return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
 }
@@ -47,7 +52,7 @@ TEST(Validate, LightPluginPassesEveryCheck) {
     EXPECT_THAT(run.out, HasSubstr(": seed 1, 1 round,"));
     for (const char* check : kChecks) {
         const std::string name = check;
-        const bool seeded = name == "world" || name == "random-params" || name == "save-backup";
+        const bool seeded = Seeded(name);
         if (name == "binary-interface") continue;
         EXPECT_THAT(run.out, HasSubstr("\nPASS " + name + (seeded ? " (seed 1)" : "") + "\n"));
     }
@@ -162,7 +167,8 @@ TEST(Validate, EverySeededFaultFailsItsCheck) {
         // With no class from the factory, nothing is left to check.
         EXPECT_EQ(run.exitCode, c.failing[0] == "factory" ? 2 : 1) << run.out << run.err;
         EXPECT_EQ(FailedChecks(run.out), c.failing) << run.out;
-        EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] + ": ")) << run.out;
+        EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] + (Seeded(c.failing[0]) ? " (seed 1): " : ": ")))
+            << run.out;
         EXPECT_THAT(run.out, HasSubstr(c.reason)) << run.out;
     }
 }

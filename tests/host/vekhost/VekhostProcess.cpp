@@ -47,6 +47,10 @@ VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::str
     return RunThroughShell("cd \"$0\" && exec \"$@\"", folder, arguments);
 }
 
+VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments) {
+    return RunThroughShell("out=$0; exec \"$@\" >\"$out\"", path, arguments);
+}
+
 VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments) {
     // script takes one shell command: each argument quoted for the shell.
     std::string command = "exec";

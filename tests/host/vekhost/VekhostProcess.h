@@ -22,6 +22,10 @@ VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
 // The same with folder as its working folder.
 VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::string>& arguments);
 
+// The same with its standard output written to the file at path
+// (/dev/full, say); out stays empty.
+VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments);
+
 // The same with its output on a terminal: script(1) gives it one, and
 // whatever it wrote to either stream comes back in out, with the
 // terminal's line ends.

@@ -3,6 +3,8 @@
 // group (CheckGroups.h).
 #include "vekhost/validate/checks/CheckTable.h"
 
+#include "driver/CallGuard.h"
+
 #include <exception>
 
 #include "ny/nyConsole.h"
@@ -78,6 +80,7 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
     nyStandIns::Reset();
     vekWatch::Reset();
     nyConsole::Capture(true);
+    vekDriver::ClearFaults();
     bool passed = false;
     try {
         passed = check.run(context, message);
@@ -85,6 +88,12 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
         *message = std::string("exception: ") + error.what();
     } catch (...) {
         *message = "unknown exception";
+    }
+    // A plug-in call that threw is what the check found, whatever it made
+    // of the answers that followed.
+    if (vekDriver::Faulted()) {
+        passed = false;
+        *message = vekDriver::FaultText();
     }
     nyConsole::Capture(false);
     return passed;

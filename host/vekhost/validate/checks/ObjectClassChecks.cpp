@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "driver/BaseMembers.h"
 #include "driver/EngineVerdict.h"
 #include "driver/PluginBinary.h"
 #include "driver/World.h"
@@ -180,7 +181,10 @@ bool CheckCustomStatic(const CheckContext& context, std::string* message) {
     std::string problem;
     if (results[0] != 0 || results[1] != 0)
         problem = "CreateCustomStatic returned " + Hex32Text(static_cast<uint32_t>(results[0] != 0 ? results[0] : results[1])) +
-                  "; a custom class takes each static entity and returns 0";
+                  "; a custom class takes each static entity and returns 0" +
+                  (vekDriver::HoldsBaseCreateCustomStatic(session.Library(), module)
+                       ? "; " + vekDriver::BaseCreateCustomStaticNote(module)
+                       : std::string());
     else if (records[0].eventRoutine == nullptr || records[1].eventRoutine == nullptr)
         problem = "CreateCustomStatic left the entity's event routine (offset 0x20) null: the engine could neither "
                   "draw the entity nor release it";
@@ -319,7 +323,7 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
                                      ", not " + IntText(start));
         if (nyShader::LiveCount() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::LiveCount()) +
-                                     " shaders are still live");
+                                     (nyShader::LiveCount() == 1 ? " shader is" : " shaders are") + " still live");
         if (nyShader::BadDestroys() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::BadDestroys()) +
                                      " destroys of shaders that were not live");

@@ -11,6 +11,10 @@ namespace vekHost {
 
 namespace {
 
+// Draws of each entity: enough for a fault that shows after the first few
+// (a count the instance keeps, a buffer that fills) to show here.
+constexpr int kDrawsPerEntity = 8;
+
 const char* const kAxes[] = {"x", "y", "z", "X", "Y", "Z", "", "diagonal"};
 
 std::string RandomOrigin(SeededRandom* random) {
@@ -63,7 +67,7 @@ bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t
                         std::string* message) {
     const std::vector<nyMemLeak::Block> before = nyMemLeak::LiveBlocks();
     MapParseResult map = RandomEntities(random, count, kCheckClassName);
-    if (!DriveWorld(session->Module(), map, kCheckClassName, 2, message)) return false;
+    if (!DriveWorld(session->Module(), map, kCheckClassName, kDrawsPerEntity, message)) return false;
     const std::string left = vekDriver::NewLiveBlocks(before);
     if (!left.empty())
         return Fail(message, "after " + UnsignedText(count) + " entities were released: " + left);

@@ -27,7 +27,7 @@ bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::s
                 int frames, std::string* message);
 
 // A world of count random entities given to the session's class, drawn
-// and released, then the class's deletion, each step checked for what it
+// eight times and released, then the class's deletion, each step checked for what it
 // leaves behind. False with the reason in *message.
 bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t count,
                         std::string* message);

@@ -1,0 +1,119 @@
+// CallGuard.h - the boundary of every call into the plug-in.
+//
+// An exception leaving a plug-in's function (the factory, a slot, the
+// event routine) is caught here and kept as a fault, named with the call
+// and the entity and draw it was made for; the call then answers its
+// type's zero. The host goes on from there: a run stops its draws and
+// reports, a check fails with the fault's text.
+//
+// Catching needs the plug-in to throw through the host's C++ runtime: a
+// native plug-in and a mingw DLL beside a mingw host do. The engine's DLL
+// built without a runtime (VEK_PLUGIN_NO_RUNTIME, cl.exe's /EHs-c-) cannot
+// throw at all; a processor fault (an access violation) is no exception and
+// ends the process, as it ends the engine's.
+//
+// A call that never returns cannot be unwound either: with a time limit
+// (StartCallWatchdog) a watchdog thread ends the process when one call
+// outlasts it, naming the call.
+#ifndef VEK_DRIVER_CALLGUARD_H
+#define VEK_DRIVER_CALLGUARD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+#include <type_traits>
+
+namespace vekDriver {
+
+// The draw field of a call made during the release event.
+constexpr int32_t kDuringRelease = -1;
+
+struct CallFault {
+    std::string call;       // "the event routine", "CreateCustomStatic", "CreateObjClass"
+    long long entity = -1;  // map index of the entity it was made for; -1 for none
+    int32_t draw = 0;       // the draw event's number from 1, kDuringRelease, or 0 for neither
+    std::string thrown;     // "std::runtime_error: what it said"
+};
+
+// The entity (and draw) the calls made while it lives are made for; the
+// place it found is back when it ends.
+class CallPlace {
+public:
+    CallPlace(long long entity, int32_t draw);
+    ~CallPlace();
+    CallPlace(const CallPlace&) = delete;
+    CallPlace& operator=(const CallPlace&) = delete;
+
+private:
+    long long entity_;
+    int32_t draw_;
+};
+
+// Whether a call threw since the last ClearFaults, the first that did,
+// and how many did.
+bool Faulted();
+const CallFault& FirstFault();
+std::size_t FaultCount();
+void ClearFaults();
+// "the event routine of entity 3 threw during draw 6: std::runtime_error:
+// bad lamp", with "; 11 more calls threw" when others followed. Empty
+// without a fault.
+std::string FaultText();
+// "the event routine of entity 3 during draw 6": a call as the messages
+// name it.
+std::string CallName(const char* call, long long entity, int32_t draw);
+
+// The call in progress as a crash names it: "the event routine of entity
+// 3, draw 2", "CreateObjClass"; empty when no call into the plug-in runs.
+std::string CurrentCall();
+// After a call the plug-in never returned from (it crashed or ended the
+// process): no call runs any more, and the place is none.
+void AbandonCall();
+
+// From now on a call into the plug-in that takes longer than limitMs ends
+// the process with exitStatus, after a line on stderr naming the call. Once
+// per process; false with the reason when no watchdog thread can start.
+bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error);
+
+namespace detail {
+void EnterCall(const char* call) noexcept;
+void LeaveCall() noexcept;
+void RecordFault(const char* call, const std::exception* thrown) noexcept;
+}  // namespace detail
+
+// body() is the call into the plug-in; call names it as messages do.
+// std::bad_alloc alone goes on: it is the host's own stand-ins out of
+// memory, thrown through the plug-in that called them, and the host's
+// out-of-memory handling names what it was doing.
+template <typename Body>
+auto GuardedCall(const char* call, Body&& body) -> decltype(body()) {
+    using Result = decltype(body());
+    detail::EnterCall(call);
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            body();
+            detail::LeaveCall();
+            return;
+        } else {
+            Result result = body();
+            detail::LeaveCall();
+            return result;
+        }
+    } catch (const std::bad_alloc&) {
+        detail::LeaveCall();
+        throw;
+    } catch (const std::exception& thrown) {
+        detail::LeaveCall();
+        detail::RecordFault(call, &thrown);
+    } catch (...) {
+        detail::LeaveCall();
+        detail::RecordFault(call, nullptr);
+    }
+    if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+}  // namespace vekDriver
+
+#endif  // VEK_DRIVER_CALLGUARD_H

@@ -1,0 +1,139 @@
+// vekhost run on plug-ins that misbehave towards their host
+// (tests/plugins/MisbehavingPlugin.cpp): what they print cannot break the
+// report, a folder they move to cannot move its output files, and a crash
+// or an exit inside one of their calls is named after the report so far.
+// And a report that cannot be written is an error, for run and validate.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "VekhostProcess.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string MisbehavingPluginPath(const std::string& name) {
+    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
+}
+
+TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
+    struct Case {
+        const char* misbehaviour;
+        std::vector<std::string> options;
+        int exitCode;
+        const char* out;       // a part of the report, as a regex
+        const char* lastLine;  // stderr's last line, as a regex; "" for any
+    };
+    const Case cases[] = {
+        // Printed on standard output, the line goes to stderr; the JSON stays whole.
+        {"print_stdout", {"--json"}, 0, "\"problems\": \\[\\]", ""},
+        {"close_stdout", {}, 0, "\nresult: clean\n$", ""},
+        // Relative output paths still name the folder run was started in.
+        {"chdir_write",
+         {"--svg", "plan.svg", "--html", "page.html", "--autosave", "auto.txt", "--save"},
+         0, "\nresult: clean\n$", ""},
+        {"crash_event", {"--frames", "3"}, 3,
+         "\nresult: FAILED: the plug-in crashed in the event routine of entity 0, draw 1: SIGSEGV at "
+         "libMisbehaving_crash_event\\.so\\+0x[0-9a-f]+[;\n]",
+         "^vekhost: the plug-in crashed in the event routine of entity 0, draw 1: SIGSEGV at "
+         "libMisbehaving_crash_event\\.so\\+0x[0-9a-f]+$"},
+        {"abort_static", {}, 3, "\nresult: FAILED: the plug-in crashed in CreateCustomStatic of entity 0: SIGABRT at ",
+         "^vekhost: the plug-in crashed in CreateCustomStatic of entity 0: SIGABRT at [^ ]+\\+0x[0-9a-f]+$"},
+        {"exit_event", {"--frames", "3"}, 3,
+         "\nresult: FAILED: the plug-in ended the process in the event routine of entity 1, draw 1: it called exit",
+         "^vekhost: the plug-in ended the process in the event routine of entity 1, draw 1: it called exit$"},
+    };
+    TempDir dir;
+    const std::string map = dir.Path("two.map");
+    TempDir::Write(map, "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\"\n}\n"
+                        "{\n\"classname\" \"omni2\"\n\"origin\" \"4 5 6\"\n}\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misbehaviour);
+        // chdir_write moves to the folder above the one it starts in.
+        const std::string folder = dir.Path(std::string(c.misbehaviour) + "/in");
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> arguments = {"run", map, "--plugin", MisbehavingPluginPath(c.misbehaviour)};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        if (std::string(c.misbehaviour) != "chdir_write") arguments.insert(arguments.end(), {"--autosave", "a.txt"});
+        const VekhostResult run = RunVekhostIn(folder, arguments);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_THAT(run.out, ContainsRegex(c.out)) << run.out << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
+        std::string err = run.err;
+        if (!err.empty() && err.back() == '\n') err.pop_back();
+        const std::string lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
+        if (*c.lastLine != '\0') {
+            EXPECT_THAT(lastLine, ContainsRegex(c.lastLine)) << run.err;
+            // The line comes once, after the report.
+            EXPECT_EQ(err.find("vekhost: the plug-in"), err.rfind("vekhost: the plug-in")) << run.err;
+        }
+        if (std::string(c.misbehaviour) == "print_stdout") {
+            EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+            EXPECT_THAT(run.err, HasSubstr("the misbehaving plug-in's factory speaks\n"));
+        }
+        if (std::string(c.misbehaviour) == "chdir_write") {
+            for (const char* name : {"plan.svg", "page.html", "auto.txt"}) {
+                EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+                EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.misbehaviour) + "/" + name))) << name;
+            }
+            // The plug-in did move.
+            EXPECT_TRUE(std::filesystem::exists(dir.Path("chdir_write/misbehaviour-was-here.txt")));
+        }
+    }
+}
+
+// vekhost with standard output on a pipe whose reader has gone, waited for;
+// stderr kept in errPath.
+int RunIntoClosedPipe(const std::vector<std::string>& arguments, const std::string& errPath) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    close(pipeEnds[0]);
+    std::vector<std::string> texts = {VEKHOST_PATH};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        if (err >= 0) dup2(err, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(RunContainment, AReportThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    const std::vector<std::string> run = {"run", ExamplePath("showroom.map"), "--autosave", dir.Path("a.txt")};
+    const std::vector<std::string> validate = {"validate", "--in-process"};
+    for (const auto& arguments : {run, validate}) {
+        SCOPED_TRACE(arguments[0]);
+        const VekhostResult full = RunVekhostWithOutputTo("/dev/full", arguments);
+        EXPECT_EQ(full.exitCode, 2) << full.err;
+        EXPECT_THAT(full.err, EndsWith(": cannot write the report: No space left on device\n"));
+    }
+    const std::string err = dir.Path("err.txt");
+    EXPECT_EQ(RunIntoClosedPipe(run, err), 2);
+    EXPECT_EQ(TempDir::Read(err), "vekhost: cannot write the report: Broken pipe\n");
+}
+
+}  // namespace
