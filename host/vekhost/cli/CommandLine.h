@@ -71,6 +71,9 @@ struct ValidateOptions {
     std::string junitPath;  // empty: no JUnit file
     bool verbose = false;
     bool list = false;  // print the checks and stop
+    std::vector<std::string> includes;  // --include texts: globs, comma lists
+    std::vector<std::string> excludes;  // --exclude texts
+    std::string keepFolder;  // empty: every scratch folder goes at the end
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.
