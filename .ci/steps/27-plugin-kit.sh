@@ -3,10 +3,12 @@
 # into a temporary prefix by each of the default, mingw and msvc builds, the
 # template plug-in (examples/template-plugin) copied out of the prefix into
 # a folder outside the tree and built from the prefix alone, then
-#   native  vekhost validate on it, vekhost run on its map;
+#   native  ctest, whose test vek_add_validate_test made runs vekhost
+#           validate on it and writes its JUnit file; vekhost run on its map;
 #   wine    the template built with the installed Microsoft-ABI toolchain
-#           against the msvc prefix, validated and run by the mingw prefix's
-#           vekhost.exe under wine.
+#           against the msvc prefix, validated by ctest through the mingw
+#           prefix's vekhost.exe under wine (named by VEKHOST_EXECUTABLE and
+#           CMAKE_CROSSCOMPILING_EMULATOR) and run by it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -51,6 +53,19 @@ check_run_report() {
   done
 }
 
+# The template's validate test, run by ctest: it must pass and leave its
+# JUnit file; the closing count and the binary-interface line are shown.
+validate_by_ctest() {
+  local build=$1 junit=$1/cusSpot-validate.xml
+  if ! ctest --test-dir "$build" --no-tests=error --output-on-failure >"$build/ctest.out"; then
+    tr -d '\r' <"$build/ctest.out" >&2; echo "$build: the validate test failed" >&2; return 1
+  fi
+  [ -s "$junit" ] || { echo "$junit: not written by the validate test" >&2; return 1; }
+  grep -q '<testsuites [^>]*tests="23" failures="0" errors="0"' "$junit" ||
+    { cat "$junit" >&2; echo "$junit: not 23 checks without a failure or error" >&2; return 1; }
+  tr -d '\r' <"$build/Testing/Temporary/LastTest.log" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
+}
+
 native() {
   local sdk=$scratch/sdk-default source=$scratch/native-src build=$scratch/native-build
   template_from "$sdk" "$source"
@@ -58,9 +73,7 @@ native() {
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build "$build" -j"$jobs" >/dev/null
   local plugin=$build/libcusSpot.so
-  (cd "$source" && "$sdk/bin/vekhost" validate "$plugin" >"$scratch/native-validate") || {
-    cat "$scratch/native-validate" >&2; echo "validate of the native template failed" >&2; return 1; }
-  grep -E '^[0-9]+ passed' "$scratch/native-validate"
+  validate_by_ctest "$build"
   (cd "$source" && "$sdk/bin/vekhost" run spots.map --plugin "$plugin" --class spot \
      --params spots.params >"$scratch/native-run")
   check_run_report "$scratch/native-run"
@@ -73,13 +86,13 @@ wine_msvc() {
   template_from "$sdk" "$source"
   cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/vekSDK/toolchains/msvc-i686.cmake" \
-    -DCMAKE_PREFIX_PATH="$sdk" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+    -DCMAKE_PREFIX_PATH="$sdk" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DVEKHOST_EXECUTABLE="$hosts/bin/vekhost.exe" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$hosts/lib/cmake/vekSDK/toolchains/wine-run.sh;$scratch/wineprefix" >/dev/null
   cmake --build "$build" -j"$jobs" >/dev/null
   local plugin=$build/cusSpot.dll
   local wine=("$hosts/lib/cmake/vekSDK/toolchains/wine-run.sh" "$scratch/wineprefix" "$hosts/bin/vekhost.exe")
-  (cd "$source" && "${wine[@]}" validate "$plugin" >"$scratch/wine-validate") || {
-    tr -d '\r' <"$scratch/wine-validate" >&2; echo "validate of the msvc template under wine failed" >&2; return 1; }
-  tr -d '\r' <"$scratch/wine-validate" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
+  validate_by_ctest "$build"
   (cd "$source" && "${wine[@]}" run spots.map --plugin "$plugin" --class spot \
      --params spots.params >"$scratch/wine-run")
   check_run_report "$scratch/wine-run"

@@ -8,15 +8,20 @@
 #     not-found message in one piece;
 #   - the template, copied out of the package, built with its presets
 #     clang-cl-debug and clang-cl-release (the package's clang-cl toolchain;
-#     Release linked with /OPT:REF /OPT:ICF), each validated and run on its
-#     map by the package's vekhost.exe under wine.
+#     Release linked with /OPT:REF /OPT:ICF), each validated by ctest (the
+#     template's vek_add_validate_test, the package's vekhost.exe under the
+#     wine runner the clang-cl toolchain names) and run on its map by that
+#     vekhost.exe under wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scratch=$(mktemp -d)
 # The wine server of the scratch prefix goes before the prefix does.
 cleanup() {
-  if [ -d "$scratch/wineprefix" ]; then WINEPREFIX=$scratch/wineprefix wineserver -k 2>/dev/null || true; fi
+  local prefix
+  for prefix in "$scratch/wineprefix" "$scratch"/cusSpot/build/*/wineprefix; do
+    if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -77,11 +82,15 @@ template() {
     if [ $config = release ] && ! grep -q '/OPT:REF /OPT:ICF' "$source/build/$preset/build.ninja"; then
       echo "$preset: cusSpot.dll not linked with /OPT:REF /OPT:ICF" >&2; return 1
     fi
-    if (cd "$source" && "${wine[@]}" validate "$plugin" >"$scratch/validate-$config"); then
-      tr -d '\r' <"$scratch/validate-$config" | grep -E '^(PASS binary-interface|[0-9]+ passed)' | sed "s/^/$preset: /"
+    local build=$source/build/$preset
+    if ctest --test-dir "$build" --no-tests=error >"$scratch/ctest-$config" &&
+       grep -q '<testsuites [^>]*failures="0" errors="0"' "$build/cusSpot-validate.xml"; then
+      tr -d '\r' <"$build/Testing/Temporary/LastTest.log" | grep -E '^(PASS binary-interface|[0-9]+ passed)' |
+        sed "s/^/$preset: /"
     else
-      tr -d '\r' <"$scratch/validate-$config" | grep -Ev '^PASS' >&2
-      echo "$preset: validate failed" >&2
+      cat "$scratch/ctest-$config" >&2
+      tr -d '\r' <"$build/Testing/Temporary/LastTest.log" | grep -Ev '^PASS' >&2
+      echo "$preset: the validate test failed" >&2
       status=1
     fi
     (cd "$source" && "${wine[@]}" run spots.map --plugin "$plugin" --class spot \

@@ -44,6 +44,12 @@ endforeach()
 if(CMAKE_HOST_WIN32)
   return()
 endif()
+# The programs the build's tests run, vekhost.exe for vek_add_validate_test
+# among them, run under wine in a prefix of the build folder's own, unless
+# the author names another runner.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
 
 _vek_find_llvm_tool(VEK_LLVM_LIB llvm-lib)
 _vek_find_llvm_tool(VEK_LLVM_RC llvm-rc)

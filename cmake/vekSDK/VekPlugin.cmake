@@ -11,6 +11,20 @@
 #   vek_add_plugin(NAME SOURCES ... [EXPORT_CLASSES class...] [DLLMAIN file])
 #                                  a plug-in module from the author's
 #                                  sources and the target vekSDK::plugin
+#   vek_add_validate_test(TARGET [NAME test] [HOST vekhost] [JUNIT file]
+#                         [ARGS option...])
+#                                  a CTest test, NAME (default
+#                                  TARGET.validate), that runs
+#                                  `vekhost validate` on the plug-in TARGET
+#                                  builds, with the options ARGS; JUNIT
+#                                  writes the results also as JUnit XML to
+#                                  file, in the build folder when relative.
+#                                  The vekhost is HOST, or
+#                                  VEKHOST_EXECUTABLE (the package's own,
+#                                  or one a -D names); it runs through
+#                                  CMAKE_CROSSCOMPILING_EMULATOR when that
+#                                  is set, so a Windows plug-in built on
+#                                  Linux is validated under wine
 #
 # vekSDK::plugin carries the SDK's sources (or objects) with the direct
 # platform front, its include folder, vek_sdk_requirements and the four
@@ -177,4 +191,43 @@ function(vek_add_plugin name)
     # name fails the link otherwise, in a function named for the fix.
     target_sources(${name} PRIVATE ${VEK_PLUGIN_RULES_DIR}/vekFactoryLinkage.cpp)
   endif()
+endfunction()
+
+function(vek_add_validate_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 VEK_VALIDATE "" "NAME;HOST;JUNIT" "ARGS")
+  if(VEK_VALIDATE_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vek_add_validate_test(${target}): unknown arguments ${VEK_VALIDATE_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "vek_add_validate_test(${target}): no target ${target}; vek_add_plugin(${target} ...) first")
+  endif()
+  set(name ${target}.validate)
+  if(VEK_VALIDATE_NAME)
+    set(name ${VEK_VALIDATE_NAME})
+  endif()
+  set(host ${VEK_VALIDATE_HOST})
+  if(NOT host)
+    set(host ${VEKHOST_EXECUTABLE})
+  endif()
+  # No test rather than one that cannot start: said at configure time, and
+  # ctest --no-tests=error notices.
+  if(NOT host)
+    message(WARNING "vek_add_validate_test(${target}): no test: this SDK prefix holds no vekhost; "
+      "name one with HOST or -DVEKHOST_EXECUTABLE=<path>")
+    return()
+  endif()
+  set(command ${host} validate $<TARGET_FILE:${target}>)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} ${command})
+  elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
+    message(WARNING "vek_add_validate_test(${target}): no test: a Windows vekhost needs a runner here; "
+      "set CMAKE_CROSSCOMPILING_EMULATOR, e.g. to "
+      "\"${VEK_PLUGIN_RULES_DIR}/toolchains/wine-run.sh;<a wine prefix folder>\"")
+    return()
+  endif()
+  if(VEK_VALIDATE_JUNIT)
+    cmake_path(ABSOLUTE_PATH VEK_VALIDATE_JUNIT BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND command --junit ${VEK_VALIDATE_JUNIT})
+  endif()
+  add_test(NAME ${name} COMMAND ${command} ${VEK_VALIDATE_ARGS})
 endfunction()

@@ -85,6 +85,15 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
                     "say what each passing check verified, and what each\n"
                     "check's process wrote"),
             FlagRow("--list", &O::list, "list the checks and what each verifies, run nothing"),
+            ListRow("--include", "GLOB", &O::includes,
+                    "run only the checks whose names match, * any run of\n"
+                    "characters, ? any one; may repeat, or a comma list"),
+            ListRow("--exclude", "GLOB", &O::excludes,
+                    "leave out the checks whose names match; may repeat,\n"
+                    "or a comma list"),
+            TextRow("--keep", "DIR", &O::keepFolder,
+                    "keep the scratch files of each check that did not\n"
+                    "pass, in DIR/<check>/"),
             FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.

@@ -74,6 +74,9 @@ struct ValidateOptions {
     std::string junitPath;  // empty: no JUnit file
     bool verbose = false;
     bool list = false;  // print the checks and stop
+    std::vector<std::string> includes;  // --include texts: globs, comma lists
+    std::vector<std::string> excludes;  // --exclude texts
+    std::string keepFolder;  // empty: every scratch folder goes at the end
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
     // Hidden: run one check here and print its message; what a child

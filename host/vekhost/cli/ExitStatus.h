@@ -14,7 +14,7 @@ enum ExitStatus : int {
     // check passed.
     kExitClean = 0,
     // run: a leak, a bad free, a live shader, a failed save or backup;
-    // validate: a check failed.
+    // validate: a check failed, crashed or timed out.
     kExitProblem = 1,
     // Bad usage or input, a gate check failed, out of memory, the report
     // could not be written: nothing, or not everything, was run or told.

@@ -123,6 +123,7 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
     switch (outcome.end) {
     case End::kExited:
         if (!report.found) {
+            verdict.status = CheckStatus::kCrash;
             verdict.message = "the plug-in ended the check's process with exit status " +
                               IntText(outcome.exitCode) + " before the check finished";
         } else if (outcome.exitCode != (report.passed ? kPassStatus : kFailStatus)) {
@@ -134,13 +135,17 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
                               (report.message.empty() ? "" : " (" + WithoutTrailingBreaks(report.message) + ")") +
                               ", but something else wrote to its report channel";
         } else {
-            verdict.passed = report.passed;
+            verdict.status = report.passed ? CheckStatus::kPass : CheckStatus::kFail;
             verdict.message = WithoutTrailingBreaks(report.message);
-            if (!verdict.passed && verdict.message.empty()) verdict.message = "failed without a message";
+            if (!report.passed && verdict.message.empty()) verdict.message = "failed without a message";
         }
         break;
     case End::kKilled:
+        verdict.status = CheckStatus::kCrash;
+        verdict.message = outcome.how;
+        break;
     case End::kTimedOut:
+        verdict.status = CheckStatus::kTimeout;
         verdict.message = outcome.how;
         break;
     case End::kNotStarted:
@@ -151,7 +156,7 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
         verdict.message += "; its report channel held " + Bytes(foreignBytes) +
                            " that are not the check's report: " + Quoted(report.foreign);
     if (outcome.leftProcessBehind) {
-        verdict.passed = false;
+        if (verdict.status == CheckStatus::kPass) verdict.status = CheckStatus::kFail;
         verdict.message += std::string(verdict.message.empty() ? "" : "; ") +
                            "a process the plug-in started outlived the check and held its output; "
                            "it was killed";

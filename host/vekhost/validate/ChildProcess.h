@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
 
 namespace vekHost {
@@ -18,7 +19,11 @@ struct ChildLimits {
 
 // What a check in a child came to.
 struct ChildVerdict {
-    bool passed = false;
+    // kPass or kFail from the check's own report; kCrash when the process
+    // ended before the check had reported (killed by a signal or an
+    // unhandled exception, or ended by the plug-in); kTimeout when it was
+    // killed at the time limit. kFail too when no child could be started.
+    CheckStatus status = CheckStatus::kFail;
     // The check's own message, or what happened to it: "killed by signal
     // 11 (SIGSEGV)", "timed out after 10000 ms", "the plug-in ended the
     // check's process with exit status 0 before the check finished", ...

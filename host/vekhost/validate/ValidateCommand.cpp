@@ -18,6 +18,7 @@
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
+#include "vekhost/validate/CheckSelection.h"
 #include "vekhost/validate/ChildProcess.h"
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/ValidateJunit.h"
@@ -77,50 +78,56 @@ std::string OneLine(std::string text) {
 }
 
 std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) {
-    switch (result.status) {
-        case CheckStatus::kPass: {
-            std::string remark = verbose ? result.verifies : std::string();
-            if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
-            return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + OneLine(remark)) + "\n";
-        }
-        case CheckStatus::kSkip:
-            return "SKIP " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
-        case CheckStatus::kFail:
-            break;
+    if (result.status == CheckStatus::kPass) {
+        std::string remark = verbose ? result.verifies : std::string();
+        if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
+        return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + OneLine(remark)) + "\n";
     }
-    return "FAIL " + Label(result, rounds) + ": " + OneLine(result.message) + "\n";
-}
-
-const char* StatusName(CheckStatus status) {
-    switch (status) {
-        case CheckStatus::kPass: return "pass";
-        case CheckStatus::kSkip: return "skip";
-        case CheckStatus::kFail: break;
-    }
-    return "fail";
+    return std::string(StatusWord(result.status)) + " " + Label(result, rounds) + ": " +
+           OneLine(result.message) + "\n";
 }
 
 struct Tally {
     std::size_t passed = 0;
     std::size_t failed = 0;
+    std::size_t crashed = 0;
+    std::size_t timedOut = 0;
     std::size_t skipped = 0;
 };
 
 Tally Count(const std::vector<CheckResult>& results) {
     Tally tally;
     for (const CheckResult& result : results) {
-        if (result.status == CheckStatus::kPass) ++tally.passed;
-        if (result.status == CheckStatus::kFail) ++tally.failed;
-        if (result.status == CheckStatus::kSkip) ++tally.skipped;
+        switch (result.status) {
+            case CheckStatus::kPass: ++tally.passed; break;
+            case CheckStatus::kFail: ++tally.failed; break;
+            case CheckStatus::kCrash: ++tally.crashed; break;
+            case CheckStatus::kTimeout: ++tally.timedOut; break;
+            case CheckStatus::kSkip: ++tally.skipped; break;
+        }
     }
     return tally;
 }
 
-int ListChecks() {
+// "20 passed, 1 failed, 1 crashed, 1 timed out": passed and failed always,
+// as scripts read them, the others where there are any.
+std::string SummaryLine(const Tally& tally) {
+    std::string line = UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed";
+    const auto add = [&line](std::size_t count, const char* words) {
+        if (count != 0) line += ", " + UnsignedText(count) + " " + words;
+    };
+    add(tally.crashed, "crashed");
+    add(tally.timedOut, "timed out");
+    add(tally.skipped, "skipped");
+    return line + "\n";
+}
+
+int ListChecks(const CheckSelection& selection) {
     std::size_t width = 0;
     for (const CheckDefinition& check : ConformanceChecks())
         width = std::max(width, std::string(check.name).size());
     for (const CheckDefinition& check : ConformanceChecks()) {
+        if (!selection.Selects(check.name)) continue;
         const std::string name = check.name;
         Print(name + std::string(width + 2 - name.size(), ' ') + check.verifies +
               (check.randomized ? " [seeded; --rounds repeats it]" : "") + "\n");
@@ -141,6 +148,7 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
             check["seed"] = result.seed;
         }
         check["message"] = result.message;
+        if (!result.keptFolder.empty()) check["kept"] = result.keptFolder;
         checks.push_back(check);
     }
     const Json report{{"plugin", pluginPath},
@@ -152,8 +160,29 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
                       {"checks", checks},
                       {"passed", tally.passed},
                       {"failed", tally.failed},
+                      {"crashed", tally.crashed},
+                      {"timedOut", tally.timedOut},
                       {"skipped", tally.skipped}};
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// The scratch folder of a check that did not pass, moved to keepRoot/name
+// (copied where the two are on different file systems) in place of what a
+// run before kept there; the result's message ends in where it went.
+void KeepScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
+                 CheckResult* result) {
+    const std::filesystem::path target = std::filesystem::path(keepRoot) / name;
+    std::error_code error;
+    std::filesystem::remove_all(target, error);
+    if (!error) std::filesystem::rename(scratch, target, error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy(scratch, target, std::filesystem::copy_options::recursive, error);
+    }
+    if (!error) result->keptFolder = target.string();
+    result->message += std::string(result->message.empty() ? "" : "; ") +
+                       (error ? "its scratch files could not be kept in " : "its scratch files are kept in ") +
+                       target.string();
 }
 
 // The hidden child mode: one check here, its report on standard output
@@ -205,9 +234,27 @@ std::string IsolationWords(const ValidateOptions& options) {
 namespace {
 
 int Validate(const ValidateOptions& options) {
-    if (options.list) return ListChecks();
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
+    CheckSelection selection;
+    std::vector<std::string> names;
+    for (const CheckDefinition& check : ConformanceChecks()) names.push_back(check.name);
+    std::string usageError;
+    if (!selection.Read(options.includes, options.excludes, names, &usageError)) {
+        // A usage error, told as the parser tells its own.
+        std::fputs(("vekhost: validate: " + usageError + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
+                   stderr);
+        return kExitNotRun;
+    }
+    if (options.list) return ListChecks(selection);
+    if (!options.keepFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.keepFolder, error);
+        if (error || !std::filesystem::is_directory(options.keepFolder, error)) {
+            std::fputs(("validate: cannot make the --keep folder " + options.keepFolder + "\n").c_str(), stderr);
+            return kExitNotRun;
+        }
+    }
 
     const std::string root = MakeScratchRoot();
     if (root.empty()) {
@@ -227,9 +274,23 @@ int Validate(const ValidateOptions& options) {
     std::string gateFailed;  // the check that failed where nothing else can run
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
-        runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+        if (selection.Selects(check.name)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
     ProgressLine progress("validating, checks run", runs);
+    uint64_t done = 0;
     for (const CheckDefinition& check : ConformanceChecks()) {
+        if (!selection.Selects(check.name)) {
+            // Left out on purpose: said only when asked for everything.
+            if (!options.verbose) continue;
+            CheckResult result;
+            result.name = check.name;
+            result.verifies = check.verifies;
+            result.status = CheckStatus::kSkip;
+            result.message = "left out by --include or --exclude";
+            progress.Clear();
+            if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
+            results.push_back(result);
+            continue;
+        }
         const int32_t rounds = check.randomized ? options.rounds : 1;
         for (int32_t round = 1; round <= rounds; ++round) {
             CheckResult result;
@@ -245,24 +306,28 @@ int Validate(const ValidateOptions& options) {
                 const CheckContext context{childPluginPath, result.seed, CheckFolder(root, check.name, round),
                                            options.abi};
                 const auto began = std::chrono::steady_clock::now();
-                bool passed = false;
                 if (options.inProcess) {
-                    passed = RunCheckHere(check, context, &result.message);
+                    const bool passed = RunCheckHere(check, context, &result.message);
+                    result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
                 } else {
                     ChildVerdict verdict = RunCheckInChild(check, context, limits);
-                    passed = verdict.passed;
+                    result.status = verdict.status;
                     result.message = std::move(verdict.message);
                     result.streams = std::move(verdict.streams);
                 }
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-                result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
-                if (!passed && check.gate) gateFailed = check.name;
+                if (IsProblem(result.status) && check.gate) gateFailed = check.name;
+                if (IsProblem(result.status) && !options.keepFolder.empty()) {
+                    const bool repeated = check.randomized && options.rounds > 1;
+                    KeepScratch(context.scratchFolder, options.keepFolder,
+                                repeated ? check.name + ("-" + IntText(round)) : std::string(check.name), &result);
+                }
             }
             progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
             if (!options.json && options.verbose) Print(result.streams);
             results.push_back(result);
-            progress.Advance(results.size());
+            progress.Advance(++done);
         }
     }
     progress.Clear();
@@ -273,8 +338,7 @@ int Validate(const ValidateOptions& options) {
     if (options.json) {
         Print(JsonResults(options, pluginPath, results, tally));
     } else {
-        Print(UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed" +
-              (tally.skipped == 0 ? "" : ", " + UnsignedText(tally.skipped) + " skipped") + "\n");
+        Print(SummaryLine(tally));
     }
     if (!options.junitPath.empty()) {
         std::FILE* file = std::fopen(options.junitPath.c_str(), "wb");
@@ -287,7 +351,7 @@ int Validate(const ValidateOptions& options) {
         }
     }
     if (!gateFailed.empty()) return kExitNotRun;
-    return tally.failed == 0 ? kExitClean : kExitProblem;
+    return tally.failed + tally.crashed + tally.timedOut == 0 ? kExitClean : kExitProblem;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // ValidateCommand.h - `vekhost validate`: the conformance checks run against a
 // plug-in, each in a child process with a time limit (or all in this
 // process with --in-process), one line per check and a closing
-// "N passed, N failed".
+// "N passed, N failed" with the crashed, timed-out and skipped ones.
 #ifndef VEKHOST_VEKHOST_VALIDATE_VALIDATECOMMAND_H
 #define VEKHOST_VEKHOST_VALIDATE_VALIDATECOMMAND_H
 
@@ -9,8 +9,9 @@
 
 namespace vekHost {
 
-// 0 when every check passed, 1 when one failed, 2 for an unknown
-// --run-check name or no scratch folder.
+// 0 when every check run passed, 1 when one failed, crashed or timed out,
+// 2 when a gate check did, for a pattern that names no check, an unknown
+// --run-check name, or no scratch or --keep folder.
 int ValidateCommand(const ValidateOptions& options);
 
 }  // namespace vekHost

@@ -27,19 +27,34 @@ std::string CaseName(const CheckResult& result, int32_t rounds) {
     return result.name + " (round " + IntText(result.round) + ", seed " + UnsignedText(result.seed) + ")";
 }
 
+// A check's own FAIL is a failure; a process that crashed or ran out of
+// time gave no verdict, which JUnit calls an error.
+const char* Element(CheckStatus status) {
+    switch (status) {
+        case CheckStatus::kSkip: return "skipped";
+        case CheckStatus::kCrash:
+        case CheckStatus::kTimeout: return "error";
+        case CheckStatus::kPass:
+        case CheckStatus::kFail: break;
+    }
+    return "failure";
+}
+
 }  // namespace
 
 std::string JunitReport(const std::string& pluginPath, uint64_t seed, int32_t rounds,
                         const std::vector<CheckResult>& results) {
-    std::size_t failures = 0, skipped = 0;
+    std::size_t failures = 0, errors = 0, skipped = 0;
     double total = 0;
     for (const CheckResult& result : results) {
         if (result.status == CheckStatus::kFail) ++failures;
+        if (result.status == CheckStatus::kCrash || result.status == CheckStatus::kTimeout) ++errors;
         if (result.status == CheckStatus::kSkip) ++skipped;
         total += result.seconds;
     }
     const std::string counts = Attribute("tests", UnsignedText(results.size())) +
-                               Attribute("failures", UnsignedText(failures)) + Attribute("errors", "0") +
+                               Attribute("failures", UnsignedText(failures)) +
+                               Attribute("errors", UnsignedText(errors)) +
                                Attribute("skipped", UnsignedText(skipped)) + Attribute("time", Seconds(total));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<testsuites" + Attribute("name", "vekhost validate") + counts + ">\n";
@@ -55,8 +70,10 @@ std::string JunitReport(const std::string& pluginPath, uint64_t seed, int32_t ro
         if (result.status == CheckStatus::kPass) {
             xml += ">\n      <system-out>" + XmlEscape(result.verifies) + "</system-out>\n    </testcase>\n";
         } else {
-            const char* element = result.status == CheckStatus::kFail ? "failure" : "skipped";
-            xml += ">\n      <" + std::string(element) + Attribute("message", result.message) + "/>\n    </testcase>\n";
+            xml += ">\n      <" + std::string(Element(result.status)) + Attribute("message", result.message);
+            if (result.status == CheckStatus::kCrash || result.status == CheckStatus::kTimeout)
+                xml += Attribute("type", StatusName(result.status));
+            xml += "/>\n    </testcase>\n";
         }
     }
     xml += "  </testsuite>\n</testsuites>\n";

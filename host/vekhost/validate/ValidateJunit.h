@@ -1,6 +1,7 @@
 // ValidateJunit.h - validate's results as JUnit XML, the form CI systems
 // read: one testsuite of the plug-in, one testcase per check run, with a
-// failure or skipped element where it did not pass.
+// failure (FAIL), error (CRASH, TIMEOUT, its type saying which) or skipped
+// element where it did not pass.
 #ifndef VEKHOST_VEKHOST_VALIDATE_VALIDATEJUNIT_H
 #define VEKHOST_VEKHOST_VALIDATE_VALIDATEJUNIT_H
 

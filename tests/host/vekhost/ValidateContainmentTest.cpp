@@ -112,16 +112,17 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
     const std::string timeout = "1500";
     const Case cases[] = {
         {"pass_and_exit", {}, 2,
-         "\nFAIL factory: the plug-in ended the check's process with exit status 0 before the check "
+         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the check "
          "finished; its report channel held 5 bytes that are not the check's report: 'PASS\\\\n'\n",
          true},
         {"flood_stdout", {"--timeout-ms", timeout, "--verbose"}, 2,
-         "\nFAIL factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the first 65536 bytes kept\\):\n",
+         "\nTIMEOUT factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the first 65536 bytes kept\\):\n",
          true},
-        {"flood_stderr", {"--timeout-ms", timeout}, 2, "\nFAIL factory: timed out after 1500 ms\n", true},
+        {"flood_stderr", {"--timeout-ms", timeout}, 2, "\nTIMEOUT factory: timed out after 1500 ms\n", true},
         {"flood_descriptors", {"--timeout-ms", timeout}, 2,
          // Ended at the limit, or by a write to a pipe of the check's own it had closed.
-         "\nFAIL factory: (timed out after 1500 ms|killed by signal 13 \\(SIGPIPE\\)); its report channel "
+         "\n(TIMEOUT factory: timed out after 1500 ms|CRASH factory: killed by signal 13 \\(SIGPIPE\\)); its report "
+         "channel "
          "held [0-9]+ bytes that are not the check's report: 'xxxx",
          true},
         {"fork_linger", {}, 2,
@@ -134,7 +135,7 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         {"print_stdout", {"--verbose"}, 0,
          "\nPASS factory: [^\n]*\n    standard output, 41 bytes:\n      the misbehaving plug-in's factory speaks\n",
          false},
-        {"crash_event", {}, 1, "\nFAIL custom-static: (killed by signal 11 \\(SIGSEGV\\)|[^\n]*exit status)", false},
+        {"crash_event", {}, 1, "\nCRASH custom-static: (killed by signal 11 \\(SIGSEGV\\)|[^\n]*exit status)", false},
     };
     const std::string caller = NewFolder("caller");
     const std::string temporary = NewFolder("tmp");

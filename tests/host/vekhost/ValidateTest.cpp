@@ -1,6 +1,6 @@
 // vekhost validate: the light plug-in passes every check; plug-ins that
-// leak, crash or hang fail the checks they break, and the validator itself
-// lives on to the closing count.
+// leak or break the SDK's contract fail the checks they break (crashes and
+// hangs: ValidateStatusTest.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,21 +87,6 @@ TEST(Validate, LeakingPluginFailsTheWorldChecksWithTheLeakedTag) {
                                        "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL reload-cycles: cycle 1: "));
     EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("world", "random-params", "plugin-heap", "reload-cycles"));
-}
-
-TEST(Validate, CrashingAndHangingChecksFailWithoutTakingTheValidatorDown) {
-    const VekhostResult run = RunVekhost({"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000"});
-    EXPECT_EQ(run.exitCode, 1);
-    // A sanitizer build turns the crash into an abort of its own.
-    EXPECT_THAT(run.out, ContainsRegex("\nFAIL world \\(seed 1\\): killed by signal [0-9]+ "
-                                       "\\((SIGSEGV|SIGABRT)\\)\n"));
-    EXPECT_THAT(run.out, ContainsRegex("\nFAIL random-params \\(seed 1\\): killed by signal"));
-    EXPECT_THAT(run.out, HasSubstr("\nFAIL save-backup (seed 1): timed out after 3000 ms\n"));
-    EXPECT_THAT(run.out, HasSubstr("\nPASS create-twice\n"));
-    // Both entity checks give the class a static entity, and crash with it.
-    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("custom-static", "tracker-order", "world",
-                                                              "random-params", "save-backup", "plugin-heap",
-                                                              "plugin-files", "release-order", "reload-cycles"));
 }
 
 TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {

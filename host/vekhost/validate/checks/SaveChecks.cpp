@@ -85,6 +85,16 @@ bool FindBackup(const std::filesystem::path& folder, const std::string& savedNam
     return false;
 }
 
+// The text the file should have held, beside the one it holds, for an author
+// to compare when --keep keeps the scratch folder. Best effort: the check's
+// message says what differs either way.
+void WriteExpected(const std::string& path, const std::string& expected) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(expected.data(), 1, expected.size(), file);
+    std::fclose(file);
+}
+
 }  // namespace
 
 bool CheckSaveBytes(const CheckContext& context, std::string* message) {
@@ -108,8 +118,11 @@ bool CheckSaveBytes(const CheckContext& context, std::string* message) {
         if (!problem.empty() && WithoutCarriageReturns(bytes) == WithoutCarriageReturns(expected))
             problem = std::string("the autosave file's line breaks are not a text-mode stream's (") +
                       (lineEnd == "\n" ? "LF" : "CR LF") + " here)";
-        if (!problem.empty())
+        if (!problem.empty()) {
+            WriteExpected((std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.expected.txt").string(),
+                          expected);
             return Fail(message, (pass == 2 ? "saving again to the same file: " : "") + problem);
+        }
         lent.Restore();
     }
     return true;
