@@ -308,6 +308,9 @@ public:
         entity->eventRoutine = FreedBeforeToldEvent;
         entity->flags = render == 0 ? 0x200u : 0u;
         return 0;
+    }
+};
+
 // The instance's spare word counts the entity's draws.
 int VEK_C_CALL ThrowingEvent(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second, uint32_t third) {
     auto* instance = static_cast<Omni2Instance*>(entity->instance);

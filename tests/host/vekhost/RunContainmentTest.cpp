@@ -41,10 +41,11 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
         // Printed on standard output, the line goes to stderr; the JSON stays whole.
         {"print_stdout", {"--json"}, 0, "\"problems\": \\[\\]", ""},
         {"close_stdout", {}, 0, "\nresult: clean\n$", ""},
-        // Relative output paths still name the folder run was started in.
+        // Relative output paths still name the folder run was started in;
+        // the file it writes where it moved is the plug-in's own, named.
         {"chdir_write",
          {"--svg", "plan.svg", "--html", "page.html", "--autosave", "auto.txt", "--save"},
-         0, "\nresult: clean\n$", ""},
+         1, "\nresult: FAILED: the plug-in wrote misbehaviour-was-here\\.txt \\(fopen\\(\"w\"\\) from ", ""},
         {"crash_event", {"--frames", "3"}, 3,
          "\nresult: FAILED: the plug-in crashed in the event routine of entity 0, draw 1: SIGSEGV at "
          "libMisbehaving_crash_event\\.so\\+0x[0-9a-f]+[;\n]",

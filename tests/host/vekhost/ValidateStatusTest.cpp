@@ -118,13 +118,13 @@ TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
         const char* junitCounts;  // tests/failures/errors/skipped
     };
     const Run runs[] = {
-        {"light", {"validate"}, 0, "23 passed, 0 failed", "23/0/0/0"},
-        {"short field", {"validate", SHORT_FIELD_PLUGIN_PATH}, 1, "22 passed, 1 failed", "23/1/0/0"},
+        {"light", {"validate"}, 0, "27 passed, 0 failed", "27/0/0/0"},
+        {"short field", {"validate", SHORT_FIELD_PLUGIN_PATH}, 1, "26 passed, 1 failed", "27/1/0/0"},
         // It crashes at its first entity and hangs in Save.
         {"broken", {"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000"}, 1,
-         "17 passed, 0 failed, 5 crashed, 1 timed out", "23/0/6/0"},
-        {"factory null", {"validate", FaultPluginPath("factory_null")}, 2, "1 passed, 1 failed, 21 skipped",
-         "23/1/0/21"},
+         "18 passed, 0 failed, 8 crashed, 1 timed out", "27/0/9/0"},
+        {"factory null", {"validate", FaultPluginPath("factory_null")}, 2, "1 passed, 1 failed, 25 skipped",
+         "27/1/0/25"},
     };
     struct Row {
         const char* run;
@@ -182,9 +182,9 @@ TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
     const VekhostResult json = RunVekhost({"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000", "--json"});
     EXPECT_EQ(json.exitCode, 1);
     const nlohmann::json report = nlohmann::json::parse(json.out);
-    EXPECT_EQ(report["passed"], 17);
+    EXPECT_EQ(report["passed"], 18);
     EXPECT_EQ(report["failed"], 0);
-    EXPECT_EQ(report["crashed"], 5);
+    EXPECT_EQ(report["crashed"], 8);
     EXPECT_EQ(report["timedOut"], 1);
     std::map<std::string, std::string> statuses;
     for (const auto& check : report["checks"]) statuses[check["name"]] = check["status"];
@@ -204,7 +204,7 @@ TEST_F(ValidateStatus, AJunitMessageWithQuotesComesBackWholeAndAnUnwritableFileI
     const VekhostResult cpp = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH, "--junit", unloadable});
     EXPECT_EQ(cpp.exitCode, 2);
     cases = ReadCases(unloadable, &counts);
-    EXPECT_EQ(counts, "23/1/0/22");
+    EXPECT_EQ(counts, "27/1/0/26");
     EXPECT_NE(cases["load"].message.find("extern \"C\""), std::string::npos) << cases["load"].message;
 
     const VekhostResult run =
@@ -226,7 +226,7 @@ TEST_F(ValidateStatus, IncludeAndExcludeChooseTheChecksAndABadPatternIsAUsageErr
     verbose.push_back("--verbose");
     const VekhostResult told = RunVekhost(verbose);
     EXPECT_THAT(told.out, HasSubstr("\nSKIP save-backup: left out by --include or --exclude\n"));
-    EXPECT_THAT(told.out, EndsWith("\n3 passed, 0 failed, 20 skipped\n"));
+    EXPECT_THAT(told.out, EndsWith("\n3 passed, 0 failed, 24 skipped\n"));
 
     // A failing check left out is not run: the plug-in passes what is left.
     const VekhostResult around =

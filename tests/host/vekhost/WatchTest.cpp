@@ -29,7 +29,7 @@ TEST(Watch, ValidateNamesTheMallocBlockNeverFreedByItsSizeAndCaller) {
     const VekhostResult unwatched =
         RunVekhost({"validate", FaultPluginPath("entity_malloc_kept"), "--no-watch", "--verbose"});
     EXPECT_EQ(unwatched.exitCode, 0) << unwatched.out << unwatched.err;
-    EXPECT_THAT(unwatched.out, HasSubstr("\nPASS plugin-heap: not watched (--no-watch)\n"));
+    EXPECT_THAT(unwatched.out, ContainsRegex("\nPASS plugin-heap: [^\n]*; not watched \\(--no-watch\\)\n"));
 }
 
 // 1 January is among the times the host sets through the plug-in's clock,
