@@ -40,8 +40,8 @@
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
-#include "writers/Utf8Text.h"
 #include "watch/WatchFindings.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
