@@ -656,8 +656,11 @@ std::string PlaceOf(uintptr_t address) {
 bool SetGuestHandlers() {
     // A fault from a stack overflow needs a stack of its own to be handled on.
     const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), 64 * 1024);
+    // Kept for the process's life, and held here too, since a pointer only
+    // the kernel holds reads as a leak to a leak checker.
+    static void* alternateStack = std::malloc(size);
     stack_t alternate{};
-    alternate.ss_sp = std::malloc(size);  // kept for the process's life
+    alternate.ss_sp = alternateStack;
     alternate.ss_size = size;
     if (alternate.ss_sp == nullptr || sigaltstack(&alternate, nullptr) != 0) return false;
     struct sigaction action {};

@@ -148,17 +148,11 @@ TEST(RunFrames, RequestsDuringTheDrawsAreCountedNotListed) {
     EXPECT_EQ(report["lightRequests"], 20);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Under growing address spaces the run fails at one step after another,
 // always in words and with exit status 2: first reading the map, then,
 // with room for the map's entities, building the world, then later steps.
 TEST(RunOutOfMemory, SaysWhatItWasDoing) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+    if (kUnderSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
     TempDir dir;
     const std::string map = dir.Path("many.map");
     std::string text;

@@ -63,6 +63,9 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
                         "{\n\"classname\" \"omni2\"\n\"origin\" \"4 5 6\"\n}\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.misbehaviour);
+        // The sanitizer reports a crash or an exit from the plug-in's frames
+        // itself (a fault, or their blocks as leaks) before run can.
+        if (kUnderSanitizer && c.exitCode == 3) continue;
         // chdir_write moves to the folder above the one it starts in.
         const std::string folder = dir.Path(std::string(c.misbehaviour) + "/in");
         std::filesystem::create_directories(folder);

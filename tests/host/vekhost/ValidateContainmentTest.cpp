@@ -28,18 +28,6 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderSanitizer = true;
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-constexpr bool kUnderSanitizer = true;
-#  else
-constexpr bool kUnderSanitizer = false;
-#  endif
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
-
 std::string MisbehavingPluginPath(const std::string& name) {
     return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
 }

@@ -34,4 +34,19 @@ VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments);
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 
+// True in a build under AddressSanitizer: its shadow memory needs the
+// address space, and it takes a crash and the process's exit for its own
+// reports, so a few cases cannot be seen as a plain build sees them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#  else
+constexpr bool kUnderSanitizer = false;
+#  endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 #endif  // VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
