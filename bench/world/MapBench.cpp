@@ -299,6 +299,14 @@ std::vector<std::string> HostJsonArguments(const std::string& map, Mode) {
     return arguments;
 }
 
+// The plug-in's heap, file and clock calls left unwatched: what the watch
+// costs a run is the difference.
+std::vector<std::string> HostUnwatchedArguments(const std::string& map, Mode) {
+    std::vector<std::string> arguments = HostArguments(map);
+    arguments.push_back("--no-watch");
+    return arguments;
+}
+
 // Draws are counted, not kept: the host's peak over many frames against
 // the same map drawn once.
 constexpr int kManyFrames = 1000;
@@ -330,16 +338,19 @@ void PrintHostSummary(const vekBench::SummaryReporter& reporter) {
     using vekBench::Fixed;
     std::printf("\nWhole vekhost run processes, report to /dev/null, the least of the runs\n\n");
     vekBench::MarkdownTable whole({"entities", "run peak MiB", "run --json peak MiB", "ratio",
-                                   "run s", "run --json s"});
+                                   "run s", "run --json s", "run --no-watch s", "watched / not"});
     for (uint64_t size : gOptions.sizes) {
         const std::string text = Name("HostPeakMemory", size);
         const std::string json = Name("HostJsonPeakMemory", size);
+        const std::string unwatched = Name("HostUnwatchedPeakMemory", size);
         const double textPeak = reporter.Counter(text, "peak_MiB");
         const double jsonPeak = reporter.Counter(json, "peak_MiB");
+        const double textSeconds = reporter.RealNanoseconds(text) / 1e9;
+        const double unwatchedSeconds = reporter.RealNanoseconds(unwatched) / 1e9;
         whole.AddRow({SizeText(size), Fixed(textPeak, 1), Fixed(jsonPeak, 1),
-                      Fixed(jsonPeak / textPeak, 2),
-                      Fixed(reporter.RealNanoseconds(text) / 1e9, 2),
-                      Fixed(reporter.RealNanoseconds(json) / 1e9, 2)});
+                      Fixed(jsonPeak / textPeak, 2), Fixed(textSeconds, 2),
+                      Fixed(reporter.RealNanoseconds(json) / 1e9, 2), Fixed(unwatchedSeconds, 2),
+                      Fixed(textSeconds / unwatchedSeconds, 2)});
     }
     whole.Print(stdout);
 
@@ -513,6 +524,11 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(Name("HostJsonPeakMemory", size).c_str(), BM_Peak, size,
                                          HostJsonArguments, Mode::kFull)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(Name("HostUnwatchedPeakMemory", size).c_str(), BM_Peak, size,
+                                         HostUnwatchedArguments, Mode::kFull)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

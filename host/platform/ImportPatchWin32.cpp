@@ -47,9 +47,13 @@ std::string DescribeAddress(const void* address) {
 bool IsImageOrStackAddress(const void* address) {
     MEMORY_BASIC_INFORMATION region;
     if (VirtualQuery(address, &region, sizeof region) == sizeof region && region.Type == MEM_IMAGE) return true;
-    const NT_TIB* thread = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-    const char* at = static_cast<const char*>(address);
-    return at >= static_cast<const char*>(thread->StackLimit) && at < static_cast<const char*>(thread->StackBase);
+    // The thread's stack is one reservation: an address in the reservation
+    // that holds this frame's own variable lies on it.
+    MEMORY_BASIC_INFORMATION stack;
+    const char* here = reinterpret_cast<const char*>(&stack);
+    return VirtualQuery(here, &stack, sizeof stack) == sizeof stack &&
+           VirtualQuery(address, &region, sizeof region) == sizeof region && region.State != MEM_FREE &&
+           region.AllocationBase == stack.AllocationBase;
 }
 
 }  // namespace vekHostPlatform
