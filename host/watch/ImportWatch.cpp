@@ -112,7 +112,7 @@ std::vector<LiveBlock> LiveBlocks() {
     {
         std::lock_guard<std::mutex> hold(s.lock);
         s.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
-            blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.Order()});
+            blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.order});
         });
     }
     std::sort(blocks.begin(), blocks.end(),
@@ -164,12 +164,10 @@ bool Taking(void* block, const char* call, const void* caller) {
     char why[128] = "";
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        BlockTable::Entry* entry = s.blocks.Lookup(block);
-        if (entry != nullptr && entry->Live()) {
-            entry->order &= ~BlockTable::kLiveBit;
-        } else if (entry != nullptr) {
+        const BlockTable::Taken taken = s.blocks.Take(block);
+        if (taken == BlockTable::Taken::kTakenBefore) {
             std::snprintf(why, sizeof why, "the heap had taken that block back already");
-        } else {
+        } else if (taken == BlockTable::Taken::kNeverSeen) {
             s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
                 const char* start = static_cast<const char*>(other.address);
                 const char* at = static_cast<const char*>(block);

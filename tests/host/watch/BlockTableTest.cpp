@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "watch/BlockTable.h"
@@ -14,37 +15,40 @@ const void* Address(uintptr_t n) { return reinterpret_cast<const void*>(0x10000 
 
 TEST(BlockTable, KeepsEveryBlockThroughGrowthAndTellsTakenBackFromUnseen) {
     vekWatch::BlockTable table;
-    EXPECT_EQ(table.Lookup(Address(1)), nullptr);
+    EXPECT_FALSE(table.Lookup(Address(1)).has_value());
     constexpr uintptr_t kBlocks = 20000;  // several growths past the first 4096 slots
     for (uintptr_t n = 0; n < kBlocks; ++n) ASSERT_TRUE(table.Give(Address(n), n + 1, Address(n + 7)));
-    for (uintptr_t n = 0; n < kBlocks; n += 2) table.Lookup(Address(n))->order &= ~vekWatch::BlockTable::kLiveBit;
+    for (uintptr_t n = 0; n < kBlocks; n += 2)
+        ASSERT_EQ(table.Take(Address(n)), vekWatch::BlockTable::Taken::kWasLive) << n;
+    EXPECT_EQ(table.Take(Address(0)), vekWatch::BlockTable::Taken::kTakenBefore);
+    EXPECT_EQ(table.Take(Address(kBlocks)), vekWatch::BlockTable::Taken::kNeverSeen);
 
     for (uintptr_t n = 0; n < kBlocks; ++n) {
-        const vekWatch::BlockTable::Entry* entry = table.Lookup(Address(n));
-        ASSERT_NE(entry, nullptr) << n;
+        const std::optional<vekWatch::BlockTable::Entry> entry = table.Lookup(Address(n));
+        ASSERT_TRUE(entry.has_value()) << n;
         EXPECT_EQ(entry->size, n + 1);
         EXPECT_EQ(entry->caller, Address(n + 7));
-        EXPECT_EQ(entry->Order(), n);
-        EXPECT_EQ(entry->Live(), n % 2 == 1);
+        EXPECT_EQ(entry->order, n);
+        EXPECT_EQ(entry->live, n % 2 == 1);
     }
-    EXPECT_EQ(table.Lookup(Address(kBlocks)), nullptr);
+    EXPECT_FALSE(table.Lookup(Address(kBlocks)).has_value());
 
     std::vector<uint32_t> live;
-    table.ForEachLive([&live](const vekWatch::BlockTable::Entry& entry) { live.push_back(entry.Order()); });
+    table.ForEachLive([&live](const vekWatch::BlockTable::Entry& entry) { live.push_back(entry.order); });
     EXPECT_EQ(live.size(), kBlocks / 2);
 
     // The heap hands a freed address out again: live, with the new size and order.
     ASSERT_TRUE(table.Give(Address(0), 99, nullptr));
-    EXPECT_TRUE(table.Lookup(Address(0))->Live());
+    EXPECT_TRUE(table.Lookup(Address(0))->live);
     EXPECT_EQ(table.Lookup(Address(0))->size, 99u);
-    EXPECT_EQ(table.Lookup(Address(0))->Order(), kBlocks);
+    EXPECT_EQ(table.Lookup(Address(0))->order, kBlocks);
 
     // A size past 32 bits is kept as the largest the table holds, not wrapped.
     ASSERT_TRUE(table.Give(Address(kBlocks + 1), static_cast<std::size_t>(-1), nullptr));
     EXPECT_EQ(table.Lookup(Address(kBlocks + 1))->size, vekWatch::BlockTable::kLargest);
 
     table.Clear();
-    EXPECT_EQ(table.Lookup(Address(1)), nullptr);
+    EXPECT_FALSE(table.Lookup(Address(1)).has_value());
 }
 
 }  // namespace
