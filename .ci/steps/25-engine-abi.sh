@@ -37,9 +37,11 @@ native_host=$root/build/default/bin/vekhost
 wine_host=(cmake/toolchains/wine-run.sh "$root/build/mingw/wineprefix" "$root/build/mingw/bin/vekhost.exe")
 run_args=(run "$root/examples/showroom.map" --params "$root/examples/showroom.params" --save --backup)
 
-# A report with the plug-in's path taken out and line ends made LF.
+# A report with the plug-in's path and the autosave's absolute path (each
+# run's own folder, a drive path under wine) taken out, line ends made LF.
 normalised() {
-  tr -d '\r' <"$1" | sed -e 's|^  plug-in   .*|  plug-in   PLUGIN|' -e 's|^  "plugin": .*|  "plugin": PLUGIN,|'
+  tr -d '\r' <"$1" | sed -e 's|^  plug-in   .*|  plug-in   PLUGIN|' -e 's|^  "plugin": .*|  "plugin": PLUGIN,|' \
+    -e 's|[^ "]*omni2\.txt|AUTOSAVE|g'
 }
 
 # The Windows file must be the native one with every LF written as CRLF.
