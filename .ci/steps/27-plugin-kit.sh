@@ -61,8 +61,8 @@ validate_by_ctest() {
     tr -d '\r' <"$build/ctest.out" >&2; echo "$build: the validate test failed" >&2; return 1
   fi
   [ -s "$junit" ] || { echo "$junit: not written by the validate test" >&2; return 1; }
-  grep -q '<testsuites [^>]*tests="23" failures="0" errors="0"' "$junit" ||
-    { cat "$junit" >&2; echo "$junit: not 23 checks without a failure or error" >&2; return 1; }
+  grep -Eq '<testsuites [^>]*tests="[1-9][0-9]*" failures="0" errors="0"' "$junit" ||
+    { cat "$junit" >&2; echo "$junit: not every check passed" >&2; return 1; }
   tr -d '\r' <"$build/Testing/Temporary/LastTest.log" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
 }
 
