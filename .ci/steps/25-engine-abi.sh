@@ -116,23 +116,26 @@ for row in re.finditer(r"^VEK_SEEDED_FAULT\((\w+),((?:\s*\"(?:[^\"\\]|\\.)*\",?)
 PY
 }
 
-# validate of every seeded fault's DLL under wine: exit status 1, the
-# failing checks those of its row (binary-interface aside), the first
-# check's line holding the row's text.
+# validate of every seeded fault's DLL under wine: exit status 1 (2 when
+# the factory fails, which leaves nothing to check), the failing checks
+# those of its row (binary-interface aside), the first check's line holding
+# the row's text.
 seeded_faults() {
-  local name part checks out failing wanted count=0
+  local name part checks out failing wanted expected count=0
   while IFS=$'\t' read -r name part checks; do
+    expected=1
+    [ "${checks%%$'\t'*}" = factory ] && expected=2
     out=$scratch/fault-$name
     local status=0
     (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate \
-       "$root/build/mingw/bin/Fault_$name.dll" >"$out") || status=$?
+       "$root/build/mingw/bin/Fault_$name.dll" >"$out" </dev/null) || status=$?
     tr -d '\r' <"$out" >"$out.lf"
     failing=$(sed -n 's/^FAIL \([a-z-]*\).*/\1/p' "$out.lf" | grep -vx binary-interface | sort | tr '\n' ' ')
     wanted=$(tr '\t' '\n' <<<"$checks" | sort | tr '\n' ' ')
-    if [ "$status" -ne 1 ] || [ "$failing" != "$wanted" ] ||
+    if [ "$status" -ne "$expected" ] || [ "$failing" != "$wanted" ] ||
        ! grep "^FAIL ${checks%%$'\t'*}[ :]" "$out.lf" | grep -qF -- "$part"; then
       grep -v '^PASS' "$out.lf" >&2
-      echo "Fault_$name.dll: exit status $status, failing '$failing'; must be 1, failing '$wanted' with '$part'" >&2
+      echo "Fault_$name.dll: exit status $status, failing '$failing'; must be $expected, failing '$wanted' with '$part'" >&2
       return 1
     fi
     count=$((count + 1))
