@@ -6,7 +6,14 @@
 #             (console, entities, projectors with all twelve arguments,
 #             lights, shaders, brush models, leak tracker; text and JSON) and
 #             the same autosave and backup bytes, with CRLF line ends;
-#   validate  passes every check, the binary-interface check included;
+#   validate  passes every check, the binary-interface check included, the
+#             plug-in's own heap, file and clock calls watched;
+#   watch     every seeded fault's DLL of the mingw build (tests/plugins)
+#             fails the checks its row of SeededFaults.def names and no
+#             other (but binary-interface: they are g++'s ABI), the watch's
+#             faults among them: a malloc block never freed named by size
+#             and caller, a backup month written with %d at 1 January;
+#             run names the block, --no-watch leaves it unjudged;
 #   release   the template plug-in (examples/template-plugin) from the
 #             installed msvc SDK, linked as a Visual Studio Release build
 #             links (each function in a section of its own, identical code
@@ -92,7 +99,76 @@ validate_dll() {
     echo "validate of $dll failed" >&2
     return 1
   fi
+  if tr -d '\r' <"$out" | grep 'not watched'; then
+    echo "validate of $dll: the plug-in's own calls are not watched" >&2
+    return 1
+  fi
   tr -d '\r' <"$out" | grep -E '^(PASS binary-interface|[0-9]+ passed)'
+}
+
+# Each row of SeededFaults.def: the name, a part of the first check's
+# message and the checks that fail, one line of tab-separated fields.
+fault_rows() {
+  python3 - tests/plugins/SeededFaults.def <<'PY'
+import ast, re, sys
+text = open(sys.argv[1]).read()
+for row in re.finditer(r"^VEK_SEEDED_FAULT\((\w+),((?:\s*\"(?:[^\"\\]|\\.)*\",?)+)\)", text, re.M):
+    strings = [ast.literal_eval(s) for s in re.findall(r'"(?:[^"\\]|\\.)*"', row.group(2))]
+    print("\t".join([row.group(1), strings[1]] + strings[2:]))
+PY
+}
+
+# validate of every seeded fault's DLL under wine: exit status 1 (2 when
+# the factory fails, which leaves nothing to check), the failing checks
+# those of its row (binary-interface aside), the first check's line holding
+# the row's text.
+seeded_faults() {
+  local name part checks out failing wanted expected count=0
+  while IFS=$'\t' read -r name part checks; do
+    expected=1
+    [ "${checks%%$'\t'*}" = factory ] && expected=2
+    out=$scratch/fault-$name
+    local status=0
+    (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate \
+       "$root/build/mingw/bin/Fault_$name.dll" >"$out" </dev/null) || status=$?
+    tr -d '\r' <"$out" >"$out.lf"
+    failing=$(sed -n 's/^FAIL \([a-z-]*\).*/\1/p' "$out.lf" | grep -vx binary-interface | sort | tr '\n' ' ')
+    wanted=$(tr '\t' '\n' <<<"$checks" | sort | tr '\n' ' ')
+    if [ "$status" -ne "$expected" ] || [ "$failing" != "$wanted" ] ||
+       ! grep "^FAIL ${checks%%$'\t'*}[ :]" "$out.lf" | grep -qF -- "$part"; then
+      grep -v '^PASS' "$out.lf" >&2
+      echo "Fault_$name.dll: exit status $status, failing '$failing'; must be $expected, failing '$wanted' with '$part'" >&2
+      return 1
+    fi
+    count=$((count + 1))
+  done < <(fault_rows)
+  echo "$count seeded faults fail their checks under wine"
+}
+
+# The watch's own faults, to the word: the block's size and its caller, the
+# backup month at 1 January; run names the block; --no-watch judges nothing.
+watch_faults() {
+  local bin=$root/build/mingw/bin out=$scratch/watch
+  (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate "$bin/Fault_entity_malloc_kept.dll" |
+     tr -d '\r' >"$out-heap") || true
+  local heap='^FAIL plugin-heap: 200 heap blocks of the plug-in.s own \(3200 bytes\) still live after its class object '
+  heap+='was deleted: 200 of 16 bytes taken at .*CreateCustomStatic.*\+0x[0-9a-f]+ in Fault_entity_malloc_kept\.dll'
+  grep -E "$heap" "$out-heap" || { cat "$out-heap" >&2; echo "no plug-in-heap line naming size and caller" >&2; return 1; }
+  (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate "$bin/Fault_backup_month_unpadded.dll" |
+     tr -d '\r' >"$out-month") || true
+  grep -F "FAIL backup-name: at 1.1.2004 00:00:00 (set through the plug-in's clock) the backup is named \
+'vekcheck-backup.txt.2004y1m01d_00_00_00' where it must be 'vekcheck-backup.txt.2004y01m01d_00_00_00'" "$out-month" ||
+    { cat "$out-month" >&2; echo "no backup-name line for the unpadded month" >&2; return 1; }
+  local status=0
+  (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" run "$root/examples/showroom.map" \
+     --plugin "$bin/Fault_entity_malloc_kept.dll" | tr -d '\r' >"$out-run") || status=$?
+  if ! grep -q "heap blocks of the plug-in's own .* taken at .*CreateCustomStatic" "$out-run"; then
+    cat "$out-run" >&2; echo "run of Fault_entity_malloc_kept.dll names no heap block" >&2; return 1
+  fi
+  (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate "$bin/Fault_entity_malloc_kept.dll" \
+     --no-watch | tr -d '\r' >"$out-unwatched") || true
+  grep -x 'PASS plugin-heap: not watched (--no-watch)' "$out-unwatched" ||
+    { cat "$out-unwatched" >&2; echo "--no-watch: plugin-heap not left unjudged" >&2; return 1; }
 }
 
 # The template from the installed SDK prefix, changed by the commands
@@ -168,4 +244,6 @@ release_links() {
 step "build: default, mingw, msvc" build
 step "run: $dll under wine against the native run" compare_runs
 step "validate: $dll under wine" validate_dll
+step "watch: every seeded fault's DLL under wine" seeded_faults
+step "watch: a malloc block never freed, an unpadded backup month, under wine" watch_faults
 step "release: the template as Release links it, unexported, with two slots swapped" release_links

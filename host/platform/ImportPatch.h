@@ -19,6 +19,12 @@ namespace vekHostPlatform {
 struct ImportReplacement {
     const char* name;         // the imported function's name, undecorated ("malloc", "GetLocalTime")
     const void* replacement;  // what the library's slots for it are to hold
+    // Where a side keeps what the library's slot held before, for a
+    // replacement that passes its call on to the library's own function
+    // (the library's C runtime need not be the host's). Null: the
+    // replacement calls the host's function of the name. Once kept, a slot
+    // of another library that holds a different function is left as it is.
+    const void** original = nullptr;
 };
 
 // Empty when this side rewrites a library's imports; otherwise why it does
@@ -28,8 +34,9 @@ std::string ImportPatchUnavailable();
 // Points every import slot of library (an OpenLibrary handle) for each of
 // the named functions at its replacement; a slot that holds the
 // replacement already is left. (*replaced)[i] tells whether the library
-// imports replacements[i].name at all. False with the reason when the
-// library's imports cannot be read or written; nothing need have changed.
+// imports replacements[i].name at all and its slots now hold the
+// replacement. False with the reason when the library's imports cannot be
+// read or written; nothing need have changed.
 bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replacements,
                     std::vector<bool>* replaced, std::string* error);
 

@@ -225,6 +225,18 @@ std::time_t SetSeconds() {
     return static_cast<std::time_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
 }
 
+void SetParts(std::tm* parts) {
+    const LocalTime& set = state().clock;
+    *parts = std::tm{};
+    parts->tm_year = set.year - 1900;
+    parts->tm_mon = set.month - 1;
+    parts->tm_mday = set.day;
+    parts->tm_hour = set.hour;
+    parts->tm_min = set.minute;
+    parts->tm_sec = set.second;
+    parts->tm_isdst = 0;
+}
+
 }  // namespace records
 
 }  // namespace vekWatch

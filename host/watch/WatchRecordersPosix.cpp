@@ -202,18 +202,6 @@ int WatchedAccess(const char* path, int mode) {
 
 // ---- the clock ---------------------------------------------------------------
 
-void FillLocal(struct tm* parts) {
-    const LocalTime& set = SetTime();
-    *parts = tm{};
-    parts->tm_year = set.year - 1900;
-    parts->tm_mon = set.month - 1;
-    parts->tm_mday = set.day;
-    parts->tm_hour = set.hour;
-    parts->tm_min = set.minute;
-    parts->tm_sec = set.second;
-    parts->tm_isdst = 0;
-}
-
 time_t WatchedTime(time_t* out) {
     if (!ClockRead()) return time(out);
     const time_t now = SetSeconds();
@@ -223,14 +211,14 @@ time_t WatchedTime(time_t* out) {
 
 struct tm* WatchedLocaltimeR(const time_t* when, struct tm* parts) {
     if (!ClockRead()) return localtime_r(when, parts);
-    FillLocal(parts);
+    SetParts(parts);
     return parts;
 }
 
 struct tm* WatchedLocaltime(const time_t* when) {
     if (!ClockRead()) return localtime(when);
     static thread_local struct tm parts;
-    FillLocal(&parts);
+    SetParts(&parts);
     return &parts;
 }
 

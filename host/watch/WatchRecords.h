@@ -34,6 +34,9 @@ bool ClockRead();
 const LocalTime& SetTime();
 // The set local time as seconds since 1970, taken as UTC.
 std::time_t SetSeconds();
+// The set local time in the fields of a struct tm: no daylight saving time,
+// the day of the week and of the year left 0.
+void SetParts(std::tm* parts);
 
 }  // namespace vekWatch::records
 

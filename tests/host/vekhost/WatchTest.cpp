@@ -27,9 +27,9 @@ TEST(Watch, ValidateNamesTheMallocBlockNeverFreedByItsSizeAndCaller) {
                                        "[^\n]*CreateCustomStatic[^\n]*\\+0x[0-9a-f]+ in [^\n]*Fault_entity_malloc_kept"));
 
     const VekhostResult unwatched =
-        RunVekhost({"validate", FaultPluginPath("entity_malloc_kept"), "--no-watch", "--verbose"});
+        RunVekhost({"validate", FaultPluginPath("entity_malloc_kept"), "--no-watch"});
     EXPECT_EQ(unwatched.exitCode, 0) << unwatched.out << unwatched.err;
-    EXPECT_THAT(unwatched.out, ContainsRegex("\nPASS plugin-heap: [^\n]*; not watched \\(--no-watch\\)\n"));
+    EXPECT_THAT(unwatched.out, HasSubstr("\nPASS plugin-heap: not watched (--no-watch)\n"));
 }
 
 // 1 January is among the times the host sets through the plug-in's clock,
