@@ -4,7 +4,10 @@
 #ifndef VEKHOST_DRIVER_PARAMETERWRITER_H
 #define VEKHOST_DRIVER_PARAMETERWRITER_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/ClassObject.h"
@@ -12,13 +15,15 @@
 
 namespace vekHost {
 
+// One value to write, as views into what the run holds for as long as the
+// values are written: the parameter file's bytes, the --set options.
 struct ParameterText {
-    std::string name;
-    std::string value;
-    // Prefixes the message: "file:line" for a file line, "--set NAME=VALUE"
-    // for an option.
-    std::string where;
-    bool fromFile = false;  // then the message names the parameter too
+    std::string_view name;
+    std::string_view value;
+    // The file's name for a file line, the whole NAME=VALUE for an option;
+    // the message is "file:line: ..." or "--set NAME=VALUE: ...".
+    std::string_view source;
+    uint32_t line = 0;  // from 1 for a file line (which then names the parameter too); 0 for --set
 };
 
 // Writes one value: GetParam(name), then the text parsed for the record's
@@ -30,7 +35,10 @@ bool WriteParameter(vekDriver::ClassObject module, const std::string& name, cons
 
 // Writes every text in order and returns one message per failure, each
 // prefixed with where it came from; empty when all were written. These are
-// the user's values, so a float must be finite.
+// the user's values, so a float must be finite. Past kMostFailuresNamed
+// failures the rest are counted in one last message: a file of a million
+// bad lines gives a page to read, not a million lines.
+constexpr std::size_t kMostFailuresNamed = 100;
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts);
 

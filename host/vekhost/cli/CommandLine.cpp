@@ -49,6 +49,8 @@ const CommandTable<RunOptions>& RunCommandTable() {
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
+            NumberRow("--max-entities", &O::maxEntities, 1, INT32_MAX,
+                      "the most entities a map may hold"),
         },
         "the class name and module text hold at most 63 characters, the autosave\n"
         "and save paths at most 255; map, parameter and autosave files must be\n"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/QuotedExcerpt.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
 #include "driver/World.h"
@@ -79,8 +80,7 @@ std::uintmax_t FileBytes(const std::string& path) {
 // is loaded so that bad input runs nothing.
 struct RunInputs {
     MapParseResult map;
-    bool hasFileModule = false;
-    std::string fileModule;
+    ParamFileResult paramFile;  // the parameters' file lines view its bytes
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
@@ -99,7 +99,8 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
                                         kRunPeakPerMapByte;
             vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
         }
-        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
+        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes(),
+                                   static_cast<std::size_t>(options.maxEntities));
     }
     if (!inputs->map.ok) {
         PrintError(inputs->map.error);
@@ -108,29 +109,34 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
     // Warnings leave the exit status as it is.
     for (const std::string& warning : inputs->map.warnings) PrintError(warning);
     if (!options.paramsPath.empty()) {
-        ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
+        inputs->paramFile = ReadParamFile(options.paramsPath, options.MaxInputBytes());
+        const ParamFileResult& file = inputs->paramFile;
         if (!file.ok) {
             PrintError(file.error);
             return false;
         }
-        inputs->hasFileModule = file.hasModule;
-        inputs->fileModule = file.module;
+        inputs->parameters.reserve(file.assignments.size() + options.setOptions.size());
         for (const ParamAssignment& assignment : file.assignments)
-            inputs->parameters.push_back(ParameterText{
-                assignment.name, assignment.value,
-                options.paramsPath + ":" + IntText(assignment.line), true});
+            inputs->parameters.push_back(ParameterText{assignment.name, assignment.value,
+                                                       options.paramsPath, assignment.line});
+        // The texts above are all that is needed of the lines now.
+        std::vector<ParamAssignment>().swap(inputs->paramFile.assignments);
     }
     bool ok = true;
     for (const std::string& option : options.setOptions) {
-        ParameterText text;
+        const std::size_t equals = option.find('=');
+        std::string name;
+        std::string value;
         std::string error;
-        text.where = "--set " + option;
-        if (!ParseSetOption(option, &text.name, &text.value, &error)) {
-            PrintError(text.where + ": " + error);
+        if (!ParseSetOption(option, &name, &value, &error)) {
+            PrintError("--set " + Excerpt(option) + ": " + error);
             ok = false;
             continue;
         }
-        inputs->parameters.push_back(text);
+        // The option's own text outlives the run, so the views point into it.
+        const std::string_view text(option);
+        inputs->parameters.push_back(
+            ParameterText{text.substr(0, equals), text.substr(equals + 1), text, 0});
     }
     return ok;
 }
@@ -245,8 +251,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     std::vector<char> file = vekDriver::WritableText(record->autosavePath);
     std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
     module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
-    if (inputs->hasFileModule && !options.hasModule) {
-        std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
+    if (inputs->paramFile.hasModule && !options.hasModule) {
+        std::vector<char> fileModule = vekDriver::WritableText(inputs->paramFile.module);
         module.SetModule(fileModule.data());
     }
     const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
