@@ -227,13 +227,17 @@ private:
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return FailEntityOpen();
             switch (ClassAt(pos_)) {
-            case kClose:
+            case kClose: {
                 ++pos_;
-                entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_,
+                // An entity without pairs points at none, not into a block
+                // that a later entity may outgrow and free.
+                const std::size_t pairs = usedKeys_ - entityFirstKey_;
+                entity.keys = MapKeys(pairs == 0 ? nullptr : keyBlock_ + entityFirstKey_, pairs,
                                       classnameAt_);
                 result_->entities.push_back(entity);
                 if (!entitiesSized_ && pos_ >= text_.size() / kEntitySampleShare) SizeEntities();
                 return true;
+            }
             case kOpen:
                 if (!SkipBlock()) return false;
                 break;
@@ -341,7 +345,14 @@ private:
             std::unique_ptr<MapKey[]> block(new MapKey[size]);
             for (std::size_t i = 0; i < open; ++i) block[i] = keyBlock_[entityFirstKey_ + i];
             keyBlock_ = block.get();
-            result_->keyBlocks.push_back(std::move(block));
+            // A block that held only the open entity's pairs is no one's
+            // now: kept, an entity of millions of pairs would leave behind
+            // as many again in the blocks it outgrew.
+            if (entityFirstKey_ == 0 && !result_->keyBlocks.empty()) {
+                result_->keyBlocks.back() = std::move(block);
+            } else {
+                result_->keyBlocks.push_back(std::move(block));
+            }
             blockKeys_ = size;
             entityFirstKey_ = 0;
             usedKeys_ = open;
