@@ -45,10 +45,10 @@ constexpr std::size_t kMaxMapValueBytes = 1023;
 
 // The most entities a map may hold unless the caller raises it. Each one
 // costs a run far more than its bytes: "{}" is three bytes of the map and
-// about a hundred of the run's record, an entity of the class some 700 with
+// about 120 of the run's record, an entity of the class some 700 with
 // the plug-in's instance and requests. So the count, not the map's size,
-// bounds a map of many small entities: this many cost a run at most about
-// 1.4 GiB, a tenth of it of the map's bytes. The 1,000,000-entity
+// bounds a map of many small entities: this many cost a run about 1.3 GiB
+// at most, half of ten times the default input limit. The 1,000,000-entity
 // benchmark map holds half as many.
 constexpr std::size_t kDefaultMaxMapEntities = 2000000;
 
