@@ -24,9 +24,12 @@ Written Write(vekDriver::ClassObject module, std::string_view name, std::string_
                                                                               : Written::kBadValue;
 }
 
-std::string Where(const ParameterText& text) {
-    if (text.line == 0) return "--set " + Excerpt(text.source);
-    return std::string(text.source) + ":" + UnsignedText(text.line);
+std::string Where(const ParameterText& text, std::string_view fileName) {
+    if (text.line != 0) return std::string(fileName) + ":" + UnsignedText(text.line);
+    std::string option(text.name);
+    option += '=';
+    option += text.value;
+    return "--set " + Excerpt(option);
 }
 
 }  // namespace
@@ -37,7 +40,8 @@ bool WriteParameter(vekDriver::ClassObject module, const std::string& name, cons
 }
 
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
-                                         const std::vector<ParameterText>& texts) {
+                                         const std::vector<ParameterText>& texts,
+                                         std::string_view fileName) {
     std::vector<std::string> failures;
     std::size_t unnamed = 0;
     for (const ParameterText& text : texts) {
@@ -50,7 +54,7 @@ std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
         }
         // A file line does not show which parameter a bad value was for.
         const bool namesIt = text.line != 0 && written == Written::kBadValue;
-        failures.push_back(Where(text) + ": " + (namesIt ? Excerpt(text.name) + ": " : "") + reason);
+        failures.push_back(Where(text, fileName) + ": " + (namesIt ? Excerpt(text.name) + ": " : "") + reason);
     }
     if (unnamed != 0)
         failures.push_back("and " + UnsignedText(unnamed) + " more " +

@@ -11,20 +11,16 @@
 #include <vector>
 
 #include "driver/ClassObject.h"
+#include "params/ParamFile.h"
 #include "vekQModule.h"
 
 namespace vekHost {
 
-// One value to write, as views into what the run holds for as long as the
-// values are written: the parameter file's bytes, the --set options.
-struct ParameterText {
-    std::string_view name;
-    std::string_view value;
-    // The file's name for a file line, the whole NAME=VALUE for an option;
-    // the message is "file:line: ..." or "--set NAME=VALUE: ...".
-    std::string_view source;
-    uint32_t line = 0;  // from 1 for a file line (which then names the parameter too); 0 for --set
-};
+// One value to write: a line of the parameter file as ParamFile reads it,
+// or a --set option split at its first '=' with line 0. Its texts are
+// views into what the run holds while the values are written (the file's
+// bytes, the options), so a file of millions of lines is not copied again.
+using ParameterText = ParamAssignment;
 
 // Writes one value: GetParam(name), then the text parsed for the record's
 // type into its value address. False with the reason otherwise. Takes
@@ -39,8 +35,11 @@ bool WriteParameter(vekDriver::ClassObject module, const std::string& name, cons
 // failures the rest are counted in one last message: a file of a million
 // bad lines gives a page to read, not a million lines.
 constexpr std::size_t kMostFailuresNamed = 100;
+// A file line's message starts "fileName:line: " and names the parameter,
+// an option's starts "--set NAME=VALUE: ".
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
-                                         const std::vector<ParameterText>& texts);
+                                         const std::vector<ParameterText>& texts,
+                                         std::string_view fileName);
 
 }  // namespace vekHost
 

@@ -10,12 +10,12 @@
 namespace vekDriver {
 
 using vekHost::IntText;
-using vekHost::MapKeys;
-using vekHost::UnsignedText;
 using vekHost::MapKey;
+using vekHost::MapKeys;
 using vekHost::ParseBrushModel;
 using vekHost::ParseOrigin;
 using vekHost::SameAsciiName;
+using vekHost::UnsignedText;
 
 namespace {
 

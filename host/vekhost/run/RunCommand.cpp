@@ -80,7 +80,7 @@ std::uintmax_t FileBytes(const std::string& path) {
 // is loaded so that bad input runs nothing.
 struct RunInputs {
     MapParseResult map;
-    ParamFileResult paramFile;  // the parameters' file lines view its bytes
+    ParamFileResult paramFile;  // its bytes, which the file's parameter texts view
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
@@ -115,12 +115,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
             PrintError(file.error);
             return false;
         }
-        inputs->parameters.reserve(file.assignments.size() + options.setOptions.size());
-        for (const ParamAssignment& assignment : file.assignments)
-            inputs->parameters.push_back(ParameterText{assignment.name, assignment.value,
-                                                       options.paramsPath, assignment.line});
-        // The texts above are all that is needed of the lines now.
-        std::vector<ParamAssignment>().swap(inputs->paramFile.assignments);
+        inputs->parameters = std::move(inputs->paramFile.assignments);
     }
     bool ok = true;
     for (const std::string& option : options.setOptions) {
@@ -135,8 +130,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
         }
         // The option's own text outlives the run, so the views point into it.
         const std::string_view text(option);
-        inputs->parameters.push_back(
-            ParameterText{text.substr(0, equals), text.substr(equals + 1), text, 0});
+        inputs->parameters.push_back(ParameterText{text.substr(0, equals), text.substr(equals + 1), 0});
     }
     return ok;
 }
@@ -255,7 +249,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
         std::vector<char> fileModule = vekDriver::WritableText(inputs->paramFile.module);
         module.SetModule(fileModule.data());
     }
-    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters);
+    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters, options.paramsPath);
     if (!failures.empty()) {
         for (const std::string& failure : failures) PrintError(failure);
         module.Delete();
