@@ -52,6 +52,17 @@ bool Fail(ParamFileResult* result, std::string_view fileName, std::size_t line,
 bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* result) {
     std::size_t moduleLine = 0;
     std::size_t lineNumber = 0;
+    // Room for every assignment the text can hold, taken at once: grown by
+    // doubling, the list of a file of millions of lines would hold half as
+    // many again while it moves. An assignment takes a line of at least
+    // 5 bytes ("a = " and its end), the last 4. Room no line takes is never
+    // touched; where it cannot be had the list grows as it would.
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                          std::count(text.begin(), text.end(), '\r'));
+    try {
+        result->assignments.reserve(std::min(lineEnds, text.size() / 5) + 1);
+    } catch (const std::exception&) {
+    }
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++lineNumber;
