@@ -3,6 +3,7 @@
 // values stay where they are in the bytes.
 #include "mapfile/MapParser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -264,8 +265,10 @@ private:
         entitiesSized_ = true;
         std::vector<MapEntity>& entities = result_->entities;
         const double seen = static_cast<double>(entities.size());
-        const double expected = seen * static_cast<double>(text_.size()) /
-                                static_cast<double>(pos_) * 1.125;
+        // Never past the limit, which fails the map first.
+        const double expected = std::min(seen * static_cast<double>(text_.size()) /
+                                             static_cast<double>(pos_) * 1.125,
+                                         static_cast<double>(maxEntities_));
         if (expected <= static_cast<double>(entities.capacity())) return;
         try {
             entities.reserve(static_cast<std::size_t>(expected));
