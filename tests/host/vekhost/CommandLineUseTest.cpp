@@ -121,7 +121,7 @@ TEST(CommandLineUse, PluginNamedBarelyIsFoundBesideVekhost) {
 }
 
 TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {
-    // Enough draws (4,000 entities, 60,000 frames) to take well over the
+    // Enough draws (4,000 entities, 40,000 frames) to take more than the
     // moment after which progress is shown.
     TempDir dir;
     std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
@@ -129,7 +129,7 @@ TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {
         text += "{\n\"classname\" \"omni2\"\n\"origin\" \"" + std::to_string(entity) + " 0 0\"\n}\n";
     const std::string map = dir.Path("many.map");
     TempDir::Write(map, text);
-    const std::vector<std::string> arguments = {"run", map, "--frames", "60000",
+    const std::vector<std::string> arguments = {"run", map, "--frames", "40000",
                                                 "--autosave", dir.Path("omni2.txt")};
 
     const VekhostResult terminal = RunVekhostOnTerminal(arguments);
@@ -139,7 +139,7 @@ TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {
     const std::size_t report = terminal.out.find("vekhost run\r\n");
     ASSERT_NE(report, std::string::npos);
     const std::string before = terminal.out.substr(0, report + 11);
-    EXPECT_THAT(before, ContainsRegex("\rvekhost: drawing 60000 frames: [0-9]+ of 60000 \\([0-9]+%\\)"));
+    EXPECT_THAT(before, ContainsRegex("\rvekhost: drawing 40000 frames: [0-9]+ of 40000 \\([0-9]+%\\)"));
     EXPECT_THAT(before, ContainsRegex("\\(100%\\)\r +\rvekhost run$"));
 
     const VekhostResult piped = RunVekhost(arguments);
