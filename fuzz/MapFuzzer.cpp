@@ -19,6 +19,18 @@ bool HoldsNone(std::string_view text, std::string_view bytes) {
     return text.find_first_of(bytes) == std::string_view::npos;
 }
 
+// The lines of text as the reader counts them: a LF, a CR LF and a CR
+// alone each end one.
+std::size_t LinesOf(std::string_view text) {
+    std::size_t lines = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\n' && text[at] != '\r') continue;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        ++lines;
+    }
+    return lines;
+}
+
 // The value readers the host applies to "model" and "origin" keys.
 void CheckValueReaders(std::string_view value) {
     int32_t model = -1;
@@ -56,16 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const bool mark = warning.find("byte-order mark") != std::string::npos;
         FUZZ_CHECK_DETAIL(mark ? text.substr(0, 3) == "\xEF\xBB\xBF" : text.back() == '\0', warning);
     }
+    const std::size_t lines = LinesOf(text);
     for (const vekHost::MapEntity& entity : result.entities) {
-        FUZZ_CHECK(entity.line >= 1 && entity.column >= 1);
+        FUZZ_CHECK(entity.line >= 1 && entity.column >= 1 && entity.line <= lines);
         for (const vekHost::MapKey& pair : entity.keys) {
             const std::string_view key = pair.key();
             const std::string_view value = pair.value();
-            FUZZ_CHECK(pair.line >= entity.line && pair.column >= 1);
+            FUZZ_CHECK(pair.line >= entity.line && pair.line <= lines && pair.column >= 1);
             FUZZ_CHECK(key.size() <= vekHost::kMaxMapKeyBytes);
             FUZZ_CHECK(value.size() <= vekHost::kMaxMapValueBytes);
             // Texts are one line, unescaped, and never hold a NUL.
-            const std::string_view stops("\"\n\0", 3);
+            const std::string_view stops("\"\n\r\0", 4);
             FUZZ_CHECK(HoldsNone(key, stops) && HoldsNone(value, stops));
             CheckValueReaders(value);
         }

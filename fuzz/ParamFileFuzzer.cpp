@@ -28,14 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     FUZZ_CHECK_DETAIL(result.error.empty(), result.error);
-    FUZZ_CHECK(result.module.find('\n') == std::string::npos);
+    FUZZ_CHECK(result.module.find_first_of("\r\n") == std::string::npos);
     uint32_t previousLine = 0;
     for (const vekHost::ParamAssignment& assignment : result.assignments) {
         FUZZ_CHECK(!assignment.name.empty());
         FUZZ_CHECK(assignment.line > previousLine);
         previousLine = assignment.line;
-        for (const std::string* part : {&assignment.name, &assignment.value})
-            FUZZ_CHECK(part->find_first_of(std::string_view("\n\0", 2)) == std::string::npos);
+        // Lines end in LF, CR LF or a CR alone: no part holds a line end.
+        for (const std::string_view part : {assignment.name, assignment.value})
+            FUZZ_CHECK(part.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos);
 
         const int32_t type = vekFuzz::TypeCodeFor(assignment.name);
         GuardedValue value(vekFuzz::ValueSize(type));

@@ -24,8 +24,9 @@ NumberStatus ParseInt32Text(std::string_view text, int32_t* out);
 
 // from_chars' general float syntax ("12", "-0.5", "1e3", "nan", "inf") with
 // an optional '+' in front; no blanks, no commas, no hex floats. Values that
-// overflow or underflow a float are kOutOfRange. *out is untouched unless
-// the result is kOk.
+// overflow a float, or are too small for even its least subnormal, are
+// kOutOfRange; a subnormal ("1e-40") is a number like any other. *out is
+// untouched unless the result is kOk.
 NumberStatus ParseFloatText(std::string_view text, float* out);
 
 // Splits text at runs of blanks (space, tab); blanks before the first or

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/NumberFormat.h"
+#include "common/QuotedExcerpt.h"
 #include "params/ParamValue.h"
 
 namespace vekHost {
@@ -11,13 +13,13 @@ namespace {
 
 enum class Written { kYes, kUnknownName, kBadValue };
 
-Written Write(vekDriver::ClassObject module, const std::string& name, const std::string& value,
+Written Write(vekDriver::ClassObject module, std::string_view name, std::string_view value,
               std::string* reason, FloatTexts floats, const vekParam** found = nullptr) {
     // GetParam takes a writable text; the name is not the caller's to lend.
-    std::string lookup = name;
+    std::string lookup(name);
     vekParam* param = module.GetParam(&lookup[0]);
     if (param == nullptr) {
-        *reason = "unknown parameter '" + name + "'";
+        *reason = "unknown parameter " + QuotedExcerpt(name, '\'');
         return Written::kUnknownName;
     }
     if (found != nullptr) *found = param;
@@ -47,13 +49,13 @@ struct HeldValue {
 };
 
 // Every record of the table with a value, as it holds it now; read from
-// the table itself, so the plug-in is not called.
-std::vector<HeldValue> HeldValues(vekDriver::ClassObject module) {
-    std::vector<HeldValue> values;
+// the table itself, so the plug-in is not called. Into *values, whose room
+// is taken again for each of a long file's lines.
+void ReadHeldValues(vekDriver::ClassObject module, std::vector<HeldValue>* values) {
+    values->clear();
     vekParam* const* table = module.ParamsField();
     for (int32_t i = 0; table != nullptr && i < module.ParamCountField(); ++i)
-        if (table[i] != nullptr && table[i]->value != nullptr) values.push_back({table[i], ValueBytes(*table[i])});
-    return values;
+        if (table[i] != nullptr && table[i]->value != nullptr) values->push_back({table[i], ValueBytes(*table[i])});
 }
 
 std::string NameOf(const vekParam& record) {
@@ -74,6 +76,14 @@ std::string ChangedOthers(const std::vector<HeldValue>& before, const vekParam& 
     return text;
 }
 
+std::string Where(const ParameterText& text, std::string_view fileName) {
+    if (text.line != 0) return std::string(fileName) + ":" + UnsignedText(text.line);
+    std::string option(text.name);
+    option += '=';
+    option += text.value;
+    return "--set " + Excerpt(option);
+}
+
 }  // namespace
 
 bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
@@ -83,35 +93,45 @@ bool WriteParameter(vekDriver::ClassObject module, const std::string& name, cons
 
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts,
-                                         std::vector<std::string>* overruns) {
+                                         std::string_view fileName, std::vector<std::string>* overruns) {
     std::vector<std::string> failures;
+    std::size_t unnamed = 0;
     // Once a value has overrun its field, the bytes of the fields after it
     // belong to that value too: a later write there would be blamed on the
     // wrong field, so only the first overrun is named.
     bool overran = false;
+    std::vector<HeldValue> before;
     for (const ParameterText& text : texts) {
         std::string reason;
-        const std::vector<HeldValue> before = HeldValues(module);
+        const bool watching = overruns != nullptr && !overran;
+        if (watching) ReadHeldValues(module, &before);
         const vekParam* record = nullptr;
         const Written written = Write(module, text.name, text.value, &reason, FloatTexts::kFiniteOnly, &record);
         if (written == Written::kYes) {
-            const std::string changed =
-                record != nullptr && !overran ? ChangedOthers(before, *record) : std::string();
-            overran = overran || !changed.empty();
-            if (!changed.empty() && overruns != nullptr)
-                overruns->push_back(text.where + ": the value written into " + NameOf(*record) +
+            const std::string changed = watching && record != nullptr ? ChangedOthers(before, *record) : std::string();
+            if (!changed.empty()) {
+                overran = true;
+                overruns->push_back(Where(text, fileName) + ": the value written into " + NameOf(*record) +
                                     " changed " + changed + " as well: the field bound to " + NameOf(*record) +
                                     " is smaller than the value" +
                                     (record->type == PARAM_STRING
                                          ? " (the field of a text parameter must hold " +
                                                std::to_string(VEK_PARAM_TEXT_SIZE) + " bytes)"
                                          : std::string()));
+            }
+            continue;
+        }
+        if (failures.size() == kMostFailuresNamed) {
+            ++unnamed;
             continue;
         }
         // A file line does not show which parameter a bad value was for.
-        const bool namesIt = text.fromFile && written == Written::kBadValue;
-        failures.push_back(text.where + ": " + (namesIt ? text.name + ": " : "") + reason);
+        const bool namesIt = text.line != 0 && written == Written::kBadValue;
+        failures.push_back(Where(text, fileName) + ": " + (namesIt ? Excerpt(text.name) + ": " : "") + reason);
     }
+    if (unnamed != 0)
+        failures.push_back("and " + UnsignedText(unnamed) + " more " +
+                           (unnamed == 1 ? "value" : "values") + " not written, not named one by one");
     return failures;
 }
 

@@ -5,15 +5,18 @@
 #include "common/AsciiNames.h"
 #include "driver/CallGuard.h"
 #include "common/NumberFormat.h"
+#include "common/QuotedExcerpt.h"
 #include "mapfile/MapKeyValues.h"
 
 namespace vekDriver {
 
 using vekHost::IntText;
 using vekHost::MapKey;
+using vekHost::MapKeys;
 using vekHost::ParseBrushModel;
 using vekHost::ParseOrigin;
 using vekHost::SameAsciiName;
+using vekHost::UnsignedText;
 
 namespace {
 
@@ -26,11 +29,20 @@ std::string Place(const std::string& mapName, const MapKey& pair) {
     return mapName + ":" + IntText(pair.line) + ":" + IntText(pair.column) + ": ";
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    quoted += text;
-    quoted += '"';
-    return quoted;
+// Keys are short, but a value may run to a thousand bytes.
+std::string Quoted(std::string_view text) { return vekHost::QuotedExcerpt(text, '"'); }
+
+// An entity's pairs compared pair with pair cost nothing while they are
+// few, as edited entities' are; past this many they are hashed, so that an
+// entity of a million keys costs a million looks, not half a million
+// million comparisons.
+constexpr std::size_t kPairwiseKeys = 16;
+
+// FNV-1a over the key's bytes: keys are short (at most 63 bytes).
+uint32_t KeyHash(std::string_view key) {
+    uint32_t hash = 2166136261u;
+    for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
 }
 
 }  // namespace
@@ -39,22 +51,65 @@ std::string World::EntityName(std::size_t mapIndex, const std::string& className
     return "entity " + IntText(static_cast<long long>(mapIndex)) + " (" + className + ")";
 }
 
+void World::FindEarlierKeys(const MapKeys& keys, std::vector<uint32_t>* earlier) {
+    const std::size_t count = keys.size();
+    earlier->assign(count, kNoEarlierKey);
+    if (count <= kPairwiseKeys) {
+        for (std::size_t later = 1; later < count; ++later) {
+            for (std::size_t first = 0; first < later; ++first) {
+                if (keys[first].key() != keys[later].key()) continue;
+                (*earlier)[later] = static_cast<uint32_t>(first);
+                break;
+            }
+        }
+        return;
+    }
+    // Open addressing over the first pair of each key, at most half full;
+    // the pairs' indices fit 32 bits, as MapKeys counts them.
+    std::size_t slots = 1;
+    while (slots < count * 2) slots *= 2;
+    std::vector<uint32_t> table(slots, kNoEarlierKey);
+    const std::size_t mask = slots - 1;
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::string_view key = keys[at].key();
+        for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
+            const uint32_t first = table[slot];
+            if (first == kNoEarlierKey) {
+                table[slot] = static_cast<uint32_t>(at);
+                break;
+            }
+            if (keys[first].key() == key) {
+                (*earlier)[at] = first;
+                break;
+            }
+        }
+    }
+}
+
 void World::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
                              const std::string& className, const std::string& mapName) {
-    const std::size_t count = source.keys.size();
-    for (std::size_t later = 1; later < count; ++later) {
-        const MapKey& pair = source.keys[later];
-        for (std::size_t first = 0; first < later; ++first) {
-            const MapKey& earlier = source.keys[first];
-            if (earlier.key() != pair.key()) continue;
-            warnings_.push_back(Place(mapName, pair) + "warning: " +
-                                EntityName(mapIndex, className) + ": key " +
-                                Quoted(pair.key()) + " is given twice, at " +
-                                IntText(earlier.line) + ":" + IntText(earlier.column) + " and " +
-                                IntText(pair.line) + ":" + IntText(pair.column) +
-                                "; the first value is used");
-            break;
+    const MapKeys& keys = source.keys;
+    if (keys.size() < 2) return;
+    FindEarlierKeys(keys, &earlierKeys_);
+    for (std::size_t later = 1; later < keys.size(); ++later) {
+        const uint32_t first = earlierKeys_[later];
+        if (first == kNoEarlierKey) continue;
+        const MapKey& pair = keys[later];
+        if (duplicatesNamed_ == kMostDuplicatesNamed) {
+            if (duplicatesUnnamed_++ == 0) firstUnnamed_ = Place(mapName, pair);
+            if (lastUnnamedEntity_ != mapIndex) {
+                lastUnnamedEntity_ = mapIndex;
+                ++unnamedEntities_;
+            }
+            continue;
         }
+        ++duplicatesNamed_;
+        const MapKey& earlier = keys[first];
+        warnings_.push_back(Place(mapName, pair) + "warning: " + EntityName(mapIndex, className) +
+                            ": key " + Quoted(pair.key()) + " is given twice, at " +
+                            IntText(earlier.line) + ":" + IntText(earlier.column) + " and " +
+                            IntText(pair.line) + ":" + IntText(pair.column) +
+                            "; the first value is used");
     }
 }
 
@@ -104,8 +159,9 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
         if (const MapKey* origin = source.keys.Find("origin")) {
             float point[3];
             if (!ParseOrigin(origin->value(), point)) {
-                *error = Place(mapName, *origin) + EntityName(i, className) + ": origin '" +
-                         std::string(origin->value()) + "' is not three finite numbers";
+                *error = Place(mapName, *origin) + EntityName(i, className) + ": origin " +
+                         vekHost::QuotedExcerpt(origin->value(), '\'') +
+                         " is not three finite numbers";
                 entities_.clear();
                 keys_.clear();
                 return false;
@@ -124,6 +180,14 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
             }
         }
         entity.record.brushModel = model;
+    }
+    std::vector<uint32_t>().swap(earlierKeys_);
+    if (duplicatesUnnamed_ != 0) {
+        warnings_.push_back(firstUnnamed_ + "warning: " + UnsignedText(duplicatesUnnamed_) +
+                            " more " + (duplicatesUnnamed_ == 1 ? "key" : "keys") +
+                            " given twice, from here on in " + UnsignedText(unnamedEntities_) +
+                            (unnamedEntities_ == 1 ? " entity" : " entities") +
+                            ", not named one by one; the first value of each is used");
     }
     return true;
 }

@@ -57,7 +57,11 @@ public:
                std::string* error);
     // "file:line:column: warning: ..." for what Build took but a person would
     // want to know: a key given twice in an entity, a "model" that is no
-    // "*N". In map order.
+    // "*N". In map order, except that past the first kMostDuplicatesNamed
+    // keys given twice the rest are only counted, in one warning at the end
+    // that stands at the first of them: a map may repeat a key millions of
+    // times, and a line for each would hold the map many times over.
+    static constexpr std::size_t kMostDuplicatesNamed = 100;
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
     // CreateCustomStatic for every entity, in map order, through the class's
@@ -79,12 +83,22 @@ public:
 
 private:
     static std::string EntityName(std::size_t mapIndex, const std::string& className);
+    static constexpr uint32_t kNoEarlierKey = UINT32_MAX;
+    // (*earlier)[i]: the first pair before pair i with its key, or
+    // kNoEarlierKey. Linear in the pairs.
+    static void FindEarlierKeys(const vekHost::MapKeys& keys, std::vector<uint32_t>* earlier);
     void WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
                           const std::string& className, const std::string& mapName);
 
     std::vector<WorldEntity> entities_;   // sized once, never grown
     std::vector<nyWorld::EntityKey> keys_;  // the key sources' pairs, sized once
     std::vector<std::string> warnings_;
+    std::vector<uint32_t> earlierKeys_;  // FindEarlierKeys' answer, room kept between entities
+    std::size_t duplicatesNamed_ = 0;
+    std::size_t duplicatesUnnamed_ = 0;
+    std::size_t unnamedEntities_ = 0;  // holding the unnamed ones
+    std::size_t lastUnnamedEntity_ = SIZE_MAX;
+    std::string firstUnnamed_;  // "file:line:column: " of the first unnamed one
     bool built_ = false;
     int32_t draws_ = 0;  // the draw events sent so far
 };

@@ -36,7 +36,7 @@ public:
             ++pos_;
         } else if (c == '"') {
             ++pos_;
-            while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') ++pos_;
+            while (pos_ < text_.size() && text_[pos_] != '"' && !IsLineEnd(text_[pos_])) ++pos_;
             if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
         } else {
             const std::size_t size = text_.size();
@@ -54,7 +54,9 @@ public:
     }
 
 private:
-    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || IsLineEnd(c); }
+    // As the map reader has them: LF, CR LF or a CR alone.
+    static bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
     bool IsCommentAt(std::size_t at) const {
         return at + 1 < text_.size() && text_[at] == '/' && text_[at + 1] == '/';
     }
@@ -63,7 +65,7 @@ private:
             if (IsSpace(text_[pos_])) {
                 ++pos_;
             } else if (IsCommentAt(pos_)) {
-                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
             } else {
                 break;
             }

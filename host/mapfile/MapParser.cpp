@@ -3,6 +3,7 @@
 // values stay where they are in the bytes.
 #include "mapfile/MapParser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -21,8 +22,8 @@ namespace {
 // kPlain, so both come first and one comparison skips them together.
 enum ByteClass : uint8_t {
     kPlain,
-    kBlank,  // space, tab, CR
-    kLineFeed,
+    kBlank,     // space, tab
+    kLineFeed,  // LF or CR: a CR LF is one line end, a CR alone another
     kQuote,
     kOpen,
     kClose,
@@ -34,7 +35,7 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
     std::array<uint8_t, 256> classes{};
     classes[static_cast<unsigned char>(' ')] = kBlank;
     classes[static_cast<unsigned char>('\t')] = kBlank;
-    classes[static_cast<unsigned char>('\r')] = kBlank;
+    classes[static_cast<unsigned char>('\r')] = kLineFeed;
     classes[static_cast<unsigned char>('\n')] = kLineFeed;
     classes[static_cast<unsigned char>('"')] = kQuote;
     classes[static_cast<unsigned char>('{')] = kOpen;
@@ -50,6 +51,7 @@ constexpr std::array<bool, 256> MakeTextStops() {
     std::array<bool, 256> stops{};
     stops[static_cast<unsigned char>('"')] = true;
     stops[static_cast<unsigned char>('\n')] = true;
+    stops[static_cast<unsigned char>('\r')] = true;
     stops[0] = true;
     return stops;
 }
@@ -60,7 +62,7 @@ constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 // eight of them are or-ed without a branch.
 constexpr std::array<uint8_t, 256> MakeBlockStops() {
     std::array<uint8_t, 256> stops{};
-    for (char c : {'\n', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
+    for (char c : {'\n', '\r', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
     return stops;
 }
 constexpr std::array<uint8_t, 256> kBlockStops = MakeBlockStops();
@@ -84,8 +86,9 @@ public:
     // writable is text's own bytes when the texts are to be terminated in
     // place, else null.
     Parser(std::string_view text, char* writable, std::string_view fileName,
-           MapParseResult* result)
-        : text_(text), writable_(writable), fileName_(fileName), result_(result) {}
+           std::size_t maxEntities, MapParseResult* result)
+        : text_(text), writable_(writable), fileName_(fileName), maxEntities_(maxEntities),
+          result_(result) {}
 
     bool Run() {
         result_->text = text_;  // what the blocks' offsets count in
@@ -95,6 +98,7 @@ public:
             if (pos_ == text_.size()) return true;
             switch (ClassAt(pos_)) {
             case kOpen:
+                if (result_->entities.size() >= maxEntities_) return FailTooMany();
                 if (!ReadEntity()) return false;
                 break;
             case kClose:
@@ -153,8 +157,7 @@ private:
             if (c == kBlank) {
                 ++pos_;
             } else if (c == kLineFeed) {
-                ++pos_;
-                NewLine();
+                SkipLineEnd();
             } else if (c == kSlash && IsCommentAt(pos_)) {
                 if (!SkipComment()) return false;
             } else {
@@ -164,12 +167,12 @@ private:
         return true;
     }
 
-    // From the first '/' up to, not over, the line feed, so that the callers
-    // count every line feed in one place.
+    // From the first '/' up to, not over, the line end, so that the callers
+    // count every line end in one place.
     bool SkipComment() {
         const std::size_t size = text_.size();
         std::size_t i = pos_ + 2;
-        while (i < size && text_[i] != '\n') {
+        while (i < size && text_[i] != '\n' && text_[i] != '\r') {
             if (text_[i] == '\0') {
                 pos_ = i;
                 return FailHere(kNulMessage);
@@ -180,7 +183,12 @@ private:
         return true;
     }
 
-    void NewLine() {
+    // Over the LF, CR or CR LF at pos_. Files from old Mac editors end
+    // their lines in CR alone; counting only LFs would put their whole
+    // text on line 1.
+    void SkipLineEnd() {
+        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+        ++pos_;
         ++line_;
         lineStart_ = pos_;
     }
@@ -194,7 +202,7 @@ private:
         const char* const bytes = text_.data();
         std::size_t i = open + 1;
         while (i < size && !kTextStops[static_cast<unsigned char>(bytes[i])]) ++i;
-        if (i == size || text_[i] == '\n') {
+        if (i == size || text_[i] == '\n' || text_[i] == '\r') {
             return Fail(line_, ColumnOf(open), "expected '\"' to close the text opened here");
         }
         if (text_[i] == '\0') {
@@ -220,13 +228,17 @@ private:
             if (!SkipSpace()) return false;
             if (pos_ == text_.size()) return FailEntityOpen();
             switch (ClassAt(pos_)) {
-            case kClose:
+            case kClose: {
                 ++pos_;
-                entity.keys = MapKeys(keyBlock_ + entityFirstKey_, usedKeys_ - entityFirstKey_,
+                // An entity without pairs points at none, not into a block
+                // that a later entity may outgrow and free.
+                const std::size_t pairs = usedKeys_ - entityFirstKey_;
+                entity.keys = MapKeys(pairs == 0 ? nullptr : keyBlock_ + entityFirstKey_, pairs,
                                       classnameAt_);
                 result_->entities.push_back(entity);
                 if (!entitiesSized_ && pos_ >= text_.size() / kEntitySampleShare) SizeEntities();
                 return true;
+            }
             case kOpen:
                 if (!SkipBlock()) return false;
                 break;
@@ -253,13 +265,24 @@ private:
         entitiesSized_ = true;
         std::vector<MapEntity>& entities = result_->entities;
         const double seen = static_cast<double>(entities.size());
-        const double expected = seen * static_cast<double>(text_.size()) /
-                                static_cast<double>(pos_) * 1.125;
+        // Never past the limit, which fails the map first.
+        const double expected = std::min(seen * static_cast<double>(text_.size()) /
+                                             static_cast<double>(pos_) * 1.125,
+                                         static_cast<double>(maxEntities_));
         if (expected <= static_cast<double>(entities.capacity())) return;
         try {
             entities.reserve(static_cast<std::size_t>(expected));
         } catch (const std::exception&) {
         }
+    }
+
+    // Refused as the count is passed, so the cost stops there too.
+    bool FailTooMany() {
+        std::string message = "expected at most ";
+        AppendNumber(&message, maxEntities_);
+        message += maxEntities_ == 1 ? " entity" : " entities";
+        message += " (--max-entities raises it)";
+        return FailHere(message);
     }
 
     bool FailEntityOpen() {
@@ -325,7 +348,14 @@ private:
             std::unique_ptr<MapKey[]> block(new MapKey[size]);
             for (std::size_t i = 0; i < open; ++i) block[i] = keyBlock_[entityFirstKey_ + i];
             keyBlock_ = block.get();
-            result_->keyBlocks.push_back(std::move(block));
+            // A block that held only the open entity's pairs is no one's
+            // now: kept, an entity of millions of pairs would leave behind
+            // as many again in the blocks it outgrew.
+            if (entityFirstKey_ == 0 && !result_->keyBlocks.empty()) {
+                result_->keyBlocks.back() = std::move(block);
+            } else {
+                result_->keyBlocks.push_back(std::move(block));
+            }
             blockKeys_ = size;
             entityFirstKey_ = 0;
             usedKeys_ = open;
@@ -378,8 +408,7 @@ private:
             if (i == size) break;
             switch (ClassAt(i)) {
             case kLineFeed:
-                ++pos_;
-                NewLine();
+                SkipLineEnd();
                 break;
             case kQuote: {
                 std::string_view ignored;
@@ -454,6 +483,7 @@ private:
     std::string_view text_;
     char* writable_;
     std::string_view fileName_;
+    std::size_t maxEntities_;
     MapParseResult* result_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
@@ -483,10 +513,10 @@ void Discard(MapParseResult* result) {
 
 // writable is null, or text's own bytes to be terminated in place.
 void Parse(std::string_view text, char* writable, std::string_view fileName,
-           MapParseResult* result) noexcept {
+           std::size_t maxEntities, MapParseResult* result) noexcept {
     OutOfMemoryMessage outOfMemory(&result->error, fileName, "reading the map");
     try {
-        Parser parser(text, writable, fileName, result);
+        Parser parser(text, writable, fileName, maxEntities, result);
         result->ok = parser.Run();
     } catch (const std::exception&) {
         // The entities read so far go first: they are what took the memory.
@@ -504,25 +534,29 @@ const MapKey* MapKeys::Find(std::string_view key) const {
     return nullptr;
 }
 
-MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept {
+MapParseResult ParseMap(std::string_view text, std::string_view fileName,
+                        std::size_t maxEntities) noexcept {
     MapParseResult result;
-    Parse(text, nullptr, fileName, &result);
+    Parse(text, nullptr, fileName, maxEntities, &result);
     return result;
 }
 
 namespace {
 
-MapParseResult ParseOwned(OwnedBytes bytes, std::string_view fileName) noexcept {
+MapParseResult ParseOwned(OwnedBytes bytes, std::string_view fileName,
+                          std::size_t maxEntities) noexcept {
     MapParseResult result;
     result.bytes = std::move(bytes);
     OwnedBytes& owned = result.bytes;
-    Parse(std::string_view(owned.data(), owned.size()), owned.data(), fileName, &result);
+    Parse(std::string_view(owned.data(), owned.size()), owned.data(), fileName, maxEntities,
+          &result);
     return result;
 }
 
 }  // namespace
 
-MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept {
+MapParseResult ParseMapText(std::string bytes, std::string_view fileName,
+                            std::size_t maxEntities) noexcept {
     OwnedBytes owned;
     MapParseResult result;
     OutOfMemoryMessage outOfMemory(&result.error, fileName, "reading the map");
@@ -534,14 +568,15 @@ MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexce
         outOfMemory.Write();
         return result;
     }
-    return ParseOwned(std::move(owned), fileName);
+    return ParseOwned(std::move(owned), fileName, maxEntities);
 }
 
-MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes) noexcept {
+MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes,
+                            std::size_t maxEntities) noexcept {
     OwnedBytes contents;
     MapParseResult result;
     if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
-    return ParseOwned(std::move(contents), path);
+    return ParseOwned(std::move(contents), path, maxEntities);
 }
 
 }  // namespace vekHost

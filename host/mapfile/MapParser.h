@@ -12,8 +12,8 @@
 //   { patchDef2 { ... } }
 //   }
 //
-// Tokens are separated by blanks, tabs, CRs and LFs; a key's value stands
-// on the key's line. Texts are "..." with no escapes and on one line. A
+// Tokens are separated by blanks, tabs and line ends; a line ends in LF,
+// CR LF or a CR alone, and a key's value stands on the key's line. Texts are "..." with no escapes and on one line. A
 // UTF-8 byte-order mark may open the map and NUL bytes may pad its end,
 // both with a warning. Comments may stand between any two tokens,
 // inside blocks too. Inside a block anything goes except an unterminated
@@ -42,6 +42,15 @@ namespace vekHost {
 // editors stay far below them, so a longer text means a damaged file.
 constexpr std::size_t kMaxMapKeyBytes = 63;
 constexpr std::size_t kMaxMapValueBytes = 1023;
+
+// The most entities a map may hold unless the caller raises it. Each one
+// costs a run far more than its bytes: "{}" is three bytes of the map and
+// about 120 of the run's record, an entity of the class some 700 with
+// the plug-in's instance and requests. So the count, not the map's size,
+// bounds a map of many small entities: this many cost a run about 1.3 GiB
+// at most, half of ten times the default input limit. The 1,000,000-entity
+// benchmark map holds half as many.
+constexpr std::size_t kDefaultMaxMapEntities = 2000000;
 
 // One pair as it stands in the map. In a parse that owns its bytes both
 // texts are followed by a NUL written over their closing quote, so their
@@ -149,26 +158,33 @@ struct MapParseResult {
 
 // Reads text in one pass without looking past its end, and without writing
 // to it: text need not be terminated, and the keys point into it, so it
-// must outlive the result. fileName only prefixes the error.
-MapParseResult ParseMap(std::string_view text, std::string_view fileName) noexcept;
+// must outlive the result. fileName only prefixes the error. A map of more
+// than maxEntities entities fails at the '{' of the first one too many,
+// "file:line:column: expected at most N entities (--max-entities raises
+// it)", before it is read on.
+MapParseResult ParseMap(std::string_view text, std::string_view fileName,
+                        std::size_t maxEntities = kDefaultMaxMapEntities) noexcept;
 
 // Takes the bytes and parses them in place: every key and value is
 // terminated where its closing quote stood.
-MapParseResult ParseMapText(std::string bytes, std::string_view fileName) noexcept;
+MapParseResult ParseMapText(std::string bytes, std::string_view fileName,
+                            std::size_t maxEntities = kDefaultMaxMapEntities) noexcept;
 
 // A std::string about to go away is taken rather than viewed, so that the
 // keys do not outlive their bytes. (Only an rvalue std::string deduces
 // Text as std::string; everything else takes the viewing overload.)
 template <typename Text, typename = std::enable_if_t<std::is_same_v<Text, std::string>>>
-MapParseResult ParseMap(Text&& text, std::string_view fileName) noexcept {
-    return ParseMapText(std::move(text), fileName);
+MapParseResult ParseMap(Text&& text, std::string_view fileName,
+                        std::size_t maxEntities = kDefaultMaxMapEntities) noexcept {
+    return ParseMapText(std::move(text), fileName, maxEntities);
 }
 
 // Reads the whole file at path, at most maxBytes of it, into one buffer and
 // parses it in place under that name. A file that cannot be read fails with
 // ReadWholeFile's "path: ..." message.
 MapParseResult ParseMapFile(const std::string& path,
-                            std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
+                            std::size_t maxBytes = kDefaultInputLimitBytes,
+                            std::size_t maxEntities = kDefaultMaxMapEntities) noexcept;
 
 }  // namespace vekHost
 

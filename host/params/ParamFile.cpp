@@ -52,14 +52,27 @@ bool Fail(ParamFileResult* result, std::string_view fileName, std::size_t line,
 bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* result) {
     std::size_t moduleLine = 0;
     std::size_t lineNumber = 0;
+    // Room for every assignment the text can hold, taken at once: grown by
+    // doubling, the list of a file of millions of lines would hold half as
+    // many again while it moves. An assignment takes a line of at least
+    // 5 bytes ("a = " and its end), the last 4. Room no line takes is never
+    // touched; where it cannot be had the list grows as it would.
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                          std::count(text.begin(), text.end(), '\r'));
+    try {
+        result->assignments.reserve(std::min(lineEnds, text.size() / 5) + 1);
+    } catch (const std::exception&) {
+    }
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++lineNumber;
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end == text.size() ? end : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line = text.substr(pos, end - pos);
+        // Over the line end: LF, CR LF or a CR alone.
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r') ++pos;
+        if (pos < text.size() && text[pos] == '\n') ++pos;
 
         if (line.find('\0') != std::string_view::npos) {
             return Fail(result, fileName, lineNumber, "expected text, found a NUL byte");
@@ -89,11 +102,9 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
         if (separator == 0) {
             return Fail(result, fileName, lineNumber, "expected a name before \" = \"");
         }
-        ParamAssignment assignment;
-        assignment.name.assign(line.substr(0, separator));
-        assignment.value.assign(line.substr(separator + kSeparator.size()));
-        assignment.line = static_cast<uint32_t>(lineNumber);
-        result->assignments.push_back(std::move(assignment));
+        result->assignments.push_back(ParamAssignment{line.substr(0, separator),
+                                                      line.substr(separator + kSeparator.size()),
+                                                      static_cast<uint32_t>(lineNumber)});
     }
     return true;
 }
@@ -120,10 +131,17 @@ ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName)
 }
 
 ParamFileResult ReadParamFile(const std::string& path, std::size_t maxBytes) noexcept {
-    std::string contents;
-    ParamFileResult result;
-    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
-    return ParseParamFile(contents, path);
+    OwnedBytes contents;
+    std::string error;
+    if (!ReadWholeFile(path, &contents, &error, maxBytes)) {
+        ParamFileResult result;
+        result.error = std::move(error);
+        return result;
+    }
+    // The views stay valid as the bytes move in: OwnedBytes keeps their address.
+    ParamFileResult result = ParseParamFile(std::string_view(contents.data(), contents.size()), path);
+    if (result.ok) result.bytes = std::move(contents);
+    return result;
 }
 
 }  // namespace vekHost

@@ -7,7 +7,7 @@
 //   radius = 300.00000
 //   color = 255 255 255 255
 //
-// Lines end in "\n" or "\r\n"; the last needs no line break. Lines that
+// Lines end in "\n", "\r\n" or a "\r" alone; the last needs no line break. Lines that
 // start with "//" and lines of blanks only are skipped; the module writes
 // a parameter with an empty value commented out, so "//shader = " is one.
 // "module = X" or "module =" sets the module text (empty for the second);
@@ -25,29 +25,37 @@
 #include <vector>
 
 #include "common/InputFile.h"
+#include "common/OwnedBytes.h"
 
 namespace vekHost {
 
+// Views into the text parsed: a file of millions of lines costs its lines'
+// places, not two strings a line.
 struct ParamAssignment {
-    std::string name;
-    std::string value;
+    std::string_view name;
+    std::string_view value;
     uint32_t line = 0;  // from 1, for the host's messages
 };
 
+// Move-only when it owns the text its assignments view.
 struct ParamFileResult {
     bool ok = false;
     bool hasModule = false;
     std::string module;
     std::vector<ParamAssignment> assignments;  // in file order
     std::string error;                         // "file:line: expected ..." unless ok
+    // The file's bytes for ReadParamFile, whose assignments view them;
+    // empty for ParseParamFile.
+    OwnedBytes bytes;
 };
 
-// fileName only prefixes the error.
+// The assignments view text, which must outlive them. fileName only
+// prefixes the error.
 ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName) noexcept;
 
 // Reads the whole file at path, at most maxBytes of it, and parses it under
-// that name. A file that cannot be read fails with ReadWholeFile's "path:
-// ..." message.
+// that name; the result holds the bytes. A file that cannot be read fails
+// with ReadWholeFile's "path: ..." message.
 ParamFileResult ReadParamFile(const std::string& path,
                               std::size_t maxBytes = kDefaultInputLimitBytes) noexcept;
 

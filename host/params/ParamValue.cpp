@@ -8,25 +8,16 @@
 #include <exception>
 
 #include "common/NumberText.h"
+#include "common/QuotedExcerpt.h"
 
 namespace vekHost {
 
 namespace {
 
 constexpr int kMaxListCount = 5;
-// Values may be long; a message quotes only their start.
-constexpr std::size_t kQuotedBytes = 40;
 
-void AppendQuoted(std::string* out, std::string_view text) {
-    *out += '\'';
-    if (text.size() > kQuotedBytes) {
-        out->append(text.substr(0, kQuotedBytes));
-        *out += "...";
-    } else {
-        out->append(text);
-    }
-    *out += '\'';
-}
+// Values may be long; a message quotes only their start.
+void AppendQuoted(std::string* out, std::string_view text) { AppendQuotedExcerpt(out, text, '\''); }
 
 void AppendNumber(std::string* out, long long number) {
     char digits[24];

@@ -49,6 +49,8 @@ const CommandTable<RunOptions>& RunCommandTable() {
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
             NumberRow("--max-input-mib", &O::maxInputMiB, 1, kMaxInputLimitMiB,
                       "the largest map or parameter file, in MiB"),
+            NumberRow("--max-entities", &O::maxEntities, 1, INT32_MAX,
+                      "the most entities a map may hold"),
             FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
             NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX,
                       "the most one call into the plug-in may take; a call\n"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/InputFile.h"
+#include "mapfile/MapParser.h"
 #include "driver/SlotTables.h"
 #include "vekhost/cli/OptionTable.h"
 
@@ -47,6 +48,7 @@ struct RunOptions {
     std::vector<std::string> setOptions;  // the NAME=VALUE texts, in order
     int32_t frames = 1;  // 0 to kMaxFrames
     int32_t maxInputMiB = kDefaultInputLimitMiB;  // the most a map or parameter file holds
+    int32_t maxEntities = static_cast<int32_t>(kDefaultMaxMapEntities);  // the most a map holds
     bool save = false;
     std::string savePath;  // empty: the module's own file
     bool backup = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/NumberFormat.h"
+#include "common/QuotedExcerpt.h"
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
@@ -43,7 +44,7 @@ std::string MissingClassWarning(const std::vector<MapEntity>& entities, const st
     if (everyClass) {
         for (const auto& [name, count] : classes) {
             text += "\n  ";
-            AppendPrintable(&text, name);
+            AppendPrintable(&text, Excerpt(name));
             text += " (" + Entities(count) + ")";
         }
         if (unnamed != 0) text += "\n  and " + Entities(unnamed) + " without a classname";
@@ -53,7 +54,7 @@ std::string MissingClassWarning(const std::vector<MapEntity>& entities, const st
     for (const auto& entry : classes) {
         if (named == kMostClassesNamed) break;
         text += named++ == 0 ? " " : ", ";
-        AppendPrintable(&text, entry.first);
+        AppendPrintable(&text, Excerpt(entry.first));
     }
     if (classes.size() > named)
         text += " and " + UnsignedText(classes.size() - named) + " more; --verbose names them all";

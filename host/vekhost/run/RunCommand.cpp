@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/QuotedExcerpt.h"
 #include "driver/BaseMembers.h"
 #include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
@@ -83,8 +84,7 @@ std::uintmax_t FileBytes(const std::string& path) {
 // is loaded so that bad input runs nothing.
 struct RunInputs {
     MapParseResult map;
-    bool hasFileModule = false;
-    std::string fileModule;
+    ParamFileResult paramFile;  // its bytes, which the file's parameter texts view
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
@@ -103,7 +103,8 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
                                         kRunPeakPerMapByte;
             vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
         }
-        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes());
+        inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes(),
+                                   static_cast<std::size_t>(options.maxEntities));
     }
     if (!inputs->map.ok) {
         PrintError(inputs->map.error);
@@ -112,29 +113,28 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
     // Warnings leave the exit status as it is.
     for (const std::string& warning : inputs->map.warnings) PrintError(warning);
     if (!options.paramsPath.empty()) {
-        ParamFileResult file = ReadParamFile(options.paramsPath, options.MaxInputBytes());
+        inputs->paramFile = ReadParamFile(options.paramsPath, options.MaxInputBytes());
+        const ParamFileResult& file = inputs->paramFile;
         if (!file.ok) {
             PrintError(file.error);
             return false;
         }
-        inputs->hasFileModule = file.hasModule;
-        inputs->fileModule = file.module;
-        for (const ParamAssignment& assignment : file.assignments)
-            inputs->parameters.push_back(ParameterText{
-                assignment.name, assignment.value,
-                options.paramsPath + ":" + IntText(assignment.line), true});
+        inputs->parameters = std::move(inputs->paramFile.assignments);
     }
     bool ok = true;
     for (const std::string& option : options.setOptions) {
-        ParameterText text;
+        const std::size_t equals = option.find('=');
+        std::string name;
+        std::string value;
         std::string error;
-        text.where = "--set " + option;
-        if (!ParseSetOption(option, &text.name, &text.value, &error)) {
-            PrintError(text.where + ": " + error);
+        if (!ParseSetOption(option, &name, &value, &error)) {
+            PrintError("--set " + Excerpt(option) + ": " + error);
             ok = false;
             continue;
         }
-        inputs->parameters.push_back(text);
+        // The option's own text outlives the run, so the views point into it.
+        const std::string_view text(option);
+        inputs->parameters.push_back(ParameterText{text.substr(0, equals), text.substr(equals + 1), 0});
     }
     return ok;
 }
@@ -357,12 +357,13 @@ bool DrivePlugin(PluginRun& run) {
     std::vector<char> file = vekDriver::WritableText(record->autosavePath);
     std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
     module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
-    if (inputs->hasFileModule && !options.hasModule) {
-        std::vector<char> fileModule = vekDriver::WritableText(inputs->fileModule);
+    if (inputs->paramFile.hasModule && !options.hasModule) {
+        std::vector<char> fileModule = vekDriver::WritableText(inputs->paramFile.module);
         module.SetModule(fileModule.data());
     }
     std::vector<std::string> overruns;
-    const std::vector<std::string> failures = WriteParameters(module, inputs->parameters, &overruns);
+    const std::vector<std::string> failures =
+        WriteParameters(module, inputs->parameters, options.paramsPath, &overruns);
     if (!failures.empty()) {
         for (const std::string& failure : failures) PrintError(failure);
         module.Delete();

@@ -52,6 +52,10 @@ TEST(HostMapKeyValues, Origin) {
         {"0.5 -0.25 1e2", true, 0.5f, -0.25f, 100},
         {"1\t2   3", true, 1, 2, 3},
         {" 1 2 3 ", true, 1, 2, 3},
+        // Subnormal floats are finite numbers like any other; only a text
+        // no float holds, not even as a subnormal, is out of range.
+        {"1e-40 -1.4e-45 1.1754942e-38", true, 1e-40f, -1.4e-45f, 1.1754942e-38f},
+        {"1e-46 0 0", false, 0, 0, 0},
         {"1 2", false, 0, 0, 0},
         {"1 2 3 4", false, 0, 0, 0},
         {"", false, 0, 0, 0},

@@ -54,7 +54,8 @@ const std::string kMap =
     "}";
 
 TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
-    for (const std::string& text : {kMap, Replace(kMap, "\n", "\r\n")}) {
+    // A CR LF and a CR alone are each one line end, as a LF is.
+    for (const std::string& text : {kMap, Replace(kMap, "\n", "\r\n"), Replace(kMap, "\n", "\r")}) {
         SCOPED_TRACE(text.size());
         MapParseResult result = ParseMap(text, "maps/x.map");
         ASSERT_TRUE(result.ok) << result.error;
@@ -139,6 +140,19 @@ TEST(HostMapParser, KeysAndValuesUpToTheirLimits) {
     MapParseResult result = ParseMap("{ \"" + key + "\" \"" + value + "\" }", "x.map");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(PairsOf(result.entities[0].keys), (Keys{{key, value}}));
+}
+
+// A map of more entities than the limit fails at the first one too many,
+// before it is read; as many as the limit are read.
+TEST(HostMapParser, EntitiesPastTheLimitAreRefusedWhereTheyOpen) {
+    const std::string map = "{ }{}\n  { \"a\" \"b\" }\n";
+    EXPECT_TRUE(ParseMap(map, "x.map", 3).ok);
+    const MapParseResult two = ParseMap(map, "x.map", 2);
+    EXPECT_FALSE(two.ok);
+    EXPECT_TRUE(two.entities.empty());
+    EXPECT_EQ(two.error, "x.map:2:3: expected at most 2 entities (--max-entities raises it)");
+    EXPECT_EQ(ParseMap(map, "x.map", 1).error,
+              "x.map:1:4: expected at most 1 entity (--max-entities raises it)");
 }
 
 TEST(HostMapParser, FailureLeavesNoPartialEntities) {
@@ -227,8 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:12: " + kKey},
         MapErrorCase{"tab is one column", "\t}",
                      "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
-        MapErrorCase{"lines end at LF only", "{\r\n\"a\"\r\n\"b\" }",
+        MapErrorCase{"lines end at CR LF", "{\r\n\"a\"\r\n\"b\" }",
                      "maps/x.map:2:1: " + NoValue("a")},
+        MapErrorCase{"lines end at a CR alone", "{\r\"a\"\r\"b\" }", "maps/x.map:2:1: " + NoValue("a")},
+        MapErrorCase{"text cut by a CR alone", "{\r\"origin\" \"64\r0 0\" }",
+                     "maps/x.map:2:10: " + kClose},
+        MapErrorCase{"comment ended by a CR alone", "// c\r  }",
+                     "maps/x.map:2:3: " + kNoEntity + ", found '}' with no entity open"},
+        MapErrorCase{"LF then CR is two line ends", "{ }\n\r}",
+                     "maps/x.map:3:1: " + kNoEntity + ", found '}' with no entity open"},
+        MapErrorCase{"CR alone in a block", "{\r{ ( 0 0 0 ) \r\"tex\r}\r}",
+                     "maps/x.map:3:1: " + kClose},
         // The mark is taken once, at the very start; its bytes are no column.
         MapErrorCase{"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{ }",
                      "maps/x.map:1:1: " + kNoEntity},

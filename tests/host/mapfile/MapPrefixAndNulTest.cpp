@@ -29,6 +29,9 @@ const std::vector<Piece> kPieces = {
      "{ patchDef2 { ( 1 ) } }\n}",
      true},
     {"\n\t// between\n", false},
+    // Lines of an old Mac editor, ended by a CR alone.
+    {"\r// mac\r", false},
+    {"{\"c\" \"d\"\r}", true},
     {"{\"a\"\"b\"}", true},
     {"\n", false},
 };
@@ -63,7 +66,7 @@ TEST(HostMapPrefixes, OnlyCutsOutsideEntitiesAreAccepted) {
     }
     const MapParseResult full = ParseMap(map, "x.map");
     ASSERT_TRUE(full.ok) << full.error;
-    ASSERT_EQ(full.entities.size(), 2u);
+    ASSERT_EQ(full.entities.size(), 3u);
 
     for (std::size_t length = 0; length <= map.size(); ++length) {
         SCOPED_TRACE(length);
@@ -84,12 +87,20 @@ TEST(HostMapPrefixes, OnlyCutsOutsideEntitiesAreAccepted) {
 TEST(HostMapNul, ANulAnywhereIsReportedWhereItIs) {
     std::string map;
     for (const Piece& piece : kPieces) map += piece.text;
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
     for (std::size_t at = 0; at < map.size(); ++at) {
         SCOPED_TRACE(at);
         ExactBuffer text(map);
         text[at] = '\0';
+        // Lines end in LF, CR LF or a CR alone; a NUL over the LF of a CR LF
+        // leaves the CR alone, so the NUL stands at the start of a line.
+        std::size_t line = 1;
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] != '\r' && text[i] != '\n') continue;
+            if (text[i] == '\r' && i + 1 < at && text[i + 1] == '\n') ++i;
+            ++line;
+            lineStart = i + 1;
+        }
         MapParseResult result = ParseMap(text.view(), "x.map");
         // The map's last byte is a top-level line feed: a NUL there is
         // padding.
@@ -106,10 +117,6 @@ TEST(HostMapNul, ANulAnywhereIsReportedWhereItIs) {
             std::string where = "x.map:" + std::to_string(line) + ":" +
                                 std::to_string(at - lineStart + 1) + ": ";
             EXPECT_EQ(result.error, where + "expected text, found a NUL byte");
-        }
-        if (map[at] == '\n') {
-            ++line;
-            lineStart = at + 1;
         }
     }
 }

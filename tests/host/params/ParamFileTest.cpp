@@ -35,7 +35,7 @@ TEST(HostParamFile, ReadsTheModuleAutosaveWithAnyLineEnding) {
         "radius = 300.00000",         "height = -1.00000",       "color = 255 255 255 255",
         "render = 0",
     };
-    for (const char* newline : {"\n", "\r\n"}) {
+    for (const char* newline : {"\n", "\r\n", "\r"}) {
         for (bool finalBreak : {false, true}) {
             std::string text;
             for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -88,15 +88,38 @@ TEST(HostParamFile, ValuesAreVerbatimAndOnlyTheLineEndIsCut) {
         "   \t\n"
         "label =  padded \r\n"
         "expr = a = b\n"
-        "cr = a\rb\r\r\n"
         "//radius = 5\n",
         "f");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_FALSE(result.hasModule);
-    ExpectAssignments(result, {{"shader", "", 1},
-                               {"label", " padded ", 4},
-                               {"expr", "a = b", 5},
-                               {"cr", "a\rb\r", 6}});
+    ExpectAssignments(result, {{"shader", "", 1}, {"label", " padded ", 4}, {"expr", "a = b", 5}});
+}
+
+// A file saved by an old Mac editor ends its lines in a CR alone; each is a
+// line of its own, and a CR LF is one line end, not two.
+TEST(HostParamFile, LinesEndInLfCrLfOrCrAlone) {
+    struct Case {
+        std::string text;
+        uint32_t lineOfB;
+    };
+    const Case cases[] = {
+        {"a = 1\rb = 2\r", 2},
+        {"a = 1\r\rb = 2", 3},
+        {"a = 1\r\n\rb = 2\r\n", 3},
+        {"a = 1\n\rb = 2", 3},
+        {"a = 1\n\r\nb = 2", 3},
+        {"// x\r\r  \ra = 1\rb = 2", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParamFileResult result = ParseParamFile(c.text, "f");
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.assignments.size(), 2u);
+        EXPECT_EQ(result.assignments[0].value, "1");
+        EXPECT_EQ(result.assignments[1].name, "b");
+        EXPECT_EQ(result.assignments[1].value, "2");
+        EXPECT_EQ(result.assignments[1].line, c.lineOfB);
+    }
 }
 
 TEST(HostParamFile, FaultsNameTheLine) {
@@ -108,6 +131,8 @@ TEST(HostParamFile, FaultsNameTheLine) {
         {"module = a\nradius=300", "dir/f.txt:2: expected NAME = VALUE"},
         {"name =", "dir/f.txt:1: expected NAME = VALUE"},
         {"\r\n\r\nname =\r\n", "dir/f.txt:3: expected NAME = VALUE"},
+        {"a = 1\r\rname =\r", "dir/f.txt:3: expected NAME = VALUE"},
+        {"a = b\rc\n", "dir/f.txt:2: expected NAME = VALUE"},
         {" = 5", "dir/f.txt:1: expected a name before \" = \""},
         {"module = a\nr = 1\nmodule = b", "dir/f.txt:3: expected one module line, the first is on line 1"},
         {"r = 1\nname = a\0b"s, "dir/f.txt:2: expected text, found a NUL byte"},

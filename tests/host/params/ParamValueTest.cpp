@@ -124,7 +124,7 @@ TEST(HostParamValue, Int) {
                  "'-2147483649' is out of range -2147483648 to 2147483647 for an integer"},
              Bad{PARAM_INT, "99999999999999999999x", "'99999999999999999999x' is not an integer"},
              Bad{PARAM_INT, std::string(100, '9') + "x",
-                 "'" + std::string(40, '9') + "...' is not an integer"},
+                 "'" + std::string(80, '9') + "...' (101 bytes) is not an integer"},
          }) {
         ExpectRefused(c);
     }

@@ -29,6 +29,11 @@ protected:
         TempDir::Write(dir.Path("nan.params"), "// c\nradius = nan\n");
         TempDir::Write(dir.Path("model.map"),
                        "{\n\"classname\" \"omni2\"\n\"model\" \"*99999999999\"\n}\n");
+        TempDir::Write(dir.Path("origin.map"), "{\r\"classname\" \"omni2\"\r\"origin\" \"" +
+                                                   std::string(1000, '9') + "\"\r}\r");
+        std::string badLines;
+        for (int i = 0; i < 150; ++i) badLines += "nosuch" + std::to_string(i) + " = 1\n";
+        TempDir::Write(dir.Path("bad-lines.params"), badLines);
         // One byte more than a MiB.
         TempDir::Write(dir.Path("large.map"), std::string(1 << 20, ' ') + "\n");
     }
@@ -93,6 +98,20 @@ TEST_F(RunBounds, RefusedWithExitTwoBeforeAnythingRuns) {
          "--set height=-nan: '-nan' is not a finite number"},
         {"params nan", {"run", map, "--params", "@dir/nan.params"},
          "@dir/nan.params:2: radius: 'nan' is not a finite number"},
+        {"entities past the limit", {"run", map, "--max-entities", "2"},
+         map + ":27:1: expected at most 2 entities (--max-entities raises it)"},
+        // A long text is quoted in part with its length; the map's lines end
+        // in a CR alone.
+        {"long origin", {"run", "@dir/origin.map"},
+         "@dir/origin.map:3:1: entity 0 (omni2): origin '" + std::string(80, '9') +
+             "...' (1000 bytes) is not three finite numbers"},
+        {"long set option", {"run", map, "--set", "radius=" + std::string(200, 'x')},
+         "--set radius=" + std::string(73, 'x') + "... (207 bytes): '" + std::string(80, 'x') +
+             "...' (200 bytes) is not a number"},
+        // Past a hundred failures the rest are counted.
+        {"many bad lines", {"run", map, "--params", "@dir/bad-lines.params"},
+         "@dir/bad-lines.params:100: unknown parameter 'nosuch99'\n"
+         "and 50 more values not written, not named one by one\n"},
         {"brush model out of range", {"run", "@dir/model.map"},
          "@dir/model.map:3:9: expected a brush model number from 0 to 2147483647 after key \"model\""},
     };

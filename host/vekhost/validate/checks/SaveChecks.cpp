@@ -59,9 +59,10 @@ std::map<std::string, std::string> WritableValues(const ParamFileResult& file,
                                                   ClassObject module) {
     std::map<std::string, std::string> values;
     for (const ParamAssignment& assignment : file.assignments) {
-        vekParam* param = Lookup(module, assignment.name);
+        const std::string name(assignment.name);
+        vekParam* param = Lookup(module, name);
         if (param != nullptr && param->type >= PARAM_STRING && param->type <= PARAM_INT5)
-            values[assignment.name] = assignment.value;
+            values[name] = std::string(assignment.value);
     }
     return values;
 }

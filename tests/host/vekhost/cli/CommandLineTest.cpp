@@ -144,12 +144,15 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
         {{"run", "a", "--", "b"}, "run: one MAP only, found another: b", Command::kRun},
         {{"run", "a", "--frams", "2"}, "run: unknown option --frams (did you mean --frames?)",
          Command::kRun},
-        {{"run", "a", "--max=9"}, "run: unknown option --max (did you mean --max-input-mib?)",
-         Command::kRun},
+        {{"run", "a", "--max-inpt-mib=9"},
+         "run: unknown option --max-inpt-mib (did you mean --max-input-mib?)", Command::kRun},
+        {{"run", "a", "--max-entitys", "9"},
+         "run: unknown option --max-entitys (did you mean --max-entities?)", Command::kRun},
         {{"run", "a", "--bogus"}, "run: unknown option --bogus", Command::kRun},
         // Another command's option, and one near several of this one's.
         {{"run", "a", "--seed", "1"}, "run: unknown option --seed", Command::kRun},
         {{"run", "a", "--s"}, "run: unknown option --s", Command::kRun},
+        {{"run", "a", "--max=9"}, "run: unknown option --max", Command::kRun},
         {{"validate", "--frams", "1"}, "validate: unknown option --frams", Command::kValidate},
         // The hidden options are not offered.
         {{"validate", "--scratc", "t"}, "validate: unknown option --scratc", Command::kValidate},
