@@ -121,7 +121,10 @@ PY
 # validate of every seeded fault's DLL under wine: exit status 1 (2 when
 # the factory fails, which leaves nothing to check), the failing checks
 # those of its row (binary-interface aside), the first check's line holding
-# the row's text.
+# the row's text. A fault that throws is the exception: each DLL links its
+# own C++ runtime, as a plug-in beside the engine does, so an exception
+# cannot leave it; std::terminate ends the check's process (abort, exit
+# status 3), and its checks are CRASH.
 seeded_faults() {
   local name part checks out failing wanted expected count=0
   while IFS=$'\t' read -r name part checks; do
@@ -132,10 +135,15 @@ seeded_faults() {
     (cd "$scratch" && "$root/${wine_host[0]}" "${wine_host[@]:1}" validate \
        "$root/build/mingw/bin/Fault_$name.dll" >"$out" </dev/null) || status=$?
     tr -d '\r' <"$out" >"$out.lf"
-    failing=$(sed -n 's/^FAIL \([a-z-]*\).*/\1/p' "$out.lf" | grep -vx binary-interface | sort | tr '\n' ' ')
+    local verdict=FAIL words=$part
+    if [[ $part == *" threw"* ]]; then
+      verdict=CRASH words="ended the check's process with exit status 3"
+    fi
+    failing=$({ sed -n "s/^$verdict \\([a-z-]*\\).*/\\1/p" "$out.lf" | grep -vx binary-interface || true; } |
+      sort | tr '\n' ' ')
     wanted=$(tr '\t' '\n' <<<"$checks" | sort | tr '\n' ' ')
     if [ "$status" -ne "$expected" ] || [ "$failing" != "$wanted" ] ||
-       ! grep "^FAIL ${checks%%$'\t'*}[ :]" "$out.lf" | grep -qF -- "$part"; then
+       ! grep "^$verdict ${checks%%$'\t'*}[ :]" "$out.lf" | grep -qF -- "$words"; then
       grep -v '^PASS' "$out.lf" >&2
       echo "Fault_$name.dll: exit status $status, failing '$failing'; must be $expected, failing '$wanted' with '$part'" >&2
       return 1
