@@ -13,14 +13,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchOptions.h"
 #include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
@@ -170,34 +169,16 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf("\n");
 }
 
-bool ParseSizes(const std::string& text, std::vector<uint64_t>* sizes) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at < end) {
-        uint64_t size = 0;
-        auto parsed = std::from_chars(at, end, size);
-        if (parsed.ec != std::errc() || size < 2) return false;
-        sizes->push_back(size);
-        at = parsed.ptr;
-        if (at < end && *at++ != ',') return false;
-    }
-    return !sizes->empty();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* prefix) -> const char* {
-            const std::size_t length = std::strlen(prefix);
-            return arg.compare(0, length, prefix) == 0 ? argv[i] + length : nullptr;
-        };
+        auto value = [&](const char* prefix) { return vekBench::OptionValue(argv[i], prefix); };
         if (const char* maps = value("--maps=")) {
             gOptions.maps = maps;
         } else if (const char* sizes = value("--sizes=")) {
-            if (!ParseSizes(sizes, &gOptions.sizes)) {
+            if (!vekBench::ParseSizes(sizes, &gOptions.sizes)) {
                 std::fprintf(stderr, "--sizes: expected a list of counts of 2 or more\n");
                 return 2;
             }
