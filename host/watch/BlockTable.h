@@ -33,6 +33,9 @@ public:
     // gives) as given. False when no room was left for the record.
     bool Give(const void* block, std::size_t size, const void* caller) {
         if ((count_ + 1) * 4 > keys_.size() * 3 && !Grow()) return false;
+        // The two arrays' lines are asked for together, so that their misses
+        // overlap rather than follow one another.
+        __builtin_prefetch(&info_[Start(Key(block))], 1);
         const std::size_t at = Find(block);
         if (keys_[at] == 0) ++count_;
         keys_[at] = Key(block) | kLive;
