@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "common/QuotedExcerpt.h"
 #include "vekQModule.h"
 #include "vekVersion.h"
 
@@ -153,7 +154,7 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         }
         if (optionsEnded || !IsOption(argument)) {
             if (hasOperand) {
-                *error = command + ": one " + table.operandName + " only, found another: " + argument;
+                *error = command + ": one " + table.operandName + " only, found another: " + Excerpt(argument);
                 return false;
             }
             options->*table.operand = argument;
@@ -169,7 +170,7 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         }
         const OptionRow<Options>* row = FindRow(table, name);
         if (row == nullptr) {
-            *error = command + ": unknown option " + name + DidYouMean(name, ShownNames(table));
+            *error = command + ": unknown option " + Excerpt(name) + DidYouMean(name, ShownNames(table));
             return false;
         }
         bool hasValue = hasInlineValue;
@@ -177,14 +178,14 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         switch (row->value) {
         case OptionValue::kNone:
             if (hasInlineValue) {
-                *error = name + " takes no value";
+                *error = Excerpt(name) + " takes no value";
                 return false;
             }
             break;
         case OptionValue::kRequired:
             if (!hasValue) {
                 if (next >= arguments.size()) {
-                    *error = name + " needs a value";
+                    *error = Excerpt(name) + " needs a value";
                     return false;
                 }
                 value = arguments[next++];
@@ -378,7 +379,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
         result.ok = ParseCommand(ValidateCommandTable(), arguments, &result.line.validate, &help,
                                  &result.error);
     } else {
-        result.error = "unknown command " + command +
+        result.error = "unknown command " + Excerpt(command) +
                        DidYouMean(command, {RunCommandTable().name, ValidateCommandTable().name,
                                             "help", "--help", "--version"});
         return result;

@@ -9,6 +9,7 @@
 
 #include "common/AsciiNames.h"
 #include "common/NumberText.h"
+#include "common/QuotedExcerpt.h"
 
 namespace vekHost {
 
@@ -106,7 +107,7 @@ bool OptionArgument::Count(int32_t smallest, int32_t largest, int32_t* target) {
     int32_t number = 0;
     if (ParseInt32Text(value_, &number) != NumberStatus::kOk || number < smallest ||
         number > largest) {
-        return Fail(name_ + " " + value_ + ": expected a whole number " +
+        return Fail(name_ + " " + Excerpt(value_) + ": expected a whole number " +
                     (largest == INT32_MAX ? "of " : "from ") + RangeText(smallest, largest));
     }
     *target = number;
@@ -117,7 +118,7 @@ bool OptionArgument::Seed(uint64_t* target) {
     uint64_t number = 0;
     const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
     if (value_.empty() || error != std::errc() || end != value_.data() + value_.size())
-        return Fail(name_ + " " + value_ + ": expected a whole number from 0 to 2^64-1");
+        return Fail(name_ + " " + Excerpt(value_) + ": expected a whole number from 0 to 2^64-1");
     *target = number;
     return true;
 }
@@ -130,7 +131,7 @@ bool OptionArgument::Abi(std::optional<vekDriver::PluginAbi>* target) {
             expected += next == 0 ? "" : next + 1 == std::size(kAbis) ? " or " : ", ";
             expected += vekDriver::AbiName(kAbis[next]);
         }
-        return Fail(name_ + " " + value_ + ": expected " + expected);
+        return Fail(name_ + " " + Excerpt(value_) + ": expected " + expected);
     }
     *target = parsed;
     return true;

@@ -131,7 +131,7 @@ TEST(CommandLine, HelpAnywhereAmongACommandsOptionsAndVersion) {
 TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
     const struct {
         std::vector<std::string> arguments;
-        const char* error;
+        std::string error;
         Command topic;
     } cases[] = {
         {{}, "expected a command: run or validate", Command::kHelp},
@@ -172,6 +172,13 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
          Command::kValidate},
         {{"validate", "a.so", "b.so"}, "validate: one PLUGIN only, found another: b.so",
          Command::kValidate},
+        // A long argument is quoted in part, with its length.
+        {{"run", "a", "--frames", std::string(300, '9')},
+         "--frames " + std::string(80, '9') + "... (300 bytes): expected a whole number from 0 to 1000000",
+         Command::kRun},
+        {{"run", "a", "--" + std::string(98, 'x')},
+         "run: unknown option --" + std::string(78, 'x') + "... (100 bytes)", Command::kRun},
+        {{std::string(81, 'r')}, "unknown command " + std::string(80, 'r') + "... (81 bytes)", Command::kHelp},
     };
     for (const auto& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
