@@ -116,6 +116,12 @@ struct KeptStream {
     unsigned long long dropped = 0;
 };
 
+// What a child's exit status tells beyond its number, for a message: on
+// Windows 3 is the status abort() ends a process with, as std::terminate
+// does for an exception that left a DLL with its own C++ runtime; empty
+// where the number tells nothing more.
+std::string ExitStatusMeaning(int status);
+
 struct ChildOutcome {
     enum class End {
         kExited,      // exitCode holds the child's status

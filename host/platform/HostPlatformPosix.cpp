@@ -73,6 +73,9 @@ std::string LibraryFileName(const std::string& name) { return "lib" + name + ".s
 
 const char* TextFileLineEnd() { return "\n"; }
 
+// A signal, not a status, tells of an abort here.
+std::string ExitStatusMeaning(int /*status*/) { return std::string(); }
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void PrepareHeapForLargeRun(std::size_t peakBytes) {

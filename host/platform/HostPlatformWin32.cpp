@@ -95,6 +95,12 @@ void PrepareHeapForLargeRun(std::size_t) {}
 
 const char* TextFileLineEnd() { return "\r\n"; }
 
+std::string ExitStatusMeaning(int status) {
+    return status == 3 ? "the status abort() ends a process with, as std::terminate does for an exception that "
+                         "left the plug-in"
+                       : std::string();
+}
+
 namespace {
 
 // One argument as the C runtime's command-line parser reads it back:

@@ -124,8 +124,10 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
     case End::kExited:
         if (!report.found) {
             verdict.status = CheckStatus::kCrash;
+            const std::string meaning = vekHostPlatform::ExitStatusMeaning(outcome.exitCode);
             verdict.message = "the plug-in ended the check's process with exit status " +
-                              IntText(outcome.exitCode) + " before the check finished";
+                              IntText(outcome.exitCode) + (meaning.empty() ? "" : " (" + meaning + ")") +
+                              " before the check finished";
         } else if (outcome.exitCode != (report.passed ? kPassStatus : kFailStatus)) {
             verdict.message = "the check's process exited with status " + IntText(outcome.exitCode) +
                               " after the check reported " + (report.passed ? "PASS" : "FAIL") +
