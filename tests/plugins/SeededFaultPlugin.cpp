@@ -195,18 +195,28 @@ int VEK_C_CALL LateInstanceEvent(vekQEntityRef* entity, uint32_t, int32_t event,
     return 0;
 }
 
+// A bare instance from the platform's heap holding the entity's origin,
+// with routine for its events. Reported to the tracker before it is used,
+// or, with reportFirst false, once it has been.
+long InstallBareInstance(vekQEntityRef* entity, void* keySource, vekEntityEventRoutine routine, bool reportFirst,
+                         uint32_t flags) {
+    auto* instance = static_cast<LateInstance*>(vekPlatform::AllocBlock(sizeof(LateInstance)));
+    if (instance == nullptr) return 0;
+    if (reportFirst) vekMemLeak_Alloc(instance, __FILE__, __LINE__);
+    vekQWorld_GetCoordsValue(keySource, "origin", &instance->origin.x);
+    if (!reportFirst) vekMemLeak_Alloc(instance, __FILE__, __LINE__);
+    entity->instance = instance;
+    entity->eventRoutine = routine;
+    entity->flags = flags;
+    return 0;
+}
+
 template <>
 class FaultyClass<Fault::instance_late> : public vekOmni2Class {
 public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
-        auto* instance = static_cast<LateInstance*>(vekPlatform::AllocBlock(sizeof(LateInstance)));
-        if (instance == nullptr) return 0;
-        vekQWorld_GetCoordsValue(keySource, "origin", &instance->origin.x);
-        vekMemLeak_Alloc(instance, __FILE__, __LINE__);  // the fault: reported once used
-        entity->instance = instance;
-        entity->eventRoutine = LateInstanceEvent;
-        entity->flags = render == 0 ? 0x200u : 0u;
-        return 0;
+        // The fault: the block is reported once used.
+        return InstallBareInstance(entity, keySource, LateInstanceEvent, false, render == 0 ? 0x200u : 0u);
     }
 };
 
@@ -300,14 +310,7 @@ template <>
 class FaultyClass<Fault::freed_before_told> : public vekOmni2Class {
 public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
-        auto* instance = static_cast<LateInstance*>(vekPlatform::AllocBlock(sizeof(LateInstance)));
-        if (instance == nullptr) return 0;
-        vekMemLeak_Alloc(instance, __FILE__, __LINE__);
-        vekQWorld_GetCoordsValue(keySource, "origin", &instance->origin.x);
-        entity->instance = instance;
-        entity->eventRoutine = FreedBeforeToldEvent;
-        entity->flags = render == 0 ? 0x200u : 0u;
-        return 0;
+        return InstallBareInstance(entity, keySource, FreedBeforeToldEvent, true, render == 0 ? 0x200u : 0u);
     }
 };
 

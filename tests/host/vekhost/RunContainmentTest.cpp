@@ -25,10 +25,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string MisbehavingPluginPath(const std::string& name) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
-}
-
 TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
     struct Case {
         const char* misbehaviour;

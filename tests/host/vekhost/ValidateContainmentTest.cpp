@@ -28,10 +28,6 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string MisbehavingPluginPath(const std::string& name) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
-}
-
 // A new empty folder of the test's own.
 std::string NewFolder(const std::string& what) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /

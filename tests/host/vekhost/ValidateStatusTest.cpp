@@ -104,10 +104,6 @@ protected:
     std::filesystem::path folder_;
 };
 
-std::string FaultPluginPath(const std::string& fault) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
-}
-
 TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
     // One validate run per plug-in, read as text and as JUnit.
     struct Run {

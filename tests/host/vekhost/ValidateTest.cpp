@@ -33,10 +33,6 @@ bool Seeded(const std::string& check) {
     return check == "world" || check == "random-params" || check == "save-backup";
 }
 
-std::string FaultPluginPath(const std::string& fault) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
-}
-
 std::vector<std::string> FailedChecks(const std::string& out) {
     std::vector<std::string> failed;
     for (std::size_t at = out.find("\nFAIL "); at != std::string::npos; at = out.find("\nFAIL ", at + 1)) {

@@ -65,3 +65,11 @@ VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments) {
 }
 
 std::string ExamplePath(const std::string& name) { return std::string(EXAMPLES_DIR) + "/" + name; }
+
+std::string FaultPluginPath(const std::string& fault) {
+    return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
+}
+
+std::string MisbehavingPluginPath(const std::string& name) {
+    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
+}

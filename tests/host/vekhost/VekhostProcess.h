@@ -34,6 +34,11 @@ VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments);
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 
+// A seeded fault's plug-in (Fault_<fault> of tests/plugins/SeededFaults.def)
+// and a misbehaving plug-in (Misbehaving_<name>), by name.
+std::string FaultPluginPath(const std::string& fault);
+std::string MisbehavingPluginPath(const std::string& name);
+
 // True in a build under AddressSanitizer: its shadow memory needs the
 // address space, and it takes a crash and the process's exit for its own
 // reports, so a few cases cannot be seen as a plain build sees them.

@@ -15,10 +15,6 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string FaultPluginPath(const std::string& fault) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + FAULT_PLUGIN_PREFIX + fault + FAULT_PLUGIN_SUFFIX;
-}
-
 TEST(Watch, ValidateNamesTheMallocBlockNeverFreedByItsSizeAndCaller) {
     const VekhostResult run = RunVekhost({"validate", FaultPluginPath("entity_malloc_kept")});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
