@@ -148,6 +148,7 @@ void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull
     shape.first = record->planCorners.size();
     shape.count = static_cast<uint32_t>(hull.size());
     shape.patch = patch;
+    if (entity < record->entities.size()) shape.role = RoleOfClass(record->entities[entity].classname);
     for (const PlanPoint& point : hull)
         record->planCorners.push_back(
             PlanCorner{static_cast<float>(point.x), static_cast<float>(point.y)});

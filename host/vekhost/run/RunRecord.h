@@ -11,6 +11,7 @@
 #include "driver/EngineVerdict.h"
 #include "driver/World.h"
 #include "mapfile/MapParser.h"
+#include "vekhost/run/PlanRole.h"
 #include "vekEngine.h"
 
 namespace vekHost {
@@ -47,6 +48,19 @@ struct PlanShape {
     std::size_t first = 0;
     uint32_t count = 0;
     bool patch = false;
+    PlanRole role = PlanRole::kModel;  // by its entity's classname
+    float zMin = 0.0f;  // the block's lowest and highest point, map units
+    float zMax = 0.0f;
+};
+
+// The region an omni light reaches at its own height: the part of its
+// radius that the world's solid brushes, cut at that height, leave in its
+// sight. Corners counter-clockwise in the record's reachCorners; a light
+// that no wall stops has its circle here as a polygon.
+struct ReachShape {
+    std::size_t light = 0;  // index into the record's lights
+    std::size_t first = 0;
+    uint32_t count = 0;
 };
 
 // The map's brush and patch blocks, and, when they were solved for the
@@ -129,6 +143,9 @@ struct RunRecord {
     GeometryCounts geometry;
     std::vector<PlanShape> planShapes;  // in map order
     std::vector<PlanCorner> planCorners;
+    std::vector<ReachShape> reaches;  // by light, for the lights whose reach was solved
+    std::vector<PlanCorner> reachCorners;
+    int32_t mapVersion = 0;  // of the map's "Version N" line; 0 when it has none
     std::size_t classEntities = 0;
     std::string console;  // what the plug-in printed
 
