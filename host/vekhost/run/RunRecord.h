@@ -51,6 +51,13 @@ struct PlanShape {
     PlanRole role = PlanRole::kModel;  // by its entity's classname
     float zMin = 0.0f;  // the block's lowest and highest point, map units
     float zMax = 0.0f;
+    // The same block seen from the front (x right, z up) and from the side
+    // (y right, z up), counter-clockwise in the record's frontCorners and
+    // sideCorners; count 0 until they are solved.
+    std::size_t frontFirst = 0;
+    uint32_t frontCount = 0;
+    std::size_t sideFirst = 0;
+    uint32_t sideCount = 0;
 };
 
 // The region an omni light reaches at its own height: the part of its
@@ -143,6 +150,8 @@ struct RunRecord {
     GeometryCounts geometry;
     std::vector<PlanShape> planShapes;  // in map order
     std::vector<PlanCorner> planCorners;
+    std::vector<PlanCorner> frontCorners;  // x, z
+    std::vector<PlanCorner> sideCorners;   // y, z
     std::vector<ReachShape> reaches;  // by light, for the lights whose reach was solved
     std::vector<PlanCorner> reachCorners;
     int32_t mapVersion = 0;  // of the map's "Version N" line; 0 when it has none
