@@ -213,14 +213,23 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
     return ok;
 }
 
+// The page streamed to its file: it may be larger than the record.
+bool WriteHtmlFile(const std::string& path, const RunRecord& record, const MapParseResult& map,
+                   std::string_view mapAsRead) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = WriteHtmlPage(record, map, mapAsRead, file);
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
 // Writes the plan, the page and the report; false, with the reason
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
              RunRecord* record, std::FILE* report) {
     if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    if (!options.htmlPath.empty() &&
-        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+    if (!options.htmlPath.empty() && !WriteHtmlFile(options.htmlPath, *record, map, mapAsRead))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
