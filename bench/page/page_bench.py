@@ -78,29 +78,39 @@ function frame() {
 requestAnimationFrame(frame);
 """
 
-# From a hover over entity INDEX to the frame after the panel names it.
+# From a hover over entity INDEX to the frame after the panel names it. The
+# new page is first centred on the entity, close enough for it to stand
+# alone under the cursor.
 HOVER = r"""
 var index = arguments[0], done = arguments[arguments.length - 1];
-var start = performance.now();
-if (window.vekPage) {
-  var point = window.vekPage.screenPointOf(index);
-  var canvas = document.querySelector('#plan canvas.plan-canvas');
-  canvas.dispatchEvent(new PointerEvent('pointermove', { pointerId: 1, pointerType: 'mouse', clientX: point.x,
-    clientY: point.y, bubbles: true }));
-} else {
-  var marker = document.querySelector('#plan .marker[data-index="' + index + '"]');
-  marker.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
-}
-function shown() {
-  var title = document.querySelector('#details .entity-title');
-  return title && title.textContent.indexOf('#' + index + ' ') === 0;
-}
-function frame() {
-  if (shown()) { done(performance.now() - start); return; }
-  if (performance.now() - start > 20000) { done(-1); return; }
+function hover() {
+  var start = performance.now();
+  if (window.vekPage) {
+    var point = window.vekPage.screenPointOf(index);
+    var canvas = document.querySelector('#plan canvas.plan-canvas');
+    canvas.dispatchEvent(new PointerEvent('pointermove', { pointerId: 1, pointerType: 'mouse', clientX: point.x,
+      clientY: point.y, bubbles: true }));
+  } else {
+    var marker = document.querySelector('#plan .marker[data-index="' + index + '"]');
+    marker.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+  }
+  function shown() {
+    var title = document.querySelector('#details .entity-title');
+    return title && title.textContent.indexOf('#' + index + ' ') === 0;
+  }
+  function frame() {
+    if (shown()) { done(performance.now() - start); return; }
+    if (performance.now() - start > 20000) { done(-1); return; }
+    requestAnimationFrame(frame);
+  }
   requestAnimationFrame(frame);
 }
-requestAnimationFrame(frame);
+if (window.vekPage) {
+  window.vekPage.showEntityAt(index, 2);
+  requestAnimationFrame(function () { requestAnimationFrame(hover); });
+} else {
+  hover();
+}
 """
 
 
@@ -149,8 +159,7 @@ def start_browser(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-dev-shm-usage", "--window-size=1600,1000",
-"--user-data-dir=" + profile]:
+                     "--disable-dev-shm-usage", "--window-size=1600,1000", "--user-data-dir=" + profile]:
         options.add_argument(argument)
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
     return webdriver.Chrome(service=service, options=options), service

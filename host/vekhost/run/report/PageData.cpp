@@ -135,22 +135,44 @@ std::string_view AsRead(const MapParseResult& map, std::string_view asRead, std:
     return asRead.substr(place - start, text.size());
 }
 
+// The position as the page writes it back for \p: each part the
+// float's shortest text, which the page's script makes too; empty where
+// the two might differ (exponents, negative zero).
+std::string PositionText(const D3DXVECTOR3& position) {
+    std::string text;
+    for (const float part : {position.x, position.y, position.z}) {
+        if (!(std::fabs(part) < 1e6f) || (part == 0.0f && std::signbit(part))) return std::string();
+        if (!text.empty()) text += ' ';
+        AppendNumber(&text, part);
+    }
+    return text.find('e') == std::string::npos ? text : std::string();
+}
+
 // Writes the keys block; gives each entity's record length.
 std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
                                 Texts* texts, Out* out) {
     std::vector<uint32_t> lengths(record.entities.size(), 0);
     out->Text("<script type=\"text/plain\" id=\"run-keys\">");
-    std::string* text = out->text();
     for (std::size_t i = 0; i < record.entities.size(); ++i) {
         const EntityRow& row = record.entities[i];
         if (row.mapIndex >= map.entities.size()) continue;
-        const std::size_t start = text->size();
         uint32_t line = row.line;
+        const std::string position = row.hasOrigin ? PositionText(row.position) : std::string();
+        // Counted a key at a time: one entity's keys may be larger than a
+        // piece, and go out as they are made.
+        std::size_t length = 0;
         for (const MapKey& key : map.entities[row.mapIndex].keys) {
+            std::string* text = out->text();
+            const std::size_t start = text->size();
             const std::string_view before = AsRead(map, asRead, key.value());
             AppendNumber(text, texts->Of(key.key()));
             *text += '\t';
-            AppendAsciiText(text, before);
+            if (before == row.classname)
+                *text += "\\c";
+            else if (!position.empty() && before == position)
+                *text += "\\p";
+            else
+                AppendAsciiText(text, before);
             const uint32_t skipped = key.line > line ? key.line - line - 1 : 0;
             const bool changed = before != key.value();
             if (skipped != 0 || changed) {
@@ -163,10 +185,10 @@ std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& m
             }
             *text += '\n';
             line = key.line;
+            length += text->size() - start;
+            out->MaybeFlush();
         }
-        lengths[i] = static_cast<uint32_t>(text->size() - start);
-        out->MaybeFlush();
-        text = out->text();
+        lengths[i] = static_cast<uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
     }
     out->Text("</script>\n");
     return lengths;
@@ -656,7 +678,7 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
                       {Corners("x", record.reachCorners, false), Corners("y", record.reachCorners, true)}});
     // The brush models drawn, in order of first draw, and their draws.
     tables.push_back({"brushModels", models.size(), {
-        Integer("model", [&](std::size_t i) -> int64_t { return models[i].model; }),
+        Integer("model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
         Integer("draws", [&](std::size_t i) -> int64_t {
             return static_cast<int64_t>(std::min<uint64_t>(models[i].draws, INT64_MAX));
         }),

@@ -59,7 +59,9 @@ using PageSink = std::function<void(std::string_view)>;
 // run-texts, VALUE the value as the map has it; a key not on the line after
 // the one before it (the entity's own line for the first) adds
 // "\tSKIPPED" (lines skipped), and a value the plug-in changed adds
-// "\tSKIPPED\tNOW". In VALUE and NOW, '\\', tab, line breaks, '<', '>',
+// "\tSKIPPED\tNOW". A VALUE that is the entity's classname is written
+// "\c"; one that is its position as the shortest texts of its three floats
+// (as "origin" mostly is), "\p". Otherwise, in VALUE and NOW, '\\', tab, line breaks, '<', '>',
 // '&', control bytes and everything past ASCII are written as JSON
 // escapes (\\ \t \n \r \uXXXX, a surrogate pair past U+FFFF), and each run
 // of bytes that is not UTF-8 as \ufffd.

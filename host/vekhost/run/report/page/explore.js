@@ -145,7 +145,10 @@
       if (text === "") return;
       var fields = text.split("\t");
       line += 1 + (fields.length > 2 ? Number(fields[2]) : 0);
-      keys.push([texts[Number(fields[0])], unescapeText(fields[1]), line,
+      var value = fields[1] === "\\c" ? texts[entityClass[index]]
+        : fields[1] === "\\p" ? floatText(entityX[index]) + " " + floatText(entityY[index]) + " " + floatText(entityZ[index])
+        : unescapeText(fields[1]);
+      keys.push([texts[Number(fields[0])], value, line,
         fields.length > 3 ? unescapeText(fields[3]) : undefined]);
     });
     return keys;
@@ -727,7 +730,8 @@
         frame.notes.reach = "more than " + CIRCLE_LIMIT + " in view: zoom in";
       } else {
         var xs = projectors.col("x").array(), ys = projectors.col("y").array(), radii = projectors.col("radius").array();
-        context.setLineDash([6, 4]);
+        // Dashed when few: a dash pattern costs a software rasterizer dearly.
+        if (rows.length <= 300) context.setLineDash([6, 4]);
         context.strokeStyle = "rgba(31, 119, 180, " + Math.max(0.15, Math.min(0.8, fillAlpha(projectors, rows) * 6)) + ")";
         context.lineWidth = 1;
         context.beginPath();
@@ -846,44 +850,61 @@
     return { singles: singles, aggregates: aggregates };
   }
 
+  // Marks drawn once into small bitmaps and stamped: a software rasterizer
+  // stamps a bitmap far faster than it fills an arc or lays out a text.
+  var sprites = new Map();
+  function sprite(key, width, height, draw) {
+    var made = sprites.get(key);
+    if (made) return made;
+    made = document.createElement("canvas");
+    made.width = Math.ceil(width * screen.ratio);
+    made.height = Math.ceil(height * screen.ratio);
+    var g = made.getContext("2d");
+    g.setTransform(screen.ratio, 0, 0, screen.ratio, 0, 0);
+    draw(g);
+    made.w = width;
+    made.h = height;
+    if (sprites.size < 4000) sprites.set(key, made);
+    return made;
+  }
+
+  function countText(count) { return count > 9999 ? Math.round(count / 1000) + "k" : String(count); }
+
   function drawAggregates(aggregates) {
-    context.font = "bold 10px sans-serif";
-    context.textAlign = "center";
-    context.textBaseline = "middle";
     aggregates.forEach(function (mark) {
-      var radius = Math.min(BIN / 2 + 1, 5 + 1.6 * Math.log(mark.count) / Math.LN10 * 2);
-      context.beginPath();
-      context.arc(mark.x, mark.y, radius, 0, 2 * Math.PI);
-      context.fillStyle = mark.cls >= 0 ? colorOfClass[mark.cls] : "#555";
-      context.globalAlpha = 0.85;
-      context.fill();
-      context.globalAlpha = 1;
-      context.fillStyle = "#fff";
-      context.fillText(mark.count > 999 ? Math.round(mark.count / 1000) + "k" : String(mark.count), mark.x, mark.y + 0.5);
+      var radius = Math.min(BIN / 2 + 1, 6 + Math.log(mark.count) / Math.LN10 * 1.5);
+      var color = mark.cls >= 0 ? colorOfClass[mark.cls] : "#555", text = countText(mark.count), size = 2 * radius + 2;
+      var image = sprite("a" + color + text, size, size, function (g) {
+        g.beginPath();
+        g.arc(size / 2, size / 2, radius, 0, 2 * Math.PI);
+        g.globalAlpha = 0.85;
+        g.fillStyle = color;
+        g.fill();
+        g.globalAlpha = 1;
+        g.fillStyle = "#fff";
+        g.font = "bold " + (text.length > 3 ? 8 : 10) + "px sans-serif";
+        g.textAlign = "center";
+        g.textBaseline = "middle";
+        g.fillText(text, size / 2, size / 2 + 0.5);
+      });
+      context.drawImage(image, Math.round(mark.x - size / 2), Math.round(mark.y - size / 2), size, size);
     });
-    context.textAlign = "start";
-    context.textBaseline = "alphabetic";
   }
 
   function drawMarkers(singles) {
-    var byColor = new Map();
     singles.forEach(function (single) {
-      var color = colorOfClass[entityClass[single.index]];
-      if (!byColor.has(color)) byColor.set(color, []);
-      byColor.get(color).push(single);
-    });
-    context.lineWidth = 1.5;
-    context.strokeStyle = "#fff";
-    byColor.forEach(function (list, color) {
-      context.beginPath();
-      list.forEach(function (single) {
-        var r = entityFlags[single.index] & OF_CLASS ? 5 : 4;
-        context.moveTo(single.x + r, single.y);
-        context.arc(single.x, single.y, r, 0, 2 * Math.PI);
+      var r = entityFlags[single.index] & OF_CLASS ? 5 : 4, color = colorOfClass[entityClass[single.index]];
+      var size = 2 * r + 4;
+      var image = sprite("m" + color + r, size, size, function (g) {
+        g.beginPath();
+        g.arc(size / 2, size / 2, r, 0, 2 * Math.PI);
+        g.fillStyle = color;
+        g.fill();
+        g.lineWidth = 1.5;
+        g.strokeStyle = "#fff";
+        g.stroke();
       });
-      context.fillStyle = color;
-      context.fill();
-      context.stroke();
+      context.drawImage(image, Math.round(single.x - size / 2), Math.round(single.y - size / 2), size, size);
     });
   }
 
@@ -1400,6 +1421,11 @@
     idle: function () { return !framePending && geometryTimer === null; },
     view: function () { return { mode: mode, cx: view.cx, cy: view.cy, scale: view.scale, width: screen.w, height: screen.h }; },
     setView: function (cx, cy, scale) { setView(cx, cy, scale); },
+    // Centres the view on an entity, at scale pixels a map unit.
+    showEntityAt: function (index, scale) {
+      var plane = planeOf(index);
+      setView(plane[0], plane[1], scale);
+    },
     // Where an entity is on the screen (client pixels) in the view shown.
     screenPointOf: function (index) {
       var box = canvas.getBoundingClientRect(), plane = planeOf(index);
