@@ -998,7 +998,7 @@
 
   function drawFrame() {
     framePending = false;
-    var frame = { mode: mode, scale: view.scale, notes: {}, lights: 0, reach: 0, walls: 0, shapes: 0, volumes: 0 };
+    var frame = { mode: mode, scale: view.scale, notes: {}, lights: 0, reach: 0, walls: 0, shapes: 0, volumes: 0, axes: [] };
     context.setTransform(screen.ratio, 0, 0, screen.ratio, 0, 0);
     context.fillStyle = "#fff";
     context.fillRect(0, 0, screen.w, screen.h);
@@ -1126,7 +1126,16 @@
   element("zoom-in").addEventListener("click", function () { zoomAround(screen.w / 2, screen.h / 2, 1.5); });
   element("zoom-out").addEventListener("click", function () { zoomAround(screen.w / 2, screen.h / 2, 1 / 1.5); });
   element("zoom-fit").addEventListener("click", fit);
-  window.addEventListener("resize", function () { resize(); requestFrame(); });
+  // The plan's box changes with the window and with the toolbar's wrapping.
+  if (typeof ResizeObserver === "function") {
+    new ResizeObserver(function () {
+      if (planBox.clientWidth === screen.w && planBox.clientHeight === screen.h) return;
+      resize();
+      requestFrame();
+    }).observe(planBox);
+  } else {
+    window.addEventListener("resize", function () { resize(); requestFrame(); });
+  }
 
   Array.prototype.forEach.call(document.querySelectorAll("#views button"), function (button) {
     button.addEventListener("click", function () { setMode(button.getAttribute("data-view")); });
