@@ -78,11 +78,17 @@ function frame() {
 requestAnimationFrame(frame);
 """
 
-# From a hover over entity INDEX to the frame after the panel names it. The
-# new page is first centred on the entity, close enough for it to stand
-# alone under the cursor.
+# From a hover over entity INDEX to the end of the rendering of the frame
+# that shows the panel naming it: the hover is sent from a frame's
+# callback, and a message posted there is handled after that frame's style,
+# layout and paint. The new page is first centred on the entity, close
+# enough for it to stand alone under the cursor.
 HOVER = r"""
 var index = arguments[0], done = arguments[arguments.length - 1];
+function shown() {
+  var title = document.querySelector('#details .entity-title');
+  return title && title.textContent.indexOf('#' + index + ' ') === 0;
+}
 function hover() {
   var start = performance.now();
   if (window.vekPage) {
@@ -94,23 +100,16 @@ function hover() {
     var marker = document.querySelector('#plan .marker[data-index="' + index + '"]');
     marker.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
   }
-  function shown() {
-    var title = document.querySelector('#details .entity-title');
-    return title && title.textContent.indexOf('#' + index + ' ') === 0;
-  }
-  function frame() {
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function () {
     if (shown()) { done(performance.now() - start); return; }
     if (performance.now() - start > 20000) { done(-1); return; }
-    requestAnimationFrame(frame);
-  }
-  requestAnimationFrame(frame);
+    requestAnimationFrame(function () { channel.port2.postMessage(null); });
+  };
+  channel.port2.postMessage(null);
 }
-if (window.vekPage) {
-  window.vekPage.showEntityAt(index, 2);
-  requestAnimationFrame(function () { requestAnimationFrame(hover); });
-} else {
-  hover();
-}
+if (window.vekPage) window.vekPage.showEntityAt(index, 2);
+requestAnimationFrame(function () { requestAnimationFrame(hover); });
 """
 
 

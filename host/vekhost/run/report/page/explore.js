@@ -495,50 +495,54 @@
     var scale = view.scale;
     g.setTransform(screen.ratio, 0, 0, screen.ratio, 0, 0);
     var shapesView = shapeView(mode), us = shapesView.us, vs = shapesView.vs;
-    var drawn = 0, volumes = 0;
     var u0 = topLeft[0], v1 = topLeft[1], u1 = u0 + (screen.w + 2 * marginX) / scale, v0 = v1 - (screen.h + 2 * marginY) / scale;
-    function path(s) {
-      g.beginPath();
-      var first = shapesView.firsts[s], count = shapesView.counts[s];
-      for (var k = 0; k < count; ++k) {
-        var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
-        if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
-      }
-      if (count > 2) g.closePath();
-    }
-    var order = [];
-    shapesView.each(u0, v0, u1, v1, function (s) { if (shapesView.counts[s] > 0 && shownShape(s)) order.push(s); });
-    // The world first, models over it, outlines last.
-    order.sort(function (a, b) { return (shapeKind[a] & 3) - (shapeKind[b] & 3) || a - b; });
-    g.lineJoin = "round";
-    order.forEach(function (s) {
-      var role = shapeKind[s] & 3, patch = (shapeKind[s] & PATCH) !== 0;
-      if (role === ROLE_VOLUME) {
-        if (!layers.volumes.on) return;
-        path(s);
-        g.setLineDash([5, 3]);
-        g.strokeStyle = "#a23bb5";
-        g.lineWidth = 1;
-        g.stroke();
-        g.setLineDash([]);
-        ++volumes;
-        return;
-      }
+    // One path for each style, drawn world first, models over it, outlines
+    // last: a path of many shapes costs about what one shape does.
+    var styles = [[], [], [], []];  // world, model, volume outlines, patches
+    shapesView.each(u0, v0, u1, v1, function (s) {
+      if (shapesView.counts[s] === 0 || !shownShape(s)) return;
+      var role = shapeKind[s] & 3;
+      if (role === ROLE_VOLUME) { if (layers.volumes.on) styles[2].push(s); return; }
       if (!layers.geometry.on) return;
-      path(s);
-      if (patch) {
-        g.strokeStyle = "#8a6d3b";
-        g.lineWidth = 1.2;
-        g.stroke();
-      } else {
-        g.fillStyle = role === ROLE_WORLD ? "rgba(120, 130, 145, 0.22)" : "rgba(61, 111, 163, 0.25)";
-        g.fill();
-        g.strokeStyle = role === ROLE_WORLD ? "#5d6672" : "#3d6fa3";
-        g.lineWidth = 1;
-        g.stroke();
-      }
-      ++drawn;
+      styles[(shapeKind[s] & PATCH) !== 0 ? 3 : role === ROLE_WORLD ? 0 : 1].push(s);
     });
+    function trace(list) {
+      g.beginPath();
+      list.forEach(function (s) {
+        var first = shapesView.firsts[s], count = shapesView.counts[s];
+        for (var k = 0; k < count; ++k) {
+          var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
+          if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
+        }
+        if (count > 2) g.closePath();
+      });
+    }
+    g.lineJoin = "round";
+    g.lineWidth = 1;
+    [[0, "rgba(120, 130, 145, 0.22)", "#5d6672"], [1, "rgba(61, 111, 163, 0.25)", "#3d6fa3"]].forEach(function (style) {
+      var list = styles[style[0]];
+      if (list.length === 0) return;
+      trace(list);
+      g.fillStyle = style[1];
+      g.fill();
+      g.strokeStyle = style[2];
+      g.stroke();
+    });
+    if (styles[3].length > 0) {
+      trace(styles[3]);
+      g.strokeStyle = "#8a6d3b";
+      g.lineWidth = 1.2;
+      g.stroke();
+    }
+    if (styles[2].length > 0) {
+      trace(styles[2]);
+      g.setLineDash([5, 3]);
+      g.strokeStyle = "#a23bb5";
+      g.lineWidth = 1;
+      g.stroke();
+      g.setLineDash([]);
+    }
+    var drawn = styles[0].length + styles[1].length + styles[3].length, volumes = styles[2].length;
     geometryCache = { canvas: layer, mode: mode, key: geometryKey(), scale: scale, u0: u0, v1: v1,
                       w: width / screen.ratio, h: height / screen.ratio, shapes: drawn, volumes: volumes };
   }
