@@ -154,13 +154,14 @@
     return keys;
   }
 
-  // Rows of a request table by entity: first[entity], then next[row].
-  function rowsByEntity(table) {
-    var first = new Int32Array(entityCount).fill(-1), next = new Int32Array(table.rows).fill(-1);
-    var last = new Int32Array(entityCount).fill(-1), owner = table.col("entity").array();
+  // Rows of a table by the row of another they belong to (a request's
+  // entity, a reach's light): first[owner], then next[row].
+  function rowsBy(table, column, owners) {
+    var first = new Int32Array(owners).fill(-1), next = new Int32Array(table.rows).fill(-1);
+    var last = new Int32Array(owners).fill(-1), owner = table.col(column).array();
     for (var row = 0; row < table.rows; ++row) {
       var entity = owner[row];
-      if (!(entity >= 0 && entity < entityCount)) continue;
+      if (!(entity >= 0 && entity < owners)) continue;
       if (first[entity] < 0) first[entity] = row; else next[last[entity]] = row;
       last[entity] = row;
     }
@@ -170,7 +171,8 @@
       return found;
     };
   }
-  var projectorsOf = rowsByEntity(projectors), lightsOf = rowsByEntity(lights);
+  var projectorsOf = rowsBy(projectors, "entity", entityCount), lightsOf = rowsBy(lights, "entity", entityCount);
+  var reachesOf = rowsBy(tables.reaches, "light", lights.rows);
   var drawsOfModel = new Map();
   (function () {
     var models = tables.brushModels;
@@ -496,8 +498,10 @@
     g.setTransform(screen.ratio, 0, 0, screen.ratio, 0, 0);
     var shapesView = shapeView(mode), us = shapesView.us, vs = shapesView.vs;
     var u0 = topLeft[0], v1 = topLeft[1], u1 = u0 + (screen.w + 2 * marginX) / scale, v0 = v1 - (screen.h + 2 * marginY) / scale;
-    // One path for each style, drawn world first, models over it, outlines
-    // last: a path of many shapes costs about what one shape does.
+    // Paths of a few hundred shapes each, by style, drawn world first,
+    // models over it, outlines last: one shape a path costs a draw call a
+    // shape, one path of all of them a rasterizer's edge list that grows
+    // past what it sorts quickly.
     var styles = [[], [], [], []];  // world, model, volume outlines, patches
     shapesView.each(u0, v0, u1, v1, function (s) {
       if (shapesView.counts[s] === 0 || !shownShape(s)) return;
@@ -506,42 +510,36 @@
       if (!layers.geometry.on) return;
       styles[(shapeKind[s] & PATCH) !== 0 ? 3 : role === ROLE_WORLD ? 0 : 1].push(s);
     });
-    function trace(list) {
-      g.beginPath();
-      list.forEach(function (s) {
-        var first = shapesView.firsts[s], count = shapesView.counts[s];
-        for (var k = 0; k < count; ++k) {
-          var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
-          if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
+    var CHUNK = 256;
+    function paint(list, draw) {
+      for (var from = 0; from < list.length; from += CHUNK) {
+        g.beginPath();
+        for (var i = from; i < Math.min(list.length, from + CHUNK); ++i) {
+          var s = list[i], first = shapesView.firsts[s], count = shapesView.counts[s];
+          for (var k = 0; k < count; ++k) {
+            var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
+            if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
+          }
+          if (count > 2) g.closePath();
         }
-        if (count > 2) g.closePath();
-      });
+        draw();
+      }
     }
     g.lineJoin = "round";
     g.lineWidth = 1;
     [[0, "rgba(120, 130, 145, 0.22)", "#5d6672"], [1, "rgba(61, 111, 163, 0.25)", "#3d6fa3"]].forEach(function (style) {
-      var list = styles[style[0]];
-      if (list.length === 0) return;
-      trace(list);
       g.fillStyle = style[1];
-      g.fill();
       g.strokeStyle = style[2];
-      g.stroke();
+      paint(styles[style[0]], function () { g.fill(); g.stroke(); });
     });
-    if (styles[3].length > 0) {
-      trace(styles[3]);
-      g.strokeStyle = "#8a6d3b";
-      g.lineWidth = 1.2;
-      g.stroke();
-    }
-    if (styles[2].length > 0) {
-      trace(styles[2]);
-      g.setLineDash([5, 3]);
-      g.strokeStyle = "#a23bb5";
-      g.lineWidth = 1;
-      g.stroke();
-      g.setLineDash([]);
-    }
+    g.strokeStyle = "#8a6d3b";
+    g.lineWidth = 1.2;
+    paint(styles[3], function () { g.stroke(); });
+    g.setLineDash([5, 3]);
+    g.strokeStyle = "#a23bb5";
+    g.lineWidth = 1;
+    paint(styles[2], function () { g.stroke(); });
+    g.setLineDash([]);
     var drawn = styles[0].length + styles[1].length + styles[3].length, volumes = styles[2].length;
     geometryCache = { canvas: layer, mode: mode, key: geometryKey(), scale: scale, u0: u0, v1: v1,
                       w: width / screen.ratio, h: height / screen.ratio, shapes: drawn, volumes: volumes };
@@ -688,30 +686,32 @@
     frame.lights = rows.length;
   }
 
+  // The reach of each light whose circle is in view.
   function drawWalls(frame) {
     var reaches = tables.reaches, corners = tables.reachCorners;
-    var owner = reaches.col("light"), firsts = reaches.col("first"), counts = reaches.col("count");
-    var xs = corners.col("x").array(), ys = corners.col("y").array(), area = visibleArea(0);
+    var firsts = reaches.col("first"), counts = reaches.col("count");
+    var xs = corners.col("x").array(), ys = corners.col("y").array();
     frame.walls = 0;
+    if (reaches.rows === 0) return;
+    var lit = circlesInView(lights);
+    if (lit.length > CIRCLE_LIMIT) { frame.notes.walls = "more than " + CIRCLE_LIMIT + " in view: zoom in"; return; }
     context.fillStyle = "rgba(255, 140, 0, 0.16)";
     context.strokeStyle = "rgba(214, 100, 0, 0.75)";
     context.lineWidth = 1;
-    for (var r = 0; r < reaches.rows; ++r) {
-      var light = owner.at(r);
-      if (light >= lights.rows || !requestShown(lights, light)) continue;
-      var first = firsts.at(r), count = counts.at(r);
-      var a = Infinity, b = Infinity, c = -Infinity, d = -Infinity;
-      for (var k = first; k < first + count; ++k) { a = Math.min(a, xs[k]); c = Math.max(c, xs[k]); b = Math.min(b, ys[k]); d = Math.max(d, ys[k]); }
-      if (c < area[0] || a > area[2] || d < area[1] || b > area[3]) continue;
-      context.beginPath();
-      for (k = first; k < first + count; ++k) {
-        if (k === first) context.moveTo(toScreenX(xs[k]), toScreenY(ys[k])); else context.lineTo(toScreenX(xs[k]), toScreenY(ys[k]));
-      }
-      context.closePath();
-      context.fill();
-      context.stroke();
-      ++frame.walls;
-    }
+    lit.forEach(function (light) {
+      reachesOf(light).forEach(function (r) {
+        var first = firsts.at(r), count = counts.at(r);
+        if (count < 3 || first + count > corners.rows) return;
+        context.beginPath();
+        for (var k = first; k < first + count; ++k) {
+          if (k === first) context.moveTo(toScreenX(xs[k]), toScreenY(ys[k])); else context.lineTo(toScreenX(xs[k]), toScreenY(ys[k]));
+        }
+        context.closePath();
+        context.fill();
+        context.stroke();
+        ++frame.walls;
+      });
+    });
   }
 
   // The projector's axis in the map's frame: the engine's (x, y, z) is the
