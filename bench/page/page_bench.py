@@ -58,22 +58,26 @@ var work = [], gaps = [], last = null, at = 0, tail = 30;
 var channel = new MessageChannel();
 var started = 0;
 // A message posted from a frame's callback is handled after that frame's
-// style, layout and paint: from the callback to it is the frame's work.
+// callbacks, style, layout and paint: from the callback to it is the
+// frame's work. This callback asks for the next frame before the step
+// runs, so a callback the page asks for in the step comes after it there
+// and is counted.
 channel.port1.onmessage = function () { work.push(performance.now() - started); };
 function frame() {
   var now = performance.now();
   if (last !== null) gaps.push(now - last);
   last = now;
-  if (at < steps.length) {
-    started = now;
-    try { steps[at](); } catch (error) {}
-    channel.port2.postMessage(null);
-    ++at;
-  } else if (--tail <= 0) {
+  if (at >= steps.length && --tail <= 0) {
     done({ work: work, gaps: gaps });
     return;
   }
+  started = now;
+  channel.port2.postMessage(null);
   requestAnimationFrame(frame);
+  if (at < steps.length) {
+    try { steps[at](); } catch (error) {}
+    ++at;
+  }
 }
 requestAnimationFrame(frame);
 """

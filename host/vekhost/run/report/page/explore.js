@@ -250,6 +250,8 @@
   var mode = "top";  // top: x right, y up; front: x right, z up; side: y right, z up
   var band = { on: false, low: 0, high: 0 };
   var anyClassHidden = false;
+  var filterRound = 0;  // counts the changes of the class filters
+  var hiddenCount = 0;
 
   function shownEntity(index) {
     if (!placed(index)) return false;
@@ -304,6 +306,13 @@
       cover: function (u0, v0, u1, v1) {
         return [Math.max(0, Math.floor((u0 - minU) / cellW)), Math.min(columns - 1, Math.floor((u1 - minU) / cellW)),
                 Math.max(0, Math.floor((v0 - minV) / cellH)), Math.min(rows - 1, Math.floor((v1 - minV) / cellH))];
+      },
+      // How many items the cells a rectangle covers hold: at least those in it.
+      countAround: function (u0, v0, u1, v1) {
+        var range = this.cover(u0, v0, u1, v1), total = 0;
+        if (range[0] > range[1]) return 0;
+        for (var r = range[2]; r <= range[3]; ++r) total += start[range[1] + r * columns + 1] - start[range[0] + r * columns];
+        return total;
       },
       each: function (u0, v0, u1, v1, visit) {
         var range = this.cover(u0, v0, u1, v1);
@@ -481,71 +490,85 @@
   var geometryTimer = null;
 
   function geometryKey() {
-    return [mode, layers.geometry.on, layers.volumes.on, band.on, band.low, band.high,
-            anyClassHidden ? Array.prototype.join.call(hiddenClass, "") : ""].join("|");
+    return [mode, layers.geometry.on, layers.volumes.on, band.on, band.low, band.high, filterRound].join("|");
   }
 
-  function renderGeometry() {
+  // The layer is drawn by a job a few milliseconds a frame when a zoom
+  // rests, so that a level of a few hundred thousand brushes never holds a
+  // frame up; until it is whole the last layer stands in, stretched.
+  var geometryJob = null, spareLayer = null;
+  var CHUNK = 256;  // shapes a path: one a path is a draw call each, all in one an edge list that sorts slowly
+  var STYLES = [  // world, model, volume outlines, patches; drawn in the order of ORDER
+    { fill: "rgba(120, 130, 145, 0.22)", stroke: "#5d6672", width: 1 },
+    { fill: "rgba(61, 111, 163, 0.25)", stroke: "#3d6fa3", width: 1 },
+    { stroke: "#a23bb5", width: 1, dash: [5, 3] },
+    { stroke: "#8a6d3b", width: 1.2 }
+  ];
+  var ORDER = [0, 1, 3, 2];
+
+  function startGeometry() {
     var marginX = screen.w / 2, marginY = screen.h / 2;
     var width = Math.round((screen.w + 2 * marginX) * screen.ratio), height = Math.round((screen.h + 2 * marginY) * screen.ratio);
-    var layer = geometryCache && geometryCache.canvas.width === width && geometryCache.canvas.height === height
-      ? geometryCache.canvas : document.createElement("canvas");
+    var layer = spareLayer && spareLayer.width === width && spareLayer.height === height ? spareLayer : document.createElement("canvas");
+    spareLayer = null;
     layer.width = width;
     layer.height = height;
     var g = layer.getContext("2d");
-    var topLeft = toPlane(-marginX, -marginY);
-    var scale = view.scale;
     g.setTransform(screen.ratio, 0, 0, screen.ratio, 0, 0);
-    var shapesView = shapeView(mode), us = shapesView.us, vs = shapesView.vs;
+    g.lineJoin = "round";
+    var topLeft = toPlane(-marginX, -marginY), scale = view.scale;
+    var shapesView = shapeView(mode);
     var u0 = topLeft[0], v1 = topLeft[1], u1 = u0 + (screen.w + 2 * marginX) / scale, v0 = v1 - (screen.h + 2 * marginY) / scale;
-    // Paths of a few hundred shapes each, by style, drawn world first,
-    // models over it, outlines last: one shape a path costs a draw call a
-    // shape, one path of all of them a rasterizer's edge list that grows
-    // past what it sorts quickly.
-    var styles = [[], [], [], []];  // world, model, volume outlines, patches
+    var lists = [[], [], [], []];
     shapesView.each(u0, v0, u1, v1, function (s) {
       if (shapesView.counts[s] === 0 || !shownShape(s)) return;
       var role = shapeKind[s] & 3;
-      if (role === ROLE_VOLUME) { if (layers.volumes.on) styles[2].push(s); return; }
+      if (role === ROLE_VOLUME) { if (layers.volumes.on) lists[2].push(s); return; }
       if (!layers.geometry.on) return;
-      styles[(shapeKind[s] & PATCH) !== 0 ? 3 : role === ROLE_WORLD ? 0 : 1].push(s);
+      lists[(shapeKind[s] & PATCH) !== 0 ? 3 : role === ROLE_WORLD ? 0 : 1].push(s);
     });
-    var CHUNK = 256;
-    function paint(list, draw) {
-      for (var from = 0; from < list.length; from += CHUNK) {
-        g.beginPath();
-        for (var i = from; i < Math.min(list.length, from + CHUNK); ++i) {
-          var s = list[i], first = shapesView.firsts[s], count = shapesView.counts[s];
-          for (var k = 0; k < count; ++k) {
-            var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
-            if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
-          }
-          if (count > 2) g.closePath();
+    var tasks = [];
+    ORDER.forEach(function (style) { for (var from = 0; from < lists[style].length; from += CHUNK) tasks.push([style, from]); });
+    geometryJob = {
+      layer: layer, g: g, lists: lists, tasks: tasks, at: 0, shapesView: shapesView,
+      meta: { canvas: layer, mode: mode, key: geometryKey(), scale: scale, u0: u0, v1: v1, w: width / screen.ratio,
+              h: height / screen.ratio, shapes: lists[0].length + lists[1].length + lists[3].length, volumes: lists[2].length }
+    };
+  }
+
+  // Paints the job's paths for up to budget milliseconds; true once the
+  // layer is whole and in use.
+  function continueGeometry(budget) {
+    var job = geometryJob;
+    if (!job) return true;
+    var until = performance.now() + budget, g = job.g, view = job.shapesView, us = view.us, vs = view.vs;
+    var u0 = job.meta.u0, v1 = job.meta.v1, scale = job.meta.scale;
+    while (job.at < job.tasks.length) {
+      var task = job.tasks[job.at++], style = STYLES[task[0]], list = job.lists[task[0]];
+      g.beginPath();
+      for (var i = task[1]; i < Math.min(list.length, task[1] + CHUNK); ++i) {
+        var s = list[i], first = view.firsts[s], count = view.counts[s];
+        for (var k = 0; k < count; ++k) {
+          var x = (us[first + k] - u0) * scale, y = (v1 - vs[first + k]) * scale;
+          if (k === 0) g.moveTo(x, y); else g.lineTo(x, y);
         }
-        draw();
+        if (count > 2) g.closePath();
       }
+      if (style.fill) { g.fillStyle = style.fill; g.fill(); }
+      g.setLineDash(style.dash || []);
+      g.strokeStyle = style.stroke;
+      g.lineWidth = style.width;
+      g.stroke();
+      if (performance.now() > until && job.at < job.tasks.length) return false;
     }
-    g.lineJoin = "round";
-    g.lineWidth = 1;
-    [[0, "rgba(120, 130, 145, 0.22)", "#5d6672"], [1, "rgba(61, 111, 163, 0.25)", "#3d6fa3"]].forEach(function (style) {
-      g.fillStyle = style[1];
-      g.strokeStyle = style[2];
-      paint(styles[style[0]], function () { g.fill(); g.stroke(); });
-    });
-    g.strokeStyle = "#8a6d3b";
-    g.lineWidth = 1.2;
-    paint(styles[3], function () { g.stroke(); });
-    g.setLineDash([5, 3]);
-    g.strokeStyle = "#a23bb5";
-    g.lineWidth = 1;
-    paint(styles[2], function () { g.stroke(); });
-    g.setLineDash([]);
-    var drawn = styles[0].length + styles[1].length + styles[3].length, volumes = styles[2].length;
-    geometryCache = { canvas: layer, mode: mode, key: geometryKey(), scale: scale, u0: u0, v1: v1,
-                      w: width / screen.ratio, h: height / screen.ratio, shapes: drawn, volumes: volumes };
+    if (geometryCache) spareLayer = geometryCache.canvas;
+    geometryCache = job.meta;
+    geometryJob = null;
+    return true;
   }
 
   function drawGeometry(frame) {
+    if (geometryJob && !continueGeometry(8)) frame.geometryPending = true;
     var key = geometryKey();
     var usable = geometryCache && geometryCache.key === key;
     var x = usable ? toScreenX(geometryCache.u0) : 0, y = usable ? toScreenY(geometryCache.v1) : 0;
@@ -553,19 +576,21 @@
     var covers = usable && x <= 0 && y <= 0 && x + geometryCache.w * factor >= screen.w &&
       y + geometryCache.h * factor >= screen.h;
     if (!usable || (factor === 1 && !covers)) {
-      renderGeometry();
+      startGeometry();
+      continueGeometry(Infinity);
+      frame.geometryPending = false;
       usable = true;
       factor = 1;
       x = toScreenX(geometryCache.u0);
       y = toScreenY(geometryCache.v1);
       frame.geometryRendered = true;
-    } else if (factor !== 1) {
+    } else if (factor !== 1 && !(geometryJob && geometryJob.meta.scale === view.scale && geometryJob.meta.key === key)) {
       // A zoom in progress: the layer of the last zoom, stretched, until the
       // zoom rests.
       if (geometryTimer !== null) window.clearTimeout(geometryTimer);
       geometryTimer = window.setTimeout(function () {
         geometryTimer = null;
-        renderGeometry();
+        startGeometry();
         requestFrame();
       }, 150);
       frame.geometryStretched = true;
@@ -641,17 +666,21 @@
     return !band.on || (table.col("z").at(row) >= band.low && table.col("z").at(row) <= band.high);
   }
 
-  // The requests of a table whose circle reaches into view.
+  // The requests of a table whose circle reaches into view; null when
+  // there are more than CIRCLE_LIMIT, found without looking at them all
+  // when the index's cells around the view hold many times that.
   function circlesInView(table) {
     var grid = requestGrid(table), radii = table.col("radius").array(), area = visibleArea(0), found = [];
     var reach = table.mostRadius;
+    if (grid.countAround(area[0] - reach, area[1] - reach, area[2] + reach, area[3] + reach) > 4 * CIRCLE_LIMIT &&
+        grid.countAround(area[0], area[1], area[2], area[3]) > 2 * CIRCLE_LIMIT) return null;
     grid.each(area[0] - reach, area[1] - reach, area[2] + reach, area[3] + reach, function (row, u, v) {
       var r = radii[row];
       if (!(r > 0) || !isFinite(r)) return;
       if (u + r < area[0] || u - r > area[2] || v + r < area[1] || v - r > area[3]) return;
       if (requestShown(table, row)) found.push(row);
     });
-    return found;
+    return found.length > CIRCLE_LIMIT ? null : found;
   }
 
   // How opaque a circle's fill is: the more the circles in view cover the
@@ -669,7 +698,7 @@
   function drawLights(frame) {
     var rows = circlesInView(lights);
     frame.lights = 0;
-    if (rows.length > CIRCLE_LIMIT) { frame.notes.lights = "more than " + CIRCLE_LIMIT + " in view: zoom in"; return; }
+    if (rows === null) { frame.notes.lights = "more than " + CIRCLE_LIMIT + " in view: zoom in"; return; }
     var alpha = fillAlpha(lights, rows), xs = lights.col("x").array(), ys = lights.col("y").array();
     var radii = lights.col("radius").array(), diffuse = lights.col("diffuse");
     frame.lightAlpha = alpha;
@@ -694,7 +723,7 @@
     frame.walls = 0;
     if (reaches.rows === 0) return;
     var lit = circlesInView(lights);
-    if (lit.length > CIRCLE_LIMIT) { frame.notes.walls = "more than " + CIRCLE_LIMIT + " in view: zoom in"; return; }
+    if (lit === null) { frame.notes.walls = "more than " + CIRCLE_LIMIT + " in view: zoom in"; return; }
     context.fillStyle = "rgba(255, 140, 0, 0.16)";
     context.strokeStyle = "rgba(214, 100, 0, 0.75)";
     context.lineWidth = 1;
@@ -730,7 +759,7 @@
     frame.axes = [];
     if (mode === "top") {
       var rows = circlesInView(projectors);
-      if (rows.length > CIRCLE_LIMIT) {
+      if (rows === null) {
         frame.notes.reach = "more than " + CIRCLE_LIMIT + " in view: zoom in";
       } else {
         var xs = projectors.col("x").array(), ys = projectors.col("y").array(), radii = projectors.col("radius").array();
@@ -1021,6 +1050,7 @@
     frame.aggregates = gathered.aggregates.map(function (mark) { return { x: mark.x, y: mark.y, count: mark.count }; });
     last = frame;
     ++frameCount;
+    if (frame.geometryPending) requestFrame();
     Object.keys(layerNotes).forEach(function (key) { layerNotes[key].textContent = frame.notes[key] ? " (" + frame.notes[key] + ")" : ""; });
   }
 
@@ -1203,7 +1233,9 @@
         ? ", " + entry.placed + " placed" : "") + ")" + (entry.ofClass ? ": the plug-in's" : "")));
       box.addEventListener("change", function () {
         hiddenClass[entry.text] = box.checked ? 0 : 1;
-        anyClassHidden = Array.prototype.some.call(hiddenClass, function (hidden) { return hidden === 1; });
+        hiddenCount += box.checked ? -1 : 1;
+        anyClassHidden = hiddenCount > 0;
+        ++filterRound;
         requestFrame();
       });
     });
@@ -1431,7 +1463,7 @@
     // the lights' fill opacity, the grid's step, the axes' marks.
     lastFrame: function () { return last; },
     frames: function () { return frameCount; },
-    idle: function () { return !framePending && geometryTimer === null; },
+    idle: function () { return !framePending && geometryTimer === null && geometryJob === null; },
     view: function () { return { mode: mode, cx: view.cx, cy: view.cy, scale: view.scale, width: screen.w, height: screen.h }; },
     setView: function (cx, cy, scale) { setView(cx, cy, scale); },
     // Centres the view on an entity, at scale pixels a map unit.
