@@ -292,6 +292,18 @@ def check_page(driver, checks, name, html, report, entities):
         colour = pixel(driver, box[0] + single["x"], box[1] + single["y"])
         checks.check(near_color(colour, CLASS_COLOR), "%s: the class's colour where the frame put its marker (%s)" % (name, colour))
 
+    # The lights' fill fades as their circles cover more of the screen: a
+    # fixed opacity makes thousands of them one blot.
+    if report["lights"]:
+        faint = [settled(driver).get("lightAlpha")]
+        for _ in range(3):
+            driver.find_element(By.ID, "zoom-in").click()
+        faint.append(settled(driver).get("lightAlpha"))
+        driver.find_element(By.ID, "zoom-fit").click()
+        frame = settled(driver)
+        checks.check(None not in faint and faint[1] < faint[0],
+                     "%s: the light radii fade as they cover more of the screen %s" % (name, faint))
+
     # Entity 3's projector axis in the map's frame, as the JSON report gives
     # it: the engine's (x, y, z) is the map's (x, z, y).
     for axis_mark in frame.get("axes", []):
