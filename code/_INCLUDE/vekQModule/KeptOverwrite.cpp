@@ -274,6 +274,18 @@ void KeptOverwrite::WriteText(const char* text, size_t maxLength) {
     Write(text + start, length - start);
 }
 
+void KeptOverwrite::WriteOnOneLine(const char* text, size_t maxLength) {
+    const size_t length = vekTextLength(text, maxLength);
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        Write(text + start, i - start);
+        Write(" ", 1);
+        start = i + 1;
+    }
+    Write(text + start, length - start);
+}
+
 void KeptOverwrite::WriteFileContents(vekPlatform::File source) {
     if (failed_ || !Flush()) return;
     if (!Copy(source, out_, buffer_, sizeof buffer_)) failed_ = true;

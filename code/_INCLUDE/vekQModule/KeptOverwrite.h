@@ -61,6 +61,9 @@ public:
     // Text of at most maxLength bytes, ended by its terminator or its size,
     // each '\n' written as the platform's text line break.
     void WriteText(const char* text, size_t maxLength = SIZE_MAX);
+    // The same, kept on the line it is written on: each CR and LF it holds
+    // is written as a blank.
+    void WriteOnOneLine(const char* text, size_t maxLength);
     // Everything that source holds from where it stands to its end.
     void WriteFileContents(vekPlatform::File source);
 

@@ -119,6 +119,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
             PrintError(file.error);
             return false;
         }
+        for (const std::string& warning : file.warnings) PrintError(warning);
         inputs->parameters = std::move(inputs->paramFile.assignments);
     }
     bool ok = true;
