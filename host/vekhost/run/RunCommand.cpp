@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/OutputFile.h"
 #include "common/QuotedExcerpt.h"
 #include "driver/BaseMembers.h"
 #include "driver/CallGuard.h"
@@ -33,7 +34,7 @@
 #include "vekhost/cli/HostActivity.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
-#include "vekhost/run/AutosaveTargets.h"
+#include "vekhost/run/RunFiles.h"
 #include "vekhost/run/DrawCounting.h"
 #include "vekhost/run/MissingClassWarning.h"
 #include "vekhost/run/RunRecord.h"
@@ -88,9 +89,9 @@ struct RunInputs {
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
-bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
+bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInputs* inputs) {
     std::string error;
-    if (!CheckAutosaveTargets(options, &error)) {
+    if (!CheckRunFiles(options, pluginPath, &error)) {
         PrintError(error);
         return false;
     }
@@ -190,14 +191,17 @@ void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassO
 void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
     if (options.save) {
         record->save.requested = true;
+        record->save.path = options.savePath.empty() ? module.FileField() : options.savePath;
+        std::error_code error;
+        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(record->save.path, error));
         if (options.savePath.empty()) {
-            record->save.path = module.FileField();
             record->save.done = module.Save(nullptr) == 1;
         } else {
-            record->save.path = options.savePath;
             std::vector<char> path = vekDriver::WritableText(options.savePath);
             record->save.done = module.Save(path.data()) == 1;
         }
+        // Made under whatever umask the plug-in set.
+        if (record->save.done && !existed) GiveHostFileMode(record->save.path);
     }
     if (options.backup) {
         record->backup.requested = true;
@@ -206,22 +210,14 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
     }
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
 // Writes the plan, the page and the report; false, with the reason
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
              RunRecord* record, std::FILE* report) {
-    if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
+    if (!options.svgPath.empty() && !WriteOutputFile(options.svgPath, RenderSvgPlan(*record)))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
-        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+        !WriteOutputFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
@@ -453,7 +449,7 @@ int RunCommand(const RunOptions& given) {
 
     SetActivity("reading the inputs");
     RunInputs inputs;
-    if (!ReadInputs(options, &inputs)) {
+    if (!ReadInputs(options, LocatePlugin(options.pluginPath), &inputs)) {
         std::fclose(report);
         return kExitNotRun;
     }
