@@ -277,4 +277,52 @@ TEST_F(ValidateStatus, KeepKeepsTheScratchFilesOfEachCheckThatDidNotPass) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/stale"));
 }
 
+// --keep writes only into a folder of its own: never among the user's files,
+// and inside its folder over nothing it did not keep there.
+TEST_F(ValidateStatus, KeepNeverReplacesAFileItDidNotKeep) {
+    const std::string users = File("work");
+    std::filesystem::create_directories(users + "/save-bytes");
+    std::ofstream(users + "/save-bytes/level1.map") << "{ }\n";
+    const std::vector<std::string> failing = {"validate", FaultPluginPath("save_empty_plain"), "--include",
+                                              "save-bytes", "--keep"};
+    const auto with = [&failing](const std::string& keep) {
+        std::vector<std::string> arguments = failing;
+        arguments.push_back(keep);
+        return arguments;
+    };
+    for (const std::string& keep : {users, std::string("/")}) {
+        SCOPED_TRACE(keep);
+        const bool rootHadIt = std::filesystem::exists("/save-bytes");
+        const VekhostResult refused = RunVekhost(with(keep));
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_THAT(refused.err, HasSubstr("--keep " + keep + ": holds files that validate did not keep there"));
+        EXPECT_EQ(std::filesystem::exists("/save-bytes"), rootHadIt);
+        EXPECT_FALSE(std::filesystem::exists("/" + std::string(".vekhost-kept")));
+    }
+    EXPECT_TRUE(std::filesystem::exists(users + "/save-bytes/level1.map"));
+    EXPECT_FALSE(std::filesystem::exists(users + "/.vekhost-kept"));
+
+    // Its own folder, where the user made a folder, and a link to one, under
+    // a check's name: both stay, and the check says its files were not kept.
+    const std::string kept = File("kept");
+    ASSERT_EQ(RunVekhost(with(kept)).exitCode, 1);
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a folder");
+        std::filesystem::remove_all(kept + "/save-bytes");
+        if (link) {
+            std::filesystem::create_directory_symlink(users + "/save-bytes", kept + "/save-bytes");
+        } else {
+            std::filesystem::create_directory(kept + "/save-bytes");
+            std::ofstream(kept + "/save-bytes/level1.map") << "{ }\n";
+        }
+        const VekhostResult run = RunVekhost(with(kept));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.out, HasSubstr("its scratch files could not be kept: " + kept +
+                                       "/save-bytes is not a folder validate kept\n"));
+        EXPECT_TRUE(std::filesystem::exists(kept + "/save-bytes/level1.map"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(users + "/save-bytes/level1.map"));
+}
+
 }  // namespace
