@@ -55,4 +55,16 @@ std::string Excerpt(std::string_view text) {
     return out;
 }
 
+std::string ExcerptEach(std::string_view message, std::string_view text) {
+    if (text.size() <= kExcerptBytes) return std::string(message);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = message.find(text, from)) != std::string_view::npos; from = at + text.size()) {
+        out.append(message.substr(from, at - from));
+        Append(&out, text, '\0');
+    }
+    out.append(message.substr(from));
+    return out;
+}
+
 }  // namespace vekHost

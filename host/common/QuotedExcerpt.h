@@ -25,6 +25,11 @@ std::string QuotedExcerpt(std::string_view text, char quote);
 // The same without quotes, for a text that stands alone in its message
 // ("--set name=value: ..."): abc... (1023 bytes).
 std::string Excerpt(std::string_view text);
+// message with every whole occurrence of text, when it is longer than
+// kExcerptBytes, cut as Excerpt cuts it: for a message that quotes an input
+// (a path the loader names in its reason, say) more than once or in words
+// of another's.
+std::string ExcerptEach(std::string_view message, std::string_view text);
 
 }  // namespace vekHost
 

@@ -200,6 +200,8 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
             std::vector<char> path = vekDriver::WritableText(options.savePath);
             record->save.done = module.Save(path.data()) == 1;
         }
+        // The SDK hands its reason back in the system's error value.
+        if (!record->save.done) record->save.reason = vekHostPlatform::LastSystemErrorText();
         // Made under whatever umask the plug-in set.
         if (record->save.done && !existed) GiveHostFileMode(record->save.path);
     }
@@ -207,6 +209,7 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
         record->backup.requested = true;
         record->backup.path = module.FileField();
         record->backup.done = module.Backup() == 1;
+        if (!record->backup.done) record->backup.reason = vekHostPlatform::LastSystemErrorText();
     }
 }
 
@@ -321,7 +324,8 @@ bool DrivePlugin(PluginRun& run) {
     PluginBinary& library = *run.library;
     std::string error;
     if (!library.Open(record->pluginPath, options.abi, &error)) {
-        PrintError(error);
+        // The loader's reason names the path again.
+        PrintError(ExcerptEach(error, record->pluginPath));
         return false;
     }
     // Asked for and not had: the report's silence on the plug-in's own heap
@@ -341,11 +345,11 @@ bool DrivePlugin(PluginRun& run) {
         return true;
     }
     if (module.IsNull()) {
-        PrintError(record->pluginPath + ": CreateObjClass returned no class object");
+        PrintError(Excerpt(record->pluginPath) + ": CreateObjClass returned no class object");
         return false;
     }
     if (!module.IsCustomClass()) {
-        PrintError(record->pluginPath + ": the class object does not answer Identify(\"custom\")");
+        PrintError(Excerpt(record->pluginPath) + ": the class object does not answer Identify(\"custom\")");
         module.Delete();
         return false;
     }

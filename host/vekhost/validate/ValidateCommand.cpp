@@ -193,7 +193,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     }
     const CheckDefinition* check = FindCheck(options.runCheck);
     if (check == nullptr) {
-        std::fputs(("validate: unknown check " + options.runCheck + "\n").c_str(), stderr);
+        std::fputs(("validate: unknown check " + Printable(Excerpt(options.runCheck)) + "\n").c_str(), stderr);
         return kExitNotRun;
     }
     CheckContext context{pluginPath, options.seed, options.scratchFolder, options.abi};
@@ -261,7 +261,7 @@ int Validate(const ValidateOptions& options) {
     std::string usageError;
     if (!selection.Read(options.includes, options.excludes, names, &usageError)) {
         // A usage error, told as the parser tells its own.
-        std::fputs(("vekhost: validate: " + usageError + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
+        std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
                    stderr);
         return kExitNotRun;
     }
@@ -331,6 +331,8 @@ int Validate(const ValidateOptions& options) {
                     result.message = std::move(verdict.message);
                     result.streams = std::move(verdict.streams);
                 }
+                // The loader's reasons name the plug-in's path, which may be long.
+                result.message = ExcerptEach(result.message, childPluginPath);
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 if (IsProblem(result.status) && check.gate) gateFailed = check.name;
                 if (IsProblem(result.status) && !options.keepFolder.empty()) {
