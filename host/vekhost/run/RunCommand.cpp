@@ -325,7 +325,7 @@ bool DrivePlugin(PluginRun& run) {
     std::string error;
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         // The loader's reason names the path again.
-        PrintError(ExcerptEach(error, record->pluginPath));
+        PrintError(PathExcerptEach(error, record->pluginPath));
         return false;
     }
     // Asked for and not had: the report's silence on the plug-in's own heap
@@ -345,11 +345,11 @@ bool DrivePlugin(PluginRun& run) {
         return true;
     }
     if (module.IsNull()) {
-        PrintError(Excerpt(record->pluginPath) + ": CreateObjClass returned no class object");
+        PrintError(PathExcerpt(record->pluginPath) + ": CreateObjClass returned no class object");
         return false;
     }
     if (!module.IsCustomClass()) {
-        PrintError(Excerpt(record->pluginPath) + ": the class object does not answer Identify(\"custom\")");
+        PrintError(PathExcerpt(record->pluginPath) + ": the class object does not answer Identify(\"custom\")");
         module.Delete();
         return false;
     }

@@ -19,7 +19,7 @@ struct NamedFile {
 
 bool CheckRunFiles(const RunOptions& options, const std::string& pluginPath, std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(pluginPath))) {
-        *error = Excerpt(pluginPath) + ": " + reason;
+        *error = PathExcerpt(pluginPath) + ": " + reason;
         return false;
     }
     std::string savePath = options.save ? options.savePath : std::string();
@@ -32,13 +32,13 @@ bool CheckRunFiles(const RunOptions& options, const std::string& pluginPath, std
     for (const NamedFile& output : outputs) {
         if (output.path.empty()) continue;
         if (const char* reason = NotAnOutputReason(output.path)) {
-            *error = Excerpt(output.path) + ": " + reason;
+            *error = PathExcerpt(output.path) + ": " + reason;
             return false;
         }
         for (const NamedFile& input : inputs) {
             if (input.path.empty() || !SameFile(output.path, input.path)) continue;
-            *error = std::string(output.role) + " " + Excerpt(output.path) + ": is " + input.role + " " +
-                     Excerpt(input.path) + "; an output never replaces an input";
+            *error = std::string(output.role) + " " + PathExcerpt(output.path) + ": is " + input.role + " " +
+                     PathExcerpt(input.path) + "; an output never replaces an input";
             return false;
         }
     }

@@ -43,7 +43,7 @@ bool TakeKeepFolder(const std::string& folder, std::string* error) {
         take = IsMarked(path) || fs::is_empty(path, failed);
     }
     if (take && Mark(path)) return true;
-    *error = "--keep " + Excerpt(folder) +
+    *error = "--keep " + PathExcerpt(folder) +
              (fs::exists(status) ? ": holds files that validate did not keep there; name a new or empty folder, "
                                    "or one an earlier --keep made"
                                  : ": cannot make the folder");

@@ -235,16 +235,16 @@ namespace {
 // a writer blocks on, or the plug-in itself; the --keep folder is taken.
 bool CheckValidateFiles(const ValidateOptions& options, const std::string& pluginPath, std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(pluginPath))) {
-        *error = Excerpt(pluginPath) + ": " + reason;
+        *error = PathExcerpt(pluginPath) + ": " + reason;
         return false;
     }
     if (!options.junitPath.empty()) {
         if (const char* reason = NotAnOutputReason(options.junitPath)) {
-            *error = "--junit " + Excerpt(options.junitPath) + ": " + reason;
+            *error = "--junit " + PathExcerpt(options.junitPath) + ": " + reason;
             return false;
         }
         if (SameFile(options.junitPath, pluginPath)) {
-            *error = "--junit " + Excerpt(options.junitPath) + ": is the plug-in " + Excerpt(pluginPath) +
+            *error = "--junit " + PathExcerpt(options.junitPath) + ": is the plug-in " + PathExcerpt(pluginPath) +
                      "; an output never replaces an input";
             return false;
         }
@@ -278,7 +278,7 @@ int Validate(const ValidateOptions& options) {
         return kExitNotRun;
     }
     if (!options.json) {
-        Print("validate " + Printable(Excerpt(pluginPath)) + ": seed " + UnsignedText(options.seed) + ", " +
+        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
               IsolationWords(options) + "\n");
     }
@@ -332,7 +332,7 @@ int Validate(const ValidateOptions& options) {
                     result.streams = std::move(verdict.streams);
                 }
                 // The loader's reasons name the plug-in's path, which may be long.
-                result.message = ExcerptEach(result.message, childPluginPath);
+                result.message = PathExcerptEach(result.message, childPluginPath);
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 if (IsProblem(result.status) && check.gate) gateFailed = check.name;
                 if (IsProblem(result.status) && !options.keepFolder.empty()) {
@@ -361,7 +361,7 @@ int Validate(const ValidateOptions& options) {
     if (!options.junitPath.empty()) {
         const std::string xml = JunitReport(pluginPath, options.seed, options.rounds, results);
         if (!WriteOutputFile(options.junitPath, xml)) {
-            std::fputs(("validate: cannot write " + Printable(Excerpt(options.junitPath)) + "\n").c_str(), stderr);
+            std::fputs(("validate: cannot write " + Printable(PathExcerpt(options.junitPath)) + "\n").c_str(), stderr);
             return kExitNotRun;
         }
     }

@@ -8,6 +8,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -323,6 +325,38 @@ TEST_F(ValidateStatus, KeepNeverReplacesAFileItDidNotKeep) {
         EXPECT_TRUE(std::filesystem::exists(kept + "/save-bytes/level1.map"));
     }
     EXPECT_TRUE(std::filesystem::exists(users + "/save-bytes/level1.map"));
+}
+
+// Refused at once, before a check runs: a FIFO would hold the loader or the
+// writer for ever, and a JUnit report over the plug-in would replace it.
+TEST_F(ValidateStatus, APluginOrJunitThatWouldBlockOrBeReplacedIsRefused) {
+    const std::string fifo = File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plugin = File("plugin.so");
+    std::filesystem::copy_file(FaultPluginPath("dynamic_ok"), plugin);
+    const std::string before = [&plugin] {
+        std::ifstream file(plugin, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }();
+    // Parts around the paths, which a long path has cut in the middle.
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"validate", fifo}, {"validate: ", "/fifo", ": is not a regular file\n"}},
+        {{"validate", plugin, "--junit", fifo}, {"validate: --junit ", "/fifo", ": is not a regular file or a terminal"}},
+        {{"validate", plugin, "--junit", plugin},
+         {"validate: --junit ", "/plugin.so", ": is the plug-in ", "; an output never replaces an input"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const VekhostResult run = RunVekhost(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        for (const std::string& part : c.says) EXPECT_THAT(run.err, HasSubstr(part));
+    }
+    std::ifstream file(plugin, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), before);
 }
 
 }  // namespace
