@@ -193,6 +193,22 @@ TEST_F(FileFaultTest, RefusedSavesSayWhy) {
                                        : std::string(std::strerror(handedBack)),
                   c.why);
     }
+    // No descriptor left to open the file with (EMFILE): the lowest free
+    // one made the limit.
+    {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int free = ::dup(0);
+        ::close(free);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(free);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const int answer = Save(dir.Path("file.txt"));
+        const std::string why = vekPlatform::LastErrorText();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(why, std::strerror(EMFILE));
+    }
     ::close(reader);
     // Without a reader, opening it to write would block for ever.
     EXPECT_EQ(Save(dir.Path("fifo")), 0);

@@ -46,7 +46,11 @@ bool Copy(vekPlatform::File from, vekPlatform::File to, char* buffer, uint32_t s
 }
 
 // Moves past a guard's first line.
-bool SkipGuardHeader(vekPlatform::File guard);
+bool SkipGuardHeader(vekPlatform::File guard) {
+    char head[kGuardHeaderSize];
+    return vekPlatform::Rewind(guard) &&
+           vekPlatform::Read(guard, head, sizeof head) == static_cast<int32_t>(sizeof head);
+}
 
 // A guard's text written over the target from its start, the target then
 // cut to that length: the room its previous text took is never given up
@@ -61,13 +65,6 @@ bool CopyOver(vekPlatform::File guard, vekPlatform::File target, char* buffer, u
         length += got;
     }
     return vekPlatform::SetSize(target, length);
-}
-
-// Moves past a guard's first line.
-bool SkipGuardHeader(vekPlatform::File guard) {
-    char head[kGuardHeaderSize];
-    return vekPlatform::Rewind(guard) &&
-           vekPlatform::Read(guard, head, sizeof head) == static_cast<int32_t>(sizeof head);
 }
 
 // WriteAll for a text of any size.
