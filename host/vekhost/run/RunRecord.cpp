@@ -136,9 +136,11 @@ void DecideProblems(const vekDriver::EngineVerdict& verdict, RunRecord* record) 
     auto& problems = record->problems;
     problems.insert(problems.end(), verdict.problems.begin(), verdict.problems.end());
     if (record->save.requested && !record->save.done)
-        problems.push_back("Save to " + record->save.path + " failed");
+        problems.push_back("Save to " + record->save.path + " failed" +
+                           (record->save.reason.empty() ? "" : ": " + record->save.reason));
     if (record->backup.requested && !record->backup.done)
-        problems.push_back("Backup of " + record->backup.path + " failed");
+        problems.push_back("Backup of " + record->backup.path + " failed" +
+                           (record->backup.reason.empty() ? "" : ": " + record->backup.reason));
 }
 
 void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull,

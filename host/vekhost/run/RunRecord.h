@@ -136,6 +136,7 @@ struct FileStep {
     bool requested = false;
     bool done = false;
     std::string path;
+    std::string reason;  // the system's words for a failure: "No space left on device"
 };
 
 struct RunRecord {

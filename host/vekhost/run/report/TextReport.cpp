@@ -220,7 +220,7 @@ std::string Geometry(const RunRecord& record) {
     for (const EntityRow& row : record.entities) {
         if (row.brushes == 0 && row.patches == 0) continue;
         any = true;
-        table.AddRow({UnsignedText(row.mapIndex), UnsignedText(row.line), row.classname,
+        table.AddRow({UnsignedText(row.mapIndex), UnsignedText(row.line), Printable(row.classname),
                       UnsignedText(row.brushes), UnsignedText(row.patches)});
     }
     return any ? text + table.Render(kIndent) : text;
