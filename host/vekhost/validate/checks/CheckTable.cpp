@@ -16,6 +16,10 @@ namespace vekHost {
 
 const std::vector<CheckDefinition>& ConformanceChecks() {
     static const std::vector<CheckDefinition> checks = {
+        {"ship", false, CheckShip,
+         "a 32-bit Microsoft-ABI DLL exporting plain CreateObjClass, importing only the engine's four DLLs, "
+         "kernel32 and the UCRT's api-ms-win-crt-*, built Release (--ship only)",
+         false, true},
         {"load", false, CheckLoad, "the binary loads and exports CreateObjClass under its plain name", true},
         {"factory", false, CheckFactory,
          "CreateObjClass gives a class object, and deleting it leaves the engine as it was", true},
