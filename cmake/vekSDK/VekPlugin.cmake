@@ -232,7 +232,7 @@ function(vek_add_validate_test target)
   elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
     message(WARNING "vek_add_validate_test(${target}): no test: a Windows vekhost needs a runner here; "
       "set CMAKE_CROSSCOMPILING_EMULATOR, e.g. to "
-      "\"${VEK_PLUGIN_RULES_DIR}/toolchains/wine-run.sh;<a wine prefix folder>\"")
+      "\"sh;${VEK_PLUGIN_RULES_DIR}/toolchains/wine-run.sh;<a wine prefix folder>\"")
     return()
   endif()
   if(VEK_VALIDATE_JUNIT)
