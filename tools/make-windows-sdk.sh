@@ -41,7 +41,7 @@ awk '/^## Unreleased$/ { held = $0 "\n"; next }
      held != "" { if ($0 != "") { printf "%s", held; held = ""; print } else held = held "\n"; next }
      { print }' CHANGELOG.md >"$stage/$name/CHANGELOG.md"
 for page in "$stage/$name"/share/doc/vekSDK/*.md; do
-  sed -i -e '/<!-- repository -->/,/<!-- \/repository -->/d' \
+  sed -i -e '/^ *<!-- repository -->$/,/^ *<!-- \/repository -->$/d' \
          -e 's/ *(see \[[^]]*\](engine-dll-under-wine\.md))//' "$page"
 done
 

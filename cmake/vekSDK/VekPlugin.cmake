@@ -44,12 +44,17 @@ include_guard(GLOBAL)
 
 set(VEK_PLUGIN_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Microsoft's C++ ABI: clang with an msvc target, clang-cl or cl.
-if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
-  set(VEK_PLUGIN_MSVC_ABI ON)
-else()
-  set(VEK_PLUGIN_MSVC_ABI OFF)
-endif()
+# Microsoft's C++ ABI: clang with an msvc target, clang-cl or cl. Told again
+# in each function, which may be called from a folder this file was not
+# included in (include_guard keeps it to one include).
+macro(_vek_plugin_msvc_abi out)
+  if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+    set(${out} ON)
+  else()
+    set(${out} OFF)
+  endif()
+endmacro()
+_vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
 
 function(vek_sdk_sources out root)
   set(sources
@@ -71,6 +76,7 @@ function(vek_sdk_sources out root)
 endfunction()
 
 function(vek_sdk_requirements target scope)
+  _vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
   target_compile_features(${target} ${scope} cxx_std_17)
   # The SDK classes are defined here and exported from the plug-in binary.
   target_compile_definitions(${target} ${scope} VEK_BUILDING_SDK)
@@ -106,6 +112,7 @@ function(vek_sdk_requirements target scope)
 endfunction()
 
 function(vek_add_plugin name)
+  _vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
   cmake_parse_arguments(PARSE_ARGV 1 VEK_PLUGIN "" "DLLMAIN" "SOURCES;EXPORT_CLASSES")
   if(NOT VEK_PLUGIN_SOURCES)
     message(FATAL_ERROR "vek_add_plugin(${name}): no SOURCES")
