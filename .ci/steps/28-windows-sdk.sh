@@ -17,7 +17,8 @@
 #     reason;
 #   - a second plug-in, cusGlow, written here as the zip's README says,
 #     built Debug and Release and tested the same way; the variant that
-#     imports user32.dll fails `validate --ship` naming it, and the variant
+#     imports user32.dll fails `validate --ship` naming it, the one compiled
+#     with exceptions on fails to build saying the SDK forbids them, and the variant
 #     whose CreateCustomStatic raises a C++ exception is named by
 #     `vekhost run` as one, with its type.
 # The runner's wine prefix is this step's own (VEK_WINE_PREFIX), not the
@@ -202,6 +203,10 @@ endif()
 if(GLOW_RAISES)
   target_compile_definitions(cusGlow PRIVATE GLOW_RAISES)
 endif()
+option(GLOW_EXCEPTIONS "compile Glow.cpp with exceptions on, after the SDK's flags" OFF)
+if(GLOW_EXCEPTIONS)
+  set_source_files_properties(Glow.cpp PROPERTIES COMPILE_OPTIONS /EHsc)
+endif()
 enable_testing()
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   vek_add_validate_test(cusGlow SHIP)
@@ -345,6 +350,16 @@ second_plugin() {
   (cd "$user32" && VEK_SDK=$sdk cmake --preset clang-cl-release -DGLOW_IMPORTS_USER32=ON >/dev/null &&
     cmake --build --preset clang-cl-release >/dev/null)
   ship_fails "$user32/build/clang-cl-release/cusGlow.dll" 'it imports USER32.dll, outside what a plug-in may import'
+  # Exceptions turned back on for a file stop at the SDK's headers, saying why.
+  local exceptions=$scratch/cusGlowExceptions log=$scratch/build-exceptions
+  cp -r "$source" "$exceptions" && rm -rf "$exceptions/build"
+  if (cd "$exceptions" && VEK_SDK=$sdk cmake --preset clang-cl-release -DGLOW_EXCEPTIONS=ON >/dev/null &&
+      cmake --build --preset clang-cl-release) >"$log" 2>&1; then
+    echo "Glow.cpp built with exceptions on" >&2; return 1
+  fi
+  if ! grep -o "vekSDK forbids exceptions in the engine's DLL: [^.]*" "$log"; then
+    cat "$log" >&2; echo "the build with exceptions on does not say the SDK forbids them" >&2; return 1
+  fi
 }
 
 # A C++ exception that leaves CreateCustomStatic: run names it as one, with
@@ -392,5 +407,5 @@ step "bin/: the msvc cusOmni2.dll, every import in bin/ or Windows'" package_bin
 step "the zip's docs: LICENSE, CHANGELOG $version, nothing of the repository" package_docs
 step "the package's not-found message for a native build" not_found_message
 step "template with clang-cl, Debug and Release, tested and run under wine; --ship refuses Debug" template
-step "a second plug-in from the docs, Debug and Release; --ship refuses one importing user32.dll" second_plugin
+step "a second plug-in from the docs, Debug and Release; --ship refuses one importing user32.dll; exceptions refused" second_plugin
 step "a C++ exception raised from a plug-in call is named, with its type" cxx_exception

@@ -2,7 +2,8 @@
 # The engine's DLL has one rule set (cmake/vekSDK/VekPlugin.cmake): a plug-in
 # target configured with TOOLCHAIN (this build's) gets the SDK's entry point
 # and start-up, its build mark, no debug runtime, and the compiler told of
-# no exceptions or RTTI, with no option to turn that off.
+# no exceptions or RTTI, with no option to turn that off; a source two
+# plug-ins compile carries the hiding warning once.
 cmake_minimum_required(VERSION 3.25)
 
 set(problems "")
@@ -25,6 +26,11 @@ foreach(text IN LISTS wanted)
     string(APPEND problems "\n  no ${text}")
   endif()
 endforeach()
+string(REGEX MATCHALL "-Woverloaded-virtual" hiding "${carried}")
+list(LENGTH hiding hiding_count)
+if(NOT hiding_count EQUAL 1)
+  string(APPEND problems "\n  -Woverloaded-virtual ${hiding_count} times on the source of two plug-ins")
+endif()
 if(problems)
   message(FATAL_ERROR "the plug-in target:${problems}")
 endif()
