@@ -8,6 +8,7 @@
 #     no repository command and no link to a page the zip lacks;
 #   - a native configure against the package fails with the package's
 #     not-found message in one piece;
+#   - the template's presets with VEK_SDK unset or wrong say so in one line;
 #   - the template, copied out of the package, built with its presets
 #     clang-cl-debug and clang-cl-release (Release linked with /OPT:REF
 #     /OPT:ICF), each tested with `ctest --preset` (the template's
@@ -160,6 +161,17 @@ ship_fails() {
 template() {
   local source=$scratch/cusSpot config
   cp -r "$sdk/share/vekSDK/examples/template-plugin" "$source"
+  # VEK_SDK unset, or naming no SDK: one line that says so, before CMake
+  # looks for the toolchain file under it.
+  local setting log=$scratch/configure-without-sdk
+  for setting in "" "$scratch"; do
+    if (cd "$source" && VEK_SDK=$setting cmake --preset clang-cl-debug -B "$scratch/no-sdk") >"$log" 2>&1 ||
+       ! tr -s ' \n' ' ' <"$log" | grep -q 'set it to the folder the SDK was unzipped into' ||
+       grep -q 'Could not find toolchain file' "$log"; then
+      cat "$log" >&2; echo "VEK_SDK='$setting': no clear message" >&2; return 1
+    fi
+    rm -rf "$scratch/no-sdk"
+  done
   for config in debug release; do
     local preset=clang-cl-$config
     build_and_test "$source" "$preset"
