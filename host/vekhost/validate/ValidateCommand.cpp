@@ -252,6 +252,11 @@ bool CheckValidateFiles(const ValidateOptions& options, const std::string& plugi
     return options.keepFolder.empty() || TakeKeepFolder(options.keepFolder, error);
 }
 
+// In this run: selected, and a ship check only when --ship asks for it.
+bool InRun(const CheckDefinition& check, const CheckSelection& selection, const ValidateOptions& options) {
+    return selection.Selects(check.name) && (!check.shipOnly || options.ship);
+}
+
 int Validate(const ValidateOptions& options) {
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
@@ -290,10 +295,11 @@ int Validate(const ValidateOptions& options) {
     std::string gateFailed;  // the check that failed where nothing else can run
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
-        if (selection.Selects(check.name)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+        if (InRun(check, selection, options)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
     ProgressLine progress("validating, checks run", runs);
     uint64_t done = 0;
     for (const CheckDefinition& check : ConformanceChecks()) {
+        if (check.shipOnly && !options.ship) continue;
         if (!selection.Selects(check.name)) {
             // Left out on purpose: said only when asked for everything.
             if (!options.verbose) continue;
