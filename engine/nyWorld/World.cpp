@@ -1,6 +1,7 @@
 // World.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -93,6 +94,18 @@ std::size_t LightCount() { return Instance().lightCount; }
 std::size_t BrushDrawCount() { return Instance().brushDrawCount; }
 
 const std::vector<BrushDrawTally>& BrushDrawsByModel() { return Instance().drawTallies; }
+
+const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset) {
+    // A scan: asked only of a free the watch cannot place, never of a call.
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const std::unique_ptr<vekQEntityRef>& record : Instance().projectorRecords) {
+        const auto start = reinterpret_cast<std::uintptr_t>(record.get());
+        if (at < start || at - start >= sizeof(vekQEntityRef)) continue;
+        *offset = at - start;
+        return record.get();
+    }
+    return nullptr;
+}
 
 void RefuseProjectors(bool refuse) { Instance().refuseProjectors = refuse; }
 

@@ -99,6 +99,12 @@ VEK_ENGINE_API std::size_t BrushDrawCount();
 // long run's draws with the journal in CountersOnly mode.
 VEK_ENGINE_API const std::vector<BrushDrawTally>& BrushDrawsByModel();
 
+// The projector record handed out by vekQWorld_AllocateProj, and not yet
+// freed by Reset, that address lies in, with *offset how far into it; null
+// when address is in none. Allocates nothing: the watch asks it of every
+// free it cannot place.
+VEK_ENGINE_API const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset);
+
 // While refusing, vekQWorld_AllocateProj returns null.
 VEK_ENGINE_API void RefuseProjectors(bool refuse);
 
