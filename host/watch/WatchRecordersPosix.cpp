@@ -102,17 +102,22 @@ void* WatchedPvalloc(size_t size) {
 
 // getline and getdelim grow the plug-in's buffer with the C library's own
 // realloc, which the watch does not see: the block it had is moved.
+// A block grown where it lay is given anew with its new size.
 ssize_t WatchedGetdelim(char** line, size_t* size, int delimiter, FILE* stream) {
-    void* const before = line != nullptr ? *line : nullptr;
+    if (line == nullptr || size == nullptr) return getdelim(line, size, delimiter, stream);
+    void* const before = *line;
+    const size_t sizeBefore = *size;
     const ssize_t result = getdelim(line, size, delimiter, stream);
-    if (line != nullptr && *line != before) Moved(before, *line, size != nullptr ? *size : 0, VEK_WATCH_CALLER);
+    if (*line != before || *size != sizeBefore) Moved(before, *line, *size, VEK_WATCH_CALLER);
     return result;
 }
 
 ssize_t WatchedGetline(char** line, size_t* size, FILE* stream) {
-    void* const before = line != nullptr ? *line : nullptr;
+    if (line == nullptr || size == nullptr) return getline(line, size, stream);
+    void* const before = *line;
+    const size_t sizeBefore = *size;
     const ssize_t result = getline(line, size, stream);
-    if (line != nullptr && *line != before) Moved(before, *line, size != nullptr ? *size : 0, VEK_WATCH_CALLER);
+    if (*line != before || *size != sizeBefore) Moved(before, *line, *size, VEK_WATCH_CALLER);
     return result;
 }
 
