@@ -213,6 +213,18 @@ TEST_F(World, StandInsKnowTheRecordsTheyHandedOut) {
             EXPECT_EQ(offset, c.offset);
         }
     }
+    // Many records, sorted for the search, each still found to its bytes.
+    std::vector<vekQEntityRef*> more;
+    for (int i = 0; i < 1000; ++i)
+        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0));
+    for (std::size_t i = 0; i < more.size(); i += 97) {
+        std::size_t offset = 0;
+        EXPECT_EQ(nyWorld::ProjectorRecordHolding(reinterpret_cast<const char*>(more[i]) + 5, &offset), more[i]);
+        EXPECT_EQ(offset, 5u);
+    }
+    std::size_t first = 1;
+    EXPECT_EQ(nyWorld::ProjectorRecordHolding(record, &first), record);
+    EXPECT_EQ(first, 0u);
     EXPECT_TRUE(nyShader::HandedOut(shader));
     EXPECT_FALSE(nyShader::HandedOut(reinterpret_cast<vekShaderHandle>(record)));
 

@@ -101,8 +101,9 @@ VEK_ENGINE_API const std::vector<BrushDrawTally>& BrushDrawsByModel();
 
 // The projector record handed out by vekQWorld_AllocateProj, and not yet
 // freed by Reset, that address lies in, with *offset how far into it; null
-// when address is in none. Allocates nothing: the watch asks it of every
-// free it cannot place.
+// when address is in none. The watch asks it of every free it cannot
+// place: a search, and a sort of the records made since the last call once
+// they are many (left for later when there is no room for it).
 VEK_ENGINE_API const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset);
 
 // While refusing, vekQWorld_AllocateProj returns null.
