@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "ny/nyShader.h"
 #include "ny/nyWorld.h"
@@ -227,6 +229,12 @@ void FileCall(const char* call, const char* path, bool writes, bool opens, const
     if (opens) ++s.fileOpens;
     try {
         FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
+        // Placed for writes alone: a query is never judged, and may be
+        // made for every entity.
+        std::error_code error;
+        const std::filesystem::path absolute =
+            writes ? std::filesystem::absolute(use.path, error) : std::filesystem::path();
+        if (writes && !error) use.absolute = absolute.lexically_normal().string();
         std::lock_guard<std::mutex> hold(s.lock);
         s.files.push_back(std::move(use));
     } catch (...) {

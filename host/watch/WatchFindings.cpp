@@ -26,6 +26,9 @@ std::string Normal(const std::string& path) {
     return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+// Where the plug-in's call named, as the working folder was then.
+std::string WherePlaced(const FileUse& use) { return use.absolute.empty() ? Normal(use.path) : use.absolute; }
+
 bool Allowed(const std::string& path, const std::vector<std::string>& allowed) {
     for (const std::string& name : allowed) {
         if (name.empty()) continue;
@@ -93,7 +96,7 @@ std::vector<std::string> StrayFileFindings(const std::vector<FileUse>& files,
     std::vector<std::string> named;
     for (const FileUse& use : files) {
         if (!use.writes) continue;
-        const std::string path = Normal(use.path);
+        const std::string path = WherePlaced(use);
         if (Allowed(path, normalAllowed)) continue;
         bool again = false;
         for (const std::string& seen : named) again = again || seen == path;
@@ -112,7 +115,7 @@ std::vector<std::string> UnseenWriteFindings(const std::vector<FolderChange>& ch
     for (const std::string& name : allowed)
         if (!name.empty()) named.push_back(Normal(name));
     for (const FileUse& use : files)
-        if (use.writes) named.push_back(Normal(use.path));
+        if (use.writes) named.push_back(WherePlaced(use));
     std::vector<std::string> findings;
     std::vector<std::string> folders;  // named already: their contents go with them
     for (const FolderChange& change : changes) {

@@ -103,22 +103,22 @@ void* WatchedPvalloc(size_t size) {
 // getline and getdelim grow the plug-in's buffer with the C library's own
 // realloc, which the watch does not see: the block it had is moved.
 // A block grown where it lay is given anew with its new size.
-ssize_t WatchedGetdelim(char** line, size_t* size, int delimiter, FILE* stream) {
-    if (line == nullptr || size == nullptr) return getdelim(line, size, delimiter, stream);
+template <typename Read>
+ssize_t LineRead(char** line, size_t* size, const void* caller, Read read) {
+    if (line == nullptr || size == nullptr) return read();
     void* const before = *line;
     const size_t sizeBefore = *size;
-    const ssize_t result = getdelim(line, size, delimiter, stream);
-    if (*line != before || *size != sizeBefore) Moved(before, *line, *size, VEK_WATCH_CALLER);
+    const ssize_t result = read();
+    if (*line != before || *size != sizeBefore) Moved(before, *line, *size, caller);
     return result;
 }
 
+ssize_t WatchedGetdelim(char** line, size_t* size, int delimiter, FILE* stream) {
+    return LineRead(line, size, VEK_WATCH_CALLER, [&] { return getdelim(line, size, delimiter, stream); });
+}
+
 ssize_t WatchedGetline(char** line, size_t* size, FILE* stream) {
-    if (line == nullptr || size == nullptr) return getline(line, size, stream);
-    void* const before = *line;
-    const size_t sizeBefore = *size;
-    const ssize_t result = getline(line, size, stream);
-    if (*line != before || *size != sizeBefore) Moved(before, *line, *size, VEK_WATCH_CALLER);
-    return result;
+    return LineRead(line, size, VEK_WATCH_CALLER, [&] { return getline(line, size, stream); });
 }
 
 int WatchedVasprintf(char** text, const char* format, va_list arguments) {

@@ -67,10 +67,13 @@ TEST(FolderWatch, UnseenWritesLeaveOutTheAllowedNamesTheirBackupsAndWhatARecorde
         {"/data/cache/a", FolderChange::Kind::kMade, false},
         {"/data/cache/b", FolderChange::Kind::kMade, false},
         {"/data/notes.txt", FolderChange::Kind::kRemoved, false},
+        {"/data/relative.log", FolderChange::Kind::kMade, false},
     };
     const std::vector<vekWatch::FileUse> files = {
         {"fopen(\"w\")", "/data/seen.log", true, "here"},
         {"fopen(\"r\")", "/data/notes.txt", false, "here"},  // a read explains no removal
+        // Named relative to the folder the plug-in was in then, which need not be this one.
+        {"fopen(\"w\")", "relative.log", true, "here", "/data/relative.log"},
     };
     const std::vector<std::string> unseen = vekWatch::UnseenWriteFindings(changes, files, {"/data/omni2.txt"});
     ASSERT_EQ(unseen.size(), 2u);
