@@ -1,4 +1,8 @@
-// The POSIX side of FileStamp.h: lstat.
+// The POSIX side of FileStamp.h: lstat, with 64-bit sizes and file numbers
+// on a 32-bit build too (its plain lstat fails with EOVERFLOW on a file
+// system of large file numbers, and the entry would go unseen).
+#define _FILE_OFFSET_BITS 64
+
 #include "platform/FileStamp.h"
 
 #include <sys/stat.h>
