@@ -323,6 +323,10 @@ bool DrivePlugin(PluginRun& run) {
     World& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
+    // The folders of the inputs and outputs, for what the plug-in writes there unseen.
+    const vekWatch::FolderSnapshot folders =
+        vekWatch::FoldersHolding({options.mapPath, options.paramsPath, record->pluginPath, record->autosavePath,
+                                  options.savePath, options.svgPath, options.htmlPath});
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         // The loader's reason names the path again.
         PrintError(PathExcerptEach(error, record->pluginPath));
@@ -389,6 +393,8 @@ bool DrivePlugin(PluginRun& run) {
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
+    vekWatch::AppendUnseenWrites(folders, {record->autosavePath, options.savePath, options.svgPath, options.htmlPath},
+                                 &record->problems);
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     library.Close();

@@ -10,6 +10,7 @@
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"
 #include "vekhost/validate/checks/CheckGroups.h"
+#include "vekhost/validate/checks/support/CheckFolders.h"
 #include "watch/ImportWatch.h"
 
 namespace vekHost {
@@ -86,6 +87,7 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
     vekWatch::Reset();
     nyConsole::Capture(true);
     vekDriver::ClearFaults();
+    const vekWatch::FolderSnapshot folders = CheckFolders(context);
     bool passed = false;
     try {
         passed = check.run(context, message);
@@ -99,6 +101,16 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
     if (vekDriver::Faulted()) {
         passed = false;
         *message = vekDriver::FaultText();
+    }
+    // A file the plug-in wrote where the watch of its calls did not see it.
+    // Not held against a gate, which would stop every check: the checks
+    // after it load the plug-in again and name it.
+    if (passed && !check.gate) {
+        const std::vector<std::string> unseen = UnseenCheckWrites(folders, context);
+        if (!unseen.empty()) {
+            passed = false;
+            *message = unseen[0] + (unseen.size() > 1 ? " (and " + std::to_string(unseen.size() - 1) + " more)" : "");
+        }
     }
     nyConsole::Capture(false);
     return passed;
