@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
+#include "geometry/BlockOutline.h"
 #include "writers/TextTable.h"
 #include "writers/Utf8Text.h"
 
@@ -205,8 +206,11 @@ std::string Geometry(const RunRecord& record) {
                UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
                UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) + " drawn\n";
     }
+    const std::string tooMany =
+        "brushes of more than " + UnsignedText(kMostBrushPlanes) + " planes (more than an editor writes)";
     const std::pair<std::size_t, const char*> skipped[] = {
         {counts.tooFewPlanes, "brushes of fewer than 4 planes"},
+        {counts.tooManyPlanes, tooMany.c_str()},
         {counts.badPlanes, "brushes with a plane of points in a line"},
         {counts.openSolids, "open brushes (parallel sides, no cap)"},
         {counts.emptySolids, "empty brushes (no volume behind the planes)"},
