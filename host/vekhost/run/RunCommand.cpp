@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <string>
@@ -205,19 +206,27 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
     }
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
+// The file written by write, which streams into it.
+bool WriteFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    bool ok = write(file);
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    return WriteFileBy(path, [&](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
 }
 
 // Writes the plan, the page and the report; false, with the reason
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
              RunRecord* record, std::FILE* report) {
-    if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
+    if (!options.svgPath.empty() &&
+        !WriteFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
         !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))

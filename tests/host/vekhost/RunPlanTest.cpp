@@ -141,9 +141,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     double labelSize = 0.0;
     for (const Element& e : elements) {
         if (e.name == "path" && !e.group.empty()) ++paths[e.group];
-        if (e.name == "circle" && e.attributes.count("fill") && e.attributes.at("fill")[0] == '#' &&
-            !e.attributes.count("stroke"))
-            dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
+        if (e.name == "circle" && e.group == "markers") dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
         if (e.name != "text") continue;
         if (e.text.rfind('#', 0) != 0) {
             legend += e.text + "\n";
@@ -158,7 +156,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_EQ(paths["floor-plan"], 5);
     EXPECT_EQ(paths["model-footprints"], 2);
     EXPECT_EQ(paths["patches"], 1);
-    EXPECT_THAT(legend, HasSubstr("brush of the worldspawn: the level's floor plan (5)\n"));
+    EXPECT_THAT(legend, HasSubstr("world brush: the level's floor plan (5)\n"));
     EXPECT_THAT(legend, HasSubstr("brush of another entity: its model's footprint (2)\n"));
     EXPECT_THAT(legend, HasSubstr("patch: its control points' outline (1)\n"));
     EXPECT_THAT(legend, HasSubstr("1 of 8 brushes skipped: 1 fewer than 4 planes\n"));
@@ -170,7 +168,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_THAT(svg, Not(ContainsRegex("[0-9]\\.[0-9]{8,}")));
 
     // 42 markers; the cluster leaves some labels out, counted.
-    ASSERT_EQ(dots.size(), 42u + 2u);  // and the legend's two samples
+    ASSERT_EQ(dots.size(), 42u);
     std::smatch counted;
     ASSERT_TRUE(std::regex_search(legend, counted,
                                   std::regex("([0-9]+) of 42 labels left out where they would cover "
