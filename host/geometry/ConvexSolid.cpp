@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace vekHost {
@@ -47,17 +45,24 @@ constexpr int32_t kNone = -1;
 // The solid while it is cut, one plane at a time in a shuffled order, from
 // a box: each face a ring of corners, each corner a vertex of that face.
 // Every vertex knows the planes not yet cut that would cut it away and
-// every plane those vertices (its conflicts), so that a cut visits only
+// every plane those vertices (their conflicts), so that a cut visits only
 // what it removes and what it makes. A vertex made on an edge can only be
 // cut by a plane that cuts one of the edge's ends, so its conflicts are
 // found among theirs. In a random order the work is O(n log n) expected.
+//
+// A level holds hundreds of thousands of small brushes: the lists are
+// threaded through a few pools, so that solving one takes a handful of
+// allocations whatever it is cut by.
 class CutSolid {
 public:
-    explicit CutSolid(const std::vector<Plane>& planes)
-        : planes_(planes), inserted_(planes.size(), 0), faceOfPlane_(planes.size(), kNone),
-          planeMark_(planes.size(), 0), planeConflicts_(planes.size()) {
+    explicit CutSolid(const std::vector<Plane>& planes) : planes_(planes), planeStates_(planes.size()) {
+        const std::size_t count = planes.size();
+        vertices_.reserve(8 + 4 * count);
+        corners_.reserve(24 + 12 * count);
+        faces_.reserve(6 + count);
+        conflicts_.reserve(16 * count);
         MakeBox();
-        for (int32_t plane = 0; plane < static_cast<int32_t>(planes.size()); ++plane)
+        for (int32_t plane = 0; plane < static_cast<int32_t>(count); ++plane)
             for (int32_t vertex = 0; vertex < 8; ++vertex) TestConflict(vertex, plane);
     }
 
@@ -66,13 +71,14 @@ public:
     // Each face of a plane in the planes' order, its corners in turn.
     std::vector<Vec3> FaceCorners() const {
         std::vector<Vec3> corners;
-        for (const int32_t face : faceOfPlane_) {
-            if (face == kNone || !faces_[face].alive) continue;
-            int32_t corner = faces_[face].head;
+        for (const PlaneState& state : planeStates_) {
+            if (state.face == kNone || !faces_[state.face].alive) continue;
+            const int32_t head = faces_[state.face].head;
+            int32_t corner = head;
             do {
                 corners.push_back(vertices_[corners_[corner].vertex].at);
                 corner = corners_[corner].next;
-            } while (corner != faces_[face].head);
+            } while (corner != head);
         }
         return corners;
     }
@@ -80,13 +86,15 @@ public:
 private:
     struct Vertex {
         Vec3 at;
-        bool alive;
-        uint32_t mark;  // the cut that removes it
-        std::vector<int32_t> corners;
-        std::vector<int32_t> conflicts;  // planes not yet cut that remove it
+        uint32_t removedBy;  // the cut that removed it; 0 while it stands
+        uint32_t onNewFace;  // the last cut whose face it joined
+        int32_t firstCorner;
+        int32_t firstConflict;
+        int32_t firstEdgeHit;  // once removed: the vertices made on its edges
     };
     struct Corner {
         int32_t vertex, face, prev, next;
+        int32_t nextOfVertex;
         bool alive;
     };
     struct Face {
@@ -94,28 +102,44 @@ private:
         int32_t size;
         bool alive;
     };
+    // A plane not yet cut that removes the vertex.
+    struct Conflict {
+        int32_t vertex, plane;
+        int32_t nextOfVertex, nextOfPlane;
+    };
+    // The vertex made where the edge from kept to a removed vertex crosses.
+    struct EdgeHit {
+        int32_t kept, made, next;
+    };
+    struct PlaneState {
+        int32_t firstConflict = kNone;
+        int32_t face = kNone;
+        uint32_t stamp = 0;
+        bool cut = false;
+    };
 
     void MakeBox();
     int32_t AddVertex(const Vec3& at) {
-        vertices_.push_back(Vertex{at, true, 0, {}, {}});
+        vertices_.push_back(Vertex{at, 0, 0, kNone, kNone, kNone});
         return static_cast<int32_t>(vertices_.size() - 1);
     }
     // A face of these vertices in order, or none for fewer than three.
     int32_t AddFace(const std::vector<int32_t>& ring);
     int32_t AddCorner(int32_t vertex, int32_t face) {
-        corners_.push_back(Corner{vertex, face, kNone, kNone, true});
+        corners_.push_back(Corner{vertex, face, kNone, kNone, vertices_[vertex].firstCorner, true});
         const int32_t corner = static_cast<int32_t>(corners_.size() - 1);
-        vertices_[vertex].corners.push_back(corner);
+        vertices_[vertex].firstCorner = corner;
         return corner;
     }
     void TestConflict(int32_t vertex, int32_t plane) {
         if (Above(planes_[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
-        vertices_[vertex].conflicts.push_back(plane);
-        planeConflicts_[plane].push_back(vertex);
+        PlaneState& state = planeStates_[plane];
+        conflicts_.push_back(Conflict{vertex, plane, vertices_[vertex].firstConflict, state.firstConflict});
+        const int32_t conflict = static_cast<int32_t>(conflicts_.size() - 1);
+        vertices_[vertex].firstConflict = conflict;
+        state.firstConflict = conflict;
     }
-    bool Removed(int32_t vertex) const {
-        return vertices_[vertex].mark == cut_ && !vertices_[vertex].alive;
-    }
+    bool Removed(int32_t vertex) const { return vertices_[vertex].removedBy == cut_; }
     // The vertex where the edge from kept to removed crosses the plane,
     // one for both faces along the edge.
     int32_t EdgeVertex(int32_t kept, int32_t removed, const Plane& plane);
@@ -124,22 +148,23 @@ private:
     void CutChain(int32_t corner, const Plane& plane);
     void KillFace(int32_t face);
     void JoinNewFace(int32_t vertex) {
-        if (onNewFace_.insert(vertex).second) newFace_.push_back(vertex);
+        if (vertices_[vertex].onNewFace == cut_) return;
+        vertices_[vertex].onNewFace = cut_;
+        newFace_.push_back(vertex);
     }
 
     const std::vector<Plane>& planes_;
+    std::vector<PlaneState> planeStates_;
     std::vector<Vertex> vertices_;
     std::vector<Corner> corners_;
     std::vector<Face> faces_;
-    std::vector<unsigned char> inserted_;
-    std::vector<int32_t> faceOfPlane_;
-    std::vector<uint32_t> planeMark_;
-    std::vector<std::vector<int32_t>> planeConflicts_;
+    std::vector<Conflict> conflicts_;
+    std::vector<EdgeHit> edgeHits_;  // of the current cut
     uint32_t cut_ = 0;
     uint32_t planeStamp_ = 0;
-    std::unordered_map<uint64_t, int32_t> edgeVertices_;  // of the current cut
-    std::unordered_set<int32_t> onNewFace_;
-    std::vector<int32_t> newFace_;
+    // Room reused from one cut to the next.
+    std::vector<int32_t> removed_, newFace_, ring_;
+    std::vector<std::pair<double, int32_t>> byAngle_;
 };
 
 void CutSolid::MakeBox() {
@@ -148,7 +173,10 @@ void CutSolid::MakeBox() {
     // Counter-clockwise seen from outside: +x -x +y -y +z -z.
     static constexpr int32_t kRings[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
                                              {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
-    for (const auto& ring : kRings) AddFace(std::vector<int32_t>(ring, ring + 4));
+    for (const auto& ring : kRings) {
+        ring_.assign(ring, ring + 4);
+        AddFace(ring_);
+    }
 }
 
 int32_t CutSolid::AddFace(const std::vector<int32_t>& ring) {
@@ -181,21 +209,22 @@ void CutSolid::KillFace(int32_t face) {
 }
 
 int32_t CutSolid::EdgeVertex(int32_t kept, int32_t removed, const Plane& plane) {
-    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(kept)) << 32 |
-                         static_cast<uint32_t>(removed);
-    const auto found = edgeVertices_.find(key);
-    if (found != edgeVertices_.end()) return found->second;
+    for (int32_t hit = vertices_[removed].firstEdgeHit; hit != kNone; hit = edgeHits_[hit].next)
+        if (edgeHits_[hit].kept == kept) return edgeHits_[hit].made;
     const Vec3 a = vertices_[kept].at, b = vertices_[removed].at;
     const double da = Above(plane, a), db = Above(plane, b);
     const int32_t vertex = AddVertex(Add(a, Scale(Sub(b, a), da / (da - db))));
-    edgeVertices_.emplace(key, vertex);
+    edgeHits_.push_back(EdgeHit{kept, vertex, vertices_[removed].firstEdgeHit});
+    vertices_[removed].firstEdgeHit = static_cast<int32_t>(edgeHits_.size() - 1);
     // Whatever cuts a point of the edge cuts one of its ends.
     ++planeStamp_;
     for (const int32_t end : {kept, removed}) {
-        for (const int32_t other : vertices_[end].conflicts) {
-            if (inserted_[other] || planeMark_[other] == planeStamp_) continue;
-            planeMark_[other] = planeStamp_;
-            TestConflict(vertex, other);
+        for (int32_t conflict = vertices_[end].firstConflict; conflict != kNone;
+             conflict = conflicts_[conflict].nextOfVertex) {
+            PlaneState& other = planeStates_[conflicts_[conflict].plane];
+            if (other.cut || other.stamp == planeStamp_) continue;
+            other.stamp = planeStamp_;
+            TestConflict(vertex, conflicts_[conflict].plane);
         }
     }
     return vertex;
@@ -222,83 +251,78 @@ void CutSolid::CutChain(int32_t corner, const Plane& plane) {
     }
     // A kept end on the plane is the new face's corner itself; one below
     // it gives the point where its edge crosses.
-    std::vector<int32_t> made;
+    int32_t made[2];
+    int32_t madeCount = 0;
     const int32_t keptBefore = corners_[before].vertex, keptAfter = corners_[after].vertex;
-    if (Above(plane, vertices_[keptBefore].at) < -kPlaneEpsilon) {
-        made.push_back(EdgeVertex(keptBefore, corners_[first].vertex, plane));
-    } else {
+    const int32_t removedFirst = corners_[first].vertex, removedLast = corners_[last].vertex;
+    if (Above(plane, vertices_[keptBefore].at) < -kPlaneEpsilon)
+        made[madeCount++] = EdgeVertex(keptBefore, removedFirst, plane);
+    else
         JoinNewFace(keptBefore);
-    }
-    if (Above(plane, vertices_[keptAfter].at) < -kPlaneEpsilon) {
-        made.push_back(EdgeVertex(keptAfter, corners_[last].vertex, plane));
-    } else {
+    if (Above(plane, vertices_[keptAfter].at) < -kPlaneEpsilon)
+        made[madeCount++] = EdgeVertex(keptAfter, removedLast, plane);
+    else
         JoinNewFace(keptAfter);
-    }
     int32_t link = before;
-    for (const int32_t vertex : made) {
-        JoinNewFace(vertex);
-        const int32_t corner = AddCorner(vertex, face);
-        corners_[link].next = corner;
-        corners_[corner].prev = link;
-        link = corner;
+    for (int32_t i = 0; i < madeCount; ++i) {
+        JoinNewFace(made[i]);
+        const int32_t added = AddCorner(made[i], face);
+        corners_[link].next = added;
+        corners_[added].prev = link;
+        link = added;
     }
     corners_[link].next = after;
     corners_[after].prev = link;
     faces_[face].head = before;
-    faces_[face].size += static_cast<int32_t>(made.size()) - removedCount;
+    faces_[face].size += madeCount - removedCount;
     if (faces_[face].size < 3) KillFace(face);
 }
 
 void CutSolid::Cut(int32_t plane) {
-    inserted_[plane] = 1;
+    PlaneState& state = planeStates_[plane];
+    state.cut = true;
     ++cut_;
-    std::vector<int32_t> removed;
-    for (const int32_t vertex : planeConflicts_[plane]) {
-        if (!vertices_[vertex].alive) continue;
-        vertices_[vertex].alive = false;
-        vertices_[vertex].mark = cut_;
-        removed.push_back(vertex);
+    removed_.clear();
+    for (int32_t conflict = state.firstConflict; conflict != kNone;
+         conflict = conflicts_[conflict].nextOfPlane) {
+        Vertex& vertex = vertices_[conflicts_[conflict].vertex];
+        if (vertex.removedBy != 0) continue;
+        vertex.removedBy = cut_;
+        removed_.push_back(conflicts_[conflict].vertex);
     }
-    std::vector<int32_t>().swap(planeConflicts_[plane]);
-    if (removed.empty()) return;
+    state.firstConflict = kNone;
+    if (removed_.empty()) return;
     const Plane& cutting = planes_[plane];
-    edgeVertices_.clear();
-    onNewFace_.clear();
+    edgeHits_.clear();
     newFace_.clear();
-    // By index: the cut adds vertices, and the removed ones gain no corners.
-    for (const int32_t vertex : removed) {
-        for (std::size_t i = 0; i < vertices_[vertex].corners.size(); ++i) {
-            const int32_t corner = vertices_[vertex].corners[i];
+    // By index: the cut adds vertices and corners as it goes.
+    for (const int32_t vertex : removed_) {
+        for (int32_t corner = vertices_[vertex].firstCorner; corner != kNone;
+             corner = corners_[corner].nextOfVertex)
             if (corners_[corner].alive && faces_[corners_[corner].face].alive)
                 CutChain(corner, cutting);
-        }
-    }
-    for (const int32_t vertex : removed) {
-        std::vector<int32_t>().swap(vertices_[vertex].corners);
-        std::vector<int32_t>().swap(vertices_[vertex].conflicts);
     }
     // The new face's corners around their mean, counter-clockwise seen from
     // outside: the cut is convex, so their angles order them.
-    std::vector<int32_t> ring;
+    ring_.clear();
     for (const int32_t vertex : newFace_)
-        if (vertices_[vertex].alive) ring.push_back(vertex);
-    if (ring.size() < 3) return;
+        if (vertices_[vertex].removedBy == 0) ring_.push_back(vertex);
+    if (ring_.size() < 3) return;
     Vec3 centre{0, 0, 0};
-    for (const int32_t vertex : ring) centre = Add(centre, vertices_[vertex].at);
-    centre = Scale(centre, 1.0 / static_cast<double>(ring.size()));
+    for (const int32_t vertex : ring_) centre = Add(centre, vertices_[vertex].at);
+    centre = Scale(centre, 1.0 / static_cast<double>(ring_.size()));
     const Vec3& n = cutting.normal;
     const Vec3 axis = std::fabs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
     const Vec3 u = Cross(n, axis);
     const Vec3 v = Cross(n, u);
-    std::vector<std::pair<double, int32_t>> byAngle;
-    byAngle.reserve(ring.size());
-    for (const int32_t vertex : ring) {
+    byAngle_.clear();
+    for (const int32_t vertex : ring_) {
         const Vec3 offset = Sub(vertices_[vertex].at, centre);
-        byAngle.emplace_back(std::atan2(Dot(offset, v), Dot(offset, u)), vertex);
+        byAngle_.emplace_back(std::atan2(Dot(offset, v), Dot(offset, u)), vertex);
     }
-    std::sort(byAngle.begin(), byAngle.end());
-    for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = byAngle[i].second;
-    faceOfPlane_[plane] = AddFace(ring);
+    std::sort(byAngle_.begin(), byAngle_.end());
+    for (std::size_t i = 0; i < ring_.size(); ++i) ring_[i] = byAngle_[i].second;
+    state.face = AddFace(ring_);
 }
 
 // The planes in an order of their count's making: the same everywhere, and

@@ -232,9 +232,12 @@ void AddSkippedNotes(const RunRecord& record, PlanLayout* plan) {
     if (plan->inCells) {
         note(Count(plan->cellMarkers) + " markers, more than " + Count(kMostPlanMarkers) +
              ": counted in cells of " + PlanNumber(plan->cellSize) + " units");
-        if (plan->drawn.lightsLeftOut + plan->drawn.projectorsLeftOut > 0)
-            note("left out with them: " + Count(plan->drawn.lightsLeftOut) + " lights' radii, " +
-                 Count(plan->drawn.projectorsLeftOut) + " projectors' reach and axes");
+        std::string leftOut;
+        if (plan->drawn.lightsLeftOut > 0) leftOut = Count(plan->drawn.lightsLeftOut) + " lights' radii";
+        if (plan->drawn.projectorsLeftOut > 0)
+            leftOut += (leftOut.empty() ? "" : ", ") + Count(plan->drawn.projectorsLeftOut) +
+                       " projectors' reach and axes";
+        if (!leftOut.empty()) note("left out with them: " + leftOut);
     }
     if (geometry.brushes == 0 && geometry.patches == 0) {
         note("no brushes or patches in this map (as in a compiled level's entity text): entities only");
