@@ -5,9 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SvgElements.h"
 #include "TempDir.h"
 #include "VekhostProcess.h"
 
@@ -23,6 +21,9 @@ namespace {
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vekTest::Element;
+using vekTest::Elements;
+using vekTest::Number;
 
 std::string N(long long number) { return std::to_string(number); }
 
@@ -74,49 +75,6 @@ std::string RoomMap() {
         map += "{\n\"classname\" \"omni2\"\n\"origin\" \"" + N(300 + (i % 8) * 6) + " " +
                N(300 + (i / 8) * 6) + " 128\"\n}\n";
     return map;
-}
-
-struct Element {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-    std::string group;  // the class of the <g> it stands in
-};
-
-void Collect(xmlNode* node, const std::string& group, std::vector<Element>* out) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        Element element;
-        element.name = reinterpret_cast<const char*>(node->name);
-        for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-            xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-            element.attributes[reinterpret_cast<const char*>(a->name)] =
-                reinterpret_cast<const char*>(value);
-            xmlFree(value);
-        }
-        xmlChar* text = xmlNodeGetContent(node);
-        element.text = reinterpret_cast<const char*>(text);
-        xmlFree(text);
-        element.group = group;
-        out->push_back(element);
-        const std::string inner = element.name == "g" ? element.attributes["class"] : group;
-        Collect(node->children, inner, out);
-    }
-}
-
-// The document's elements in order, or none when it is not well-formed.
-std::vector<Element> Elements(const std::string& svg) {
-    std::vector<Element> elements;
-    xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plan.svg", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr) return elements;
-    Collect(xmlDocGetRootElement(doc), "", &elements);
-    xmlFreeDoc(doc);
-    return elements;
-}
-
-double Number(const Element& element, const char* attribute) {
-    return std::strtod(element.attributes.at(attribute).c_str(), nullptr);
 }
 
 struct Rect {
