@@ -41,6 +41,17 @@ bool Normalized(const Vec3& normal, double dist, Plane* plane) {
 double Above(const Plane& plane, const Vec3& point) { return Dot(plane.normal, point) - plane.dist; }
 
 constexpr int32_t kNone = -1;
+// The solver keeps its room for the next brush up to this many planes.
+constexpr std::size_t kKeptRoomPlanes = 1024;
+
+// The angle of (x, y) as a number from 0 to 4 that grows with it: what the
+// new face's corners are ordered by, without a trigonometric call.
+double PseudoAngle(double x, double y) {
+    const double sum = std::fabs(x) + std::fabs(y);
+    if (!(sum > 0.0)) return 0.0;
+    if (y >= 0.0) return x >= 0.0 ? y / sum : 1.0 - x / sum;
+    return x < 0.0 ? 2.0 - y / sum : 3.0 + x / sum;
+}
 
 // The solid while it is cut, one plane at a time in a shuffled order, from
 // a box: each face a ring of corners, each corner a vertex of that face.
@@ -55,16 +66,27 @@ constexpr int32_t kNone = -1;
 // allocations whatever it is cut by.
 class CutSolid {
 public:
-    explicit CutSolid(const std::vector<Plane>& planes) : planes_(planes), planeStates_(planes.size()) {
+    // Begins anew with the box, the room of earlier solids kept.
+    void Start(const std::vector<Plane>& planes) {
+        planes_ = &planes;
         const std::size_t count = planes.size();
+        planeStates_.assign(count, PlaneState());
+        vertices_.clear();
+        corners_.clear();
+        faces_.clear();
+        conflicts_.clear();
         vertices_.reserve(8 + 4 * count);
         corners_.reserve(24 + 12 * count);
         faces_.reserve(6 + count);
         conflicts_.reserve(16 * count);
+        cut_ = 0;
+        planeStamp_ = 0;
         MakeBox();
         for (int32_t plane = 0; plane < static_cast<int32_t>(count); ++plane)
             for (int32_t vertex = 0; vertex < 8; ++vertex) TestConflict(vertex, plane);
     }
+    // Lets the room go after a solid far larger than a brush's.
+    void Release() { *this = CutSolid(); }
 
     void Cut(int32_t plane);
 
@@ -132,7 +154,7 @@ private:
         return corner;
     }
     void TestConflict(int32_t vertex, int32_t plane) {
-        if (Above(planes_[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
+        if (Above((*planes_)[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
         PlaneState& state = planeStates_[plane];
         conflicts_.push_back(Conflict{vertex, plane, vertices_[vertex].firstConflict, state.firstConflict});
         const int32_t conflict = static_cast<int32_t>(conflicts_.size() - 1);
@@ -153,7 +175,7 @@ private:
         newFace_.push_back(vertex);
     }
 
-    const std::vector<Plane>& planes_;
+    const std::vector<Plane>* planes_ = nullptr;
     std::vector<PlaneState> planeStates_;
     std::vector<Vertex> vertices_;
     std::vector<Corner> corners_;
@@ -292,7 +314,7 @@ void CutSolid::Cut(int32_t plane) {
     }
     state.firstConflict = kNone;
     if (removed_.empty()) return;
-    const Plane& cutting = planes_[plane];
+    const Plane& cutting = (*planes_)[plane];
     edgeHits_.clear();
     newFace_.clear();
     // By index: the cut adds vertices and corners as it goes.
@@ -318,7 +340,7 @@ void CutSolid::Cut(int32_t plane) {
     byAngle_.clear();
     for (const int32_t vertex : ring_) {
         const Vec3 offset = Sub(vertices_[vertex].at, centre);
-        byAngle_.emplace_back(std::atan2(Dot(offset, v), Dot(offset, u)), vertex);
+        byAngle_.emplace_back(PseudoAngle(Dot(offset, u), Dot(offset, v)), vertex);
     }
     std::sort(byAngle_.begin(), byAngle_.end());
     for (std::size_t i = 0; i < ring_.size(); ++i) ring_[i] = byAngle_[i].second;
@@ -369,9 +391,13 @@ ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
         solid.fault = SolidFault::kTooFewPlanes;
         return solid;
     }
-    CutSolid cutting(planes);
+    // One a thread, its room kept from brush to brush: a level solves
+    // hundreds of thousands of them.
+    thread_local CutSolid cutting;
+    cutting.Start(planes);
     for (const int32_t plane : ShuffledOrder(planes.size())) cutting.Cut(plane);
     std::vector<Vec3> vertices = cutting.FaceCorners();
+    if (planes.size() > kKeptRoomPlanes) cutting.Release();
     if (vertices.empty()) {
         solid.fault = SolidFault::kEmpty;
         return solid;

@@ -163,10 +163,11 @@ void AddMarks(const PlanLayout& plan, LabelRoom* room) {
 // those with no such place are left out and counted.
 void PlaceLabels(const RunRecord& record, PlanLayout* plan) {
     const double unit = plan->unit, h = plan->fontSize, dot = plan->dotRadius;
-    // A cell of the raster is at most a fifth of a unit: a label beside a
-    // dot keeps half a unit from it, more than two cells.
+    // A cell of the raster is a quarter of a unit: a label beside a dot
+    // keeps half a unit from it, two cells, so that a lone marker's label
+    // still finds its first place.
     LabelRoom room(Box{plan->left, plan->top, plan->left + plan->width, plan->top + plan->planHeight},
-                   unit * 0.2, h * 4.0);
+                   unit * 0.25, h * 4.0);
     AddMarks(*plan, &room);
     for (const bool ofClass : {true, false}) {
         for (const PlanMarker& marker : plan->markers) {
