@@ -8,6 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "geometry/BlockOutline.h"
+#include "vekhost/run/PlanRole.h"
 #include "writers/TextTable.h"
 #include "writers/Utf8Text.h"
 
@@ -126,14 +127,19 @@ std::string CountedOnly(std::size_t requests, std::size_t listed) {
 
 bool Projectors(const RunRecord& record, std::FILE* out) {
     TextTable table(
-        {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
-         "angle", "args 9-12"});
+        {"entity", "line", "position", "axis", "map axis", "kind", "shader", "color", "radius",
+         "height", "angle", "args 9-12"});
     table.ReserveRows(record.projectors.size());
     for (const ProjectorRow& row : record.projectors) {
         AppendEntityText(&table.NewCell(), row.entity);
         AppendUnsignedText(&table.NewCell(), row.line);
         AppendVectorText(&table.NewCell(), row.position);
         AppendVectorText(&table.NewCell(), row.axis);
+        // The axis as passed is the engine's; beside it, the map's own.
+        const MapVector mapAxis = MapFrameOf(row.axis);
+        AppendVectorText(&table.NewCell(), D3DXVECTOR3{static_cast<float>(mapAxis.x),
+                                                       static_cast<float>(mapAxis.y),
+                                                       static_cast<float>(mapAxis.z)});
         AppendIntText(&table.NewCell(), row.kind);
         AppendShaderText(&table.NewCell(), row.shaderName, row.shaderHandle);
         AppendHex32Text(&table.NewCell(), row.color);
