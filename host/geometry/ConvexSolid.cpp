@@ -153,6 +153,11 @@ private:
         vertices_[vertex].firstCorner = corner;
         return corner;
     }
+    // Corner b follows corner a around their face.
+    void Link(int32_t a, int32_t b) {
+        corners_[a].next = b;
+        corners_[b].prev = a;
+    }
     void TestConflict(int32_t vertex, int32_t plane) {
         if (Above((*planes_)[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
         PlaneState& state = planeStates_[plane];
@@ -209,14 +214,10 @@ int32_t CutSolid::AddFace(const std::vector<int32_t>& ring) {
     for (const int32_t vertex : ring) {
         const int32_t corner = AddCorner(vertex, face);
         if (first == kNone) first = corner;
-        if (last != kNone) {
-            corners_[last].next = corner;
-            corners_[corner].prev = last;
-        }
+        if (last != kNone) Link(last, corner);
         last = corner;
     }
-    corners_[last].next = first;
-    corners_[first].prev = last;
+    Link(last, first);
     faces_[face].head = first;
     return face;
 }
@@ -289,12 +290,10 @@ void CutSolid::CutChain(int32_t corner, const Plane& plane) {
     for (int32_t i = 0; i < madeCount; ++i) {
         JoinNewFace(made[i]);
         const int32_t added = AddCorner(made[i], face);
-        corners_[link].next = added;
-        corners_[added].prev = link;
+        Link(link, added);
         link = added;
     }
-    corners_[link].next = after;
-    corners_[after].prev = link;
+    Link(link, after);
     faces_[face].head = before;
     faces_[face].size += madeCount - removedCount;
     if (faces_[face].size < 3) KillFace(face);

@@ -299,6 +299,59 @@ void AddLegend(const RunRecord& record, PlanLayout* plan) {
     AddSkippedNotes(record, plan);
 }
 
+// What the plan draws besides the markers, into the bounds and the counts
+// of its kinds: the shapes, and unless the markers are counted in cells the
+// lights, their reach, the projectors and their axes.
+void AddDrawnToBounds(const RunRecord& record, PlanLayout* plan, Bounds* bounds, double* lightArea,
+                      std::size_t* reaches) {
+    PlanDrawn& drawn = plan->drawn;
+    for (const PlanShape& shape : record.planShapes) {
+        for (uint32_t i = 0; i < shape.count; ++i) {
+            const PlanCorner& corner = record.planCorners[shape.first + i];
+            bounds->Add(corner.x, corner.y);
+        }
+        if (shape.patch)
+            ++drawn.patches;
+        else
+            ++(shape.role == PlanRole::kWorld    ? drawn.worldBrushes
+               : shape.role == PlanRole::kVolume ? drawn.volumeBrushes
+                                                 : drawn.modelBrushes);
+    }
+    for (const LightRow& light : record.lights) {
+        if (!UsableRadius(light.radius) || !Finite(light.position.x, light.position.y)) continue;
+        if (plan->inCells) {
+            ++drawn.lightsLeftOut;
+            continue;
+        }
+        bounds->AddBox(light.position.x, light.position.y, light.radius);
+        *lightArea += 3.14159 * light.radius * light.radius;
+        drawn.light = true;
+    }
+    if (!plan->inCells) {
+        for (const ReachShape& reach : record.reaches) {
+            if (reach.count < 3 || reach.first + reach.count > record.reachCorners.size()) continue;
+            drawn.lightReach = true;
+            for (uint32_t i = 0; i < reach.count; ++i)
+                bounds->Add(record.reachCorners[reach.first + i].x, record.reachCorners[reach.first + i].y);
+        }
+    }
+    for (const ProjectorRow& row : record.projectors) {
+        if (!UsableRadius(row.radius) || !Finite(row.position.x, row.position.y)) continue;
+        if (plan->inCells) {
+            ++drawn.projectorsLeftOut;
+            continue;
+        }
+        bounds->AddBox(row.position.x, row.position.y, row.radius);
+        drawn.projectorReach = true;
+        ++*reaches;
+    }
+    if (!plan->inCells) plan->arrows = ArrowsOf(record);
+    for (const PlanArrow& arrow : plan->arrows) {
+        bounds->Add(arrow.x, arrow.y);
+        (arrow.Upright() ? drawn.axisUpright : drawn.axisInPlan) = true;
+    }
+}
+
 }  // namespace
 
 std::string PlanNumber(double number) {
@@ -325,53 +378,9 @@ PlanLayout LayOutPlan(const RunRecord& record) {
         bounds.Add(x, y);
     }
     plan.inCells = shown > kMostPlanMarkers;
-    for (const PlanShape& shape : record.planShapes) {
-        for (uint32_t i = 0; i < shape.count; ++i) {
-            const PlanCorner& corner = record.planCorners[shape.first + i];
-            bounds.Add(corner.x, corner.y);
-        }
-        if (shape.patch)
-            ++drawn.patches;
-        else
-            ++(shape.role == PlanRole::kWorld   ? drawn.worldBrushes
-               : shape.role == PlanRole::kVolume ? drawn.volumeBrushes
-                                                 : drawn.modelBrushes);
-    }
     double lightArea = 0.0;
     std::size_t reaches = 0;
-    for (const LightRow& light : record.lights) {
-        if (!UsableRadius(light.radius) || !Finite(light.position.x, light.position.y)) continue;
-        if (plan.inCells) {
-            ++drawn.lightsLeftOut;
-            continue;
-        }
-        bounds.AddBox(light.position.x, light.position.y, light.radius);
-        lightArea += 3.14159 * light.radius * light.radius;
-        drawn.light = true;
-    }
-    if (!plan.inCells) {
-        for (const ReachShape& reach : record.reaches) {
-            if (reach.count < 3 || reach.first + reach.count > record.reachCorners.size()) continue;
-            drawn.lightReach = true;
-            for (uint32_t i = 0; i < reach.count; ++i)
-                bounds.Add(record.reachCorners[reach.first + i].x, record.reachCorners[reach.first + i].y);
-        }
-    }
-    for (const ProjectorRow& row : record.projectors) {
-        if (!UsableRadius(row.radius) || !Finite(row.position.x, row.position.y)) continue;
-        if (plan.inCells) {
-            ++drawn.projectorsLeftOut;
-            continue;
-        }
-        bounds.AddBox(row.position.x, row.position.y, row.radius);
-        drawn.projectorReach = true;
-        ++reaches;
-    }
-    if (!plan.inCells) plan.arrows = ArrowsOf(record);
-    for (const PlanArrow& arrow : plan.arrows) {
-        bounds.Add(arrow.x, arrow.y);
-        (arrow.Upright() ? drawn.axisUpright : drawn.axisInPlan) = true;
-    }
+    AddDrawnToBounds(record, &plan, &bounds, &lightArea, &reaches);
     if (bounds.Empty()) bounds.AddBox(0.0, 0.0, 50.0);
 
     double extent = std::max(bounds.MaxX() - bounds.MinX(), bounds.MaxY() - bounds.MinY());
