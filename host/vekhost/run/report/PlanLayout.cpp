@@ -214,8 +214,9 @@ void CountInCells(const RunRecord& record, const MarkerPlaces& places, double or
         const uint64_t key = static_cast<uint64_t>(row) << 32 | static_cast<uint32_t>(column);
         const auto made = cells.try_emplace(
             key, PlanCell{originX + (static_cast<double>(column) + 0.5) * plan->cellSize,
-                          originY + (static_cast<double>(row) + 0.5) * plan->cellSize, 0, i, x, y});
+                          originY + (static_cast<double>(row) + 0.5) * plan->cellSize, 0, false, i, x, y});
         ++made.first->second.count;
+        made.first->second.ofClass |= record.entities[i].ofClass;
         ++plan->cellMarkers;
         (record.entities[i].ofClass ? plan->drawn.classEntity : plan->drawn.otherEntity) = true;
     }

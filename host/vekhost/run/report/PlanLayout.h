@@ -45,6 +45,7 @@ struct PlanMarker {
 struct PlanCell {
     double x, y;  // its centre
     std::size_t count;
+    bool ofClass;        // any of them of the class
     std::size_t entity;  // the first of them, and where it stands
     double firstX, firstY;
 };

@@ -173,8 +173,7 @@ private:
         const double half = plan_.cellSize * 0.45;
         const double count = sampleCount > 0.0 ? sampleCount : static_cast<double>(cell.count);
         const double opacity = std::min(0.8, 0.15 + 0.1 * std::log10(count));
-        const bool ofClass = record_.entities.size() > cell.entity && record_.entities[cell.entity].ofClass;
-        const char* color = ofClass ? kClassColor : kOtherColor;
+        const char* color = cell.ofClass ? kClassColor : kOtherColor;
         Line("  <rect x=\"" + Num(cell.x - half) + "\" y=\"" + Num(-cell.y - half) + "\" width=\"" +
              Num(2 * half) + "\" height=\"" + Num(2 * half) + "\" fill=\"" + color +
              "\" fill-opacity=\"" + Num(opacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
@@ -317,7 +316,7 @@ void SvgDrawing::Legend() {
         case LegendSample::kClassDot: Dot(x, -y, kClassColor); break;
         case LegendSample::kOtherDot: Dot(x, -y, kOtherColor); break;
         case LegendSample::kCell: {
-            PlanCell sample{x, -y, 0, record_.entities.size(), x, -y};
+            PlanCell sample{x, -y, 0, true, 0, x, -y};
             Cell(sample, 100.0);
             break;
         }
