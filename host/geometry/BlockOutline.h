@@ -29,10 +29,10 @@ struct BlockOutline {
     std::vector<PlanPoint> corners;
 };
 
-// The most planes a brush may have. Map editors stop a brush at 1,024
-// faces, and a map compiler's build of a brush at as many; the largest
-// brush of 40 public real maps has 18. A brush beyond it was not written
-// by an editor, and is refused rather than solved.
+// The most planes a brush may have. The map editors of this format hold
+// at most 1,024 faces a brush, and the compilers take 300 to 1,024 sides;
+// the largest brush of 40 public real maps has 18. A brush beyond it was
+// not written by an editor, and is refused rather than solved.
 constexpr std::size_t kMostBrushPlanes = 1024;
 
 // block runs from its '{' to past its '}'; patch as the map reader saw it.
