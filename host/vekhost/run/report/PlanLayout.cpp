@@ -209,8 +209,12 @@ void CountInCells(const RunRecord& record, const MarkerPlaces& places, double or
     for (std::size_t i = 0; i < record.entities.size(); ++i) {
         double x, y;
         if (!places.At(i, &x, &y)) continue;
-        const int64_t column = static_cast<int64_t>(std::floor((x - originX) / plan->cellSize));
-        const int64_t row = static_cast<int64_t>(std::floor((y - originY) / plan->cellSize));
+        // Clamped: a plan of positions near a float's range has an extent
+        // of no finite size.
+        const auto cellOf = [&](double offset) {
+            return static_cast<int64_t>(std::clamp(std::floor(offset / plan->cellSize), -1e9, 1e9));
+        };
+        const int64_t column = cellOf(x - originX), row = cellOf(y - originY);
         const uint64_t key = static_cast<uint64_t>(row) << 32 | static_cast<uint32_t>(column);
         const auto made = cells.try_emplace(
             key, PlanCell{originX + (static_cast<double>(column) + 0.5) * plan->cellSize,
