@@ -1,8 +1,11 @@
 // The plan's geometry over generated levels (MapGenerator.h's WriteLevelMap):
 // reading the map with its blocks, each block's outline from its planes,
-// and the whole SVG plan of the run's record.
+// and the whole SVG plan of the run's record. Then the plan's cost at its
+// worst: one solid of many planes, and markers stacked on one spot against
+// as many spread over a grid.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "MarkdownTable.h"
 #include "SummaryReporter.h"
 #include "geometry/BlockOutline.h"
+#include "geometry/ConvexSolid.h"
 #include "mapfile/MapKeyValues.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/RunRecord.h"
@@ -99,6 +103,62 @@ void BM_RenderPlan(benchmark::State& state, const std::string& text) {
     state.counters["svgBytes"] = static_cast<double>(bytes);
 }
 
+// Planes all tangent to a sphere, spread evenly over it: none is redundant,
+// so every one is cut and keeps a face.
+std::vector<vekHost::Plane> SpherePlanes(int count) {
+    std::vector<vekHost::Plane> planes;
+    const double golden = 3.14159265358979323846 * (3 - std::sqrt(5.0));
+    for (int i = 0; i < count; ++i) {
+        const double z = 1 - 2 * (i + 0.5) / count;
+        const double r = std::sqrt(1 - z * z);
+        vekHost::Plane plane;
+        vekHost::PlaneFromEquation(r * std::cos(golden * i), r * std::sin(golden * i), z, -1000, &plane);
+        planes.push_back(plane);
+    }
+    return planes;
+}
+
+void BM_SolveManyPlanes(benchmark::State& state, int count) {
+    const std::vector<vekHost::Plane> planes = SpherePlanes(count);
+    std::size_t corners = 0;
+    for (auto _ : state) {
+        corners = vekHost::SolveConvexSolid(planes).vertices.size();
+        benchmark::DoNotOptimize(corners);
+    }
+    state.counters["blocks"] = 1;
+    state.counters["corners"] = static_cast<double>(corners);
+}
+
+// A run's record of `count` entities of the class and nothing else, all on
+// one spot or 64 units apart on a square grid.
+vekHost::RunRecord MarkersRecord(int count, bool stacked) {
+    vekHost::RunRecord record;
+    record.mapPath = "markers.map";
+    record.className = "omni2";
+    record.entities.resize(static_cast<std::size_t>(count));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    for (int i = 0; i < count; ++i) {
+        vekHost::EntityRow& row = record.entities[static_cast<std::size_t>(i)];
+        row.mapIndex = static_cast<std::size_t>(i);
+        row.classname = "omni2";
+        row.ofClass = row.hasOrigin = row.originKey = true;
+        row.position = stacked ? D3DXVECTOR3{64, 64, 64}
+                               : D3DXVECTOR3{static_cast<float>(i % side * 64),
+                                             static_cast<float>(i / side * 64), 64};
+    }
+    return record;
+}
+
+void BM_PlanMarkers(benchmark::State& state, int count, bool stacked) {
+    const vekHost::RunRecord record = MarkersRecord(count, stacked);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = vekHost::RenderSvgPlan(record).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["svgBytes"] = static_cast<double>(bytes);
+}
+
 std::vector<std::string> gRows;
 
 void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
@@ -108,7 +168,7 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> bo
 }
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
-    std::printf("The plan's geometry over generated levels\n\n");
+    std::printf("The plan's geometry over generated levels, one solid of many planes, and markers\n\n");
     vekBench::MarkdownTable table({"operation", "CPU ms per call", "blocks"});
     for (const std::string& name : gRows)
         table.AddRow({name, vekBench::Fixed(reporter.CpuNanoseconds(name) / 1e6, 2),
@@ -140,6 +200,18 @@ int main(int argc, char** argv) {
                  [&text](benchmark::State& state) { BM_OutlineBlocks(state, text); });
         Register("RenderPlan" + suffix, [&text](benchmark::State& state) { BM_RenderPlan(state, text); });
     }
+    // A brush of as many planes as an editor writes at most, and ten times
+    // that, which the plan refuses but the solver must still bear.
+    for (const int planes : {1024, 10000})
+        Register("SolveConvexSolid/" + std::to_string(planes) + " planes",
+                 [planes](benchmark::State& state) { BM_SolveManyPlanes(state, planes); });
+    // The most markers drawn one by one, and a plan counted in cells.
+    for (const int markers : {20000, 100000})
+        for (const bool stacked : {true, false})
+            Register("RenderPlan/" + std::to_string(markers) + (stacked ? " stacked" : " spread"),
+                     [markers, stacked](benchmark::State& state) {
+                         BM_PlanMarkers(state, markers, stacked);
+                     });
     vekBench::SummaryReporter reporter;
     return vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
 }

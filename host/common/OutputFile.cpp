@@ -45,15 +45,21 @@ void GiveHostFileMode(const std::string& path) noexcept {
     }
 }
 
-bool WriteOutputFile(const std::string& path, const std::string& text) {
+bool WriteOutputFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     std::error_code error;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, error));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    bool ok = write(file);
     ok = std::fclose(file) == 0 && ok;
     if (!existed) GiveHostFileMode(path);
     return ok;
+}
+
+bool WriteOutputFile(const std::string& path, const std::string& text) {
+    return WriteOutputFileBy(path, [&text](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
 }
 
 }  // namespace vekHost

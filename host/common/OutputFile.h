@@ -9,6 +9,8 @@
 #ifndef VEKHOST_COMMON_OUTPUTFILE_H
 #define VEKHOST_COMMON_OUTPUTFILE_H
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace vekHost {
@@ -31,6 +33,9 @@ void GiveHostFileMode(const std::string& path) noexcept;
 // GiveHostFileMode's permissions; one written over keeps its own, its owner
 // and its links. False when it could not be written whole.
 bool WriteOutputFile(const std::string& path, const std::string& text);
+// The same for a writer that streams into the open file: false when it
+// returns false or the file could not be closed.
+bool WriteOutputFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 }  // namespace vekHost
 

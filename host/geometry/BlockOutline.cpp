@@ -59,6 +59,10 @@ BlockOutline OutlineOfBlock(std::string_view block, bool patch) {
         outline.fault = OutlineFault::kTooFewPlanes;
         return outline;
     }
+    if (shape.faces.size() > kMostBrushPlanes) {
+        outline.fault = OutlineFault::kTooManyPlanes;
+        return outline;
+    }
     std::vector<Plane> planes;
     if (!PlanesOf(shape, &planes)) {
         outline.fault = OutlineFault::kBadPlane;

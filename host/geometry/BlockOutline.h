@@ -3,6 +3,7 @@
 #ifndef VEKHOST_GEOMETRY_BLOCKOUTLINE_H
 #define VEKHOST_GEOMETRY_BLOCKOUTLINE_H
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@ enum class OutlineFault {
     kNone,
     kUnreadable,    // planes or points that cannot be read (BrushPlanes.h)
     kTooFewPlanes,  // a brush of fewer than 4
+    kTooManyPlanes,  // a brush of more than kMostBrushPlanes
     kBadPlane,      // three points in a line, or a zero normal
     kOpen,          // parallel sides with no cap: unbounded
     kEmpty,         // no volume behind the planes
@@ -26,6 +28,12 @@ struct BlockOutline {
     // more (two for a flat upright patch). Empty unless kNone.
     std::vector<PlanPoint> corners;
 };
+
+// The most planes a brush may have. The map editors of this format hold
+// at most 1,024 faces a brush, and the compilers take 300 to 1,024 sides;
+// the largest brush of 40 public real maps has 18. A brush beyond it was
+// not written by an editor, and is refused rather than solved.
+constexpr std::size_t kMostBrushPlanes = 1024;
 
 // block runs from its '{' to past its '}'; patch as the map reader saw it.
 BlockOutline OutlineOfBlock(std::string_view block, bool patch);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <string>
@@ -217,7 +218,8 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
              RunRecord* record, std::FILE* report) {
-    if (!options.svgPath.empty() && !WriteOutputFile(options.svgPath, RenderSvgPlan(*record)))
+    if (!options.svgPath.empty() &&
+        !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
         !WriteOutputFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))

@@ -181,6 +181,7 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
             break;
         case OutlineFault::kNoOutline: ++counts.unreadablePatches; break;
         case OutlineFault::kTooFewPlanes: ++counts.tooFewPlanes; break;
+        case OutlineFault::kTooManyPlanes: ++counts.tooManyPlanes; break;
         case OutlineFault::kBadPlane: ++counts.badPlanes; break;
         case OutlineFault::kOpen: ++counts.openSolids; break;
         case OutlineFault::kEmpty: ++counts.emptySolids; break;

@@ -79,13 +79,14 @@ struct GeometryCounts {
     std::size_t drawnBrushes = 0;
     std::size_t drawnPatches = 0;
     std::size_t tooFewPlanes = 0;   // fewer than 4
+    std::size_t tooManyPlanes = 0;  // more than kMostBrushPlanes (BlockOutline.h)
     std::size_t badPlanes = 0;      // three points in a line
     std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
     std::size_t emptySolids = 0;    // no volume behind the planes
     std::size_t unreadable = 0;     // brushes whose planes cannot be read
     std::size_t unreadablePatches = 0;  // unreadable, or all on one spot in plan
     std::size_t SkippedBrushes() const {
-        return tooFewPlanes + badPlanes + openSolids + emptySolids + unreadable;
+        return tooFewPlanes + tooManyPlanes + badPlanes + openSolids + emptySolids + unreadable;
     }
 };
 

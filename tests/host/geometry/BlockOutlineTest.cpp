@@ -1,6 +1,8 @@
 // A block's text to its outline in plan: each brush form read and solved,
 // each kind of degenerate brush named, and a patch's hull.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -94,6 +96,24 @@ std::string BrushDef3Box(double shiftX) {
            "( 0 0 -1 0 )" + texture + "}\n}";
 }
 
+std::string Text(double number) {
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// A brushDef3 prism of `sides` sides about a circle of radius 10,000, its
+// top plane given `tops` times: sides + tops + 1 planes.
+std::string BrushDef3Prism(int sides, int tops) {
+    const std::string texture = " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"t\" 0 0 0\n";
+    std::string text = "{\nbrushDef3\n{\n( 0 0 -1 0 )" + texture;
+    for (int i = 0; i < tops; ++i) text += "( 0 0 1 -64 )" + texture;
+    for (int i = 0; i < sides; ++i) {
+        const double angle = 2 * 3.14159265358979323846 * i / sides;
+        text += "( " + Text(std::cos(angle)) + " " + Text(std::sin(angle)) + " 0 -10000 )" + texture;
+    }
+    return text + "}\n}";
+}
+
 std::string BrushDefBox() {
     std::string text = "{\nbrushDef\n{\n";
     for (const char* face : kBoxFaces)
@@ -121,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                     false, OutlineFault::kNone, 4, -64, -64, 64, 64},
         OutlineCase{"parallel sides, no cap", Box(kClassic, 4, 5, kBoxFaces[0]), false,
                     OutlineFault::kOpen},
+        // As many planes as an editor writes, and one more.
+        OutlineCase{"1,024 planes", BrushDef3Prism(1020, 3), false, OutlineFault::kNone, 1020,
+                    -10000, -10000, 10000, 10000},
+        OutlineCase{"1,025 planes", BrushDef3Prism(1020, 4), false, OutlineFault::kTooManyPlanes},
         OutlineCase{"too few planes", "{\n" + std::string(kBoxFaces[0]) + " t\n" + kBoxFaces[1] +
                                           " t\n" + kBoxFaces[2] + " t\n}",
                     false, OutlineFault::kTooFewPlanes},

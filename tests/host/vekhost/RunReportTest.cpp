@@ -44,9 +44,9 @@ TEST(RunReport, TextShowsConsoleProjectorsLightsBrushModelsAndTheTracker) {
     EXPECT_THAT(run.out, HasSubstr(" 8: style = 2\n"));  // PrintParams, captured
     EXPECT_THAT(run.out, HasSubstr("class     omni2: 5 of 7 map entities"));
     EXPECT_THAT(run.out, HasSubstr("projectors (5)"));
-    // Entity 1 projects along x, kind 3 for style 2, with the file's shader and color,
-    // then the plug-in's constant arguments.
-    EXPECT_THAT(run.out, ContainsRegex("\n  1 +19 +-256 128 96 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
+    // Entity 1 projects along x (the map's x too), kind 3 for style 2, with the file's
+    // shader and color, then the plug-in's constant arguments.
+    EXPECT_THAT(run.out, ContainsRegex("\n  1 +19 +-256 128 96 +1 0 0 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
                                        "+0xFFFFDCAA +256 +192 +0 +-1 -1 28 0\n"));
     EXPECT_THAT(run.out, HasSubstr("omni lights (5)"));
     EXPECT_THAT(run.out, ContainsRegex("\n  4 +46 +-128 -320 64 +256 +0xFFFFBE78 +0xFF181420 "));
@@ -74,6 +74,11 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(projectors[1]["axis"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));  // "y"
     EXPECT_EQ(projectors[2]["axis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));  // "Z"
     EXPECT_EQ(projectors[3]["axis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));  // no key
+    // The same in the map's frame: x east, y north, z and no key up.
+    EXPECT_EQ(projectors[0]["mapAxis"], nlohmann::json::parse("[1.0, 0.0, 0.0]"));
+    EXPECT_EQ(projectors[1]["mapAxis"], nlohmann::json::parse("[0.0, 1.0, 0.0]"));
+    EXPECT_EQ(projectors[2]["mapAxis"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));
+    EXPECT_EQ(projectors[3]["mapAxis"], nlohmann::json::parse("[0.0, 0.0, 1.0]"));
     EXPECT_EQ(projectors[0]["shader"]["name"], "lamp_glow");
     EXPECT_EQ(projectors[0]["color"], "0xFFFFDCAA");
     EXPECT_EQ(projectors[0]["angle"], 0.0);

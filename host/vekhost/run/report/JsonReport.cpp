@@ -3,6 +3,7 @@
 #include "vekhost/run/report/JsonReport.h"
 
 #include "common/NumberFormat.h"
+#include "vekhost/run/PlanRole.h"
 #include "writers/JsonStream.h"
 
 namespace vekHost {
@@ -117,6 +118,11 @@ void Projectors(JsonStream* json, const RunRecord& record) {
         UnsignedField(json, "line", row.line);
         Vector(json, "position", row.position);
         Vector(json, "axis", row.axis);
+        // The axis as passed is the engine's; beside it, the map's own.
+        const MapVector mapAxis = MapFrameOf(row.axis);
+        Vector(json, "mapAxis",
+               D3DXVECTOR3{static_cast<float>(mapAxis.x), static_cast<float>(mapAxis.y),
+                           static_cast<float>(mapAxis.z)});
         SignedField(json, "kind", row.kind);
         Shader(json, &scratch, row.shaderName, row.shaderHandle);
         TextField(json, "color", scratch.Hex32(row.color));
