@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "mapfile/MapWords.h"
+
 namespace vekHost {
 
 namespace {
@@ -26,13 +28,16 @@ public:
     explicit Tokens(std::string_view text) : text_(text) {}
 
     // The next token, or empty at the end. Braces are tokens of their own
-    // wherever they stand; a quoted text is one token, quotes included.
+    // unless a word byte follows a '{' (MapWords.h); a quoted text is one
+    // token, quotes included.
     std::string_view Next() {
         SkipSpace();
         if (pos_ >= text_.size()) return {};
         const std::size_t start = pos_;
         const char c = text_[pos_];
-        if (c == '{' || c == '}') {
+        if (c == '{' && BraceBeginsWord(text_, pos_)) {
+            pos_ = WordEnd(text_, pos_);  // a texture name such as "{fence"
+        } else if (c == '{' || c == '}') {
             ++pos_;
         } else if (c == '"') {
             ++pos_;
@@ -64,7 +69,7 @@ private:
         while (pos_ < text_.size()) {
             if (IsSpace(text_[pos_])) {
                 ++pos_;
-            } else if (IsCommentAt(pos_)) {
+            } else if (IsCommentAt(pos_) || (text_[pos_] == ';' && SemicolonBeginsComment(text_, pos_))) {
                 while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
             } else {
                 break;
