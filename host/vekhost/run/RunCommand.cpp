@@ -39,6 +39,7 @@
 #include "vekhost/run/RunRecord.h"
 #include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
+#include "vekhost/run/report/RefusedMapJson.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
 #include "watch/WatchFindings.h"
@@ -453,6 +454,9 @@ int RunCommand(const RunOptions& given) {
     SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, &inputs)) {
+        // A refused map still gives a JSON reader its one object.
+        if (options.json && !inputs.map.ok && !inputs.map.error.empty())
+            WriteRefusedMapJson(options.mapPath, inputs.map, report);
         std::fclose(report);
         return kExitNotRun;
     }

@@ -158,6 +158,7 @@ void AddShape(std::size_t entity, bool patch, const std::vector<PlanPoint>& hull
 }  // namespace
 
 void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record) {
+    record->mapVersion = map.version;
     GeometryCounts& counts = record->geometry;
     counts.solved = solve;
     for (const MapBlock& block : map.blocks) {

@@ -96,6 +96,18 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(report["problems"].size(), 0u);
 }
 
+// The map's Version line in both forms; a map without one says so.
+TEST(RunReport, MapVersionInTextAndJson) {
+    TempDir dir;
+    const std::string map = dir.Path("v.map");
+    TempDir::Write(map, "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n");
+    EXPECT_THAT(RunVekhost({"run", map}).out, ::testing::HasSubstr("\n  version   2\n"));
+    EXPECT_EQ(nlohmann::json::parse(RunVekhost({"run", map, "--json"}).out).at("mapVersion"), 2);
+    TempDir::Write(map, "{\n\"classname\" \"worldspawn\"\n}\n");
+    EXPECT_THAT(RunVekhost({"run", map}).out, ::testing::HasSubstr("\n  version   none\n"));
+    EXPECT_EQ(nlohmann::json::parse(RunVekhost({"run", map, "--json"}).out).at("mapVersion"), 0);
+}
+
 TEST(RunReport, SvgPlanIsWellFormedWithEveryEntityAndEscapedTexts) {
     TempDir dir;
     const std::string plan = dir.Path("plan.svg");
