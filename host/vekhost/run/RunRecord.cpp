@@ -228,7 +228,8 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
         case OutlineFault::kNone: {
             ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
             const PlanShape& shape = AddShape(block.entity, block.patch, outline, record);
-            if (!block.patch && shape.role == PlanRole::kWorld) {
+            if (!block.patch && shape.role == PlanRole::kWorld &&
+                StopsLight(record->entities[block.entity].classname)) {
                 SolidBrush solid;
                 solid.planes = std::move(outline.planes);
                 solid.low = Vec3{outline.corners[0].x, outline.corners[0].y, outline.zMin};

@@ -104,7 +104,8 @@ TEST(RunMapGeometry, BrushDef3BlocksAtTheirEntitysOrigin) {
 }
 
 // A light per room of a world of two rooms side by side; a trigger and a
-// door across the first room's light stop nothing, a grouped brush does.
+// door across the first room stop nothing, nor does an illusionary detail
+// brush in the second; a grouped brush there does.
 TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     std::string text = "{\n\"classname\" \"worldspawn\"\n";
     // Rooms 0..256 and 272..528 in x, 0..256 in y, 0..128 high.
@@ -115,6 +116,7 @@ TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     text += "}\n{\n\"classname\" \"trigger_once\"\n" + Box(100, 0, 0, 110, 256, 128) + "}\n";
     text += "{\n\"classname\" \"func_door\"\n" + Box(150, 0, 0, 160, 256, 128) + "}\n";
     text += "{\n\"classname\" \"func_group\"\n" + Box(400, 0, 0, 410, 256, 128) + "}\n";
+    text += "{\n\"classname\" \"func_detail_illusionary\"\n" + Box(350, 0, 0, 360, 256, 128) + "}\n";
     const MapParseResult map = vekHost::ParseMap(text, "x.map");
     ASSERT_TRUE(map.ok) << map.error;
     RunRecord record = RecordOf(map, {{50, 128, 64}, {300, 128, 64}});
