@@ -30,16 +30,8 @@ void CheckOutline(std::string_view block, bool patch) {
     }
     FUZZ_CHECK(outline.zMin <= outline.zMax);
     if (patch) return;
-    vekHost::SolidBrush solid;
-    solid.planes = outline.planes;
-    solid.low = {outline.corners[0].x, outline.corners[0].y, outline.zMin};
-    solid.high = {outline.corners[0].x, outline.corners[0].y, outline.zMax};
-    for (const vekHost::PlanPoint& corner : outline.corners) {
-        solid.low.x = std::fmin(solid.low.x, corner.x);
-        solid.low.y = std::fmin(solid.low.y, corner.y);
-        solid.high.x = std::fmax(solid.high.x, corner.x);
-        solid.high.y = std::fmax(solid.high.y, corner.y);
-    }
+    const vekHost::SolidBrush solid =
+        vekHost::MakeSolidBrush(outline.planes, outline.corners, outline.zMin, outline.zMax);
     const vekHost::Vec3 light{outline.corners[0].x - 50.0, outline.corners[0].y,
                               (outline.zMin + outline.zMax) / 2.0};
     constexpr double kRadius = 100.0;

@@ -2,6 +2,7 @@
 // the edges of each cut that face it, and what those edges leave in sight.
 #include "geometry/LightReach.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -41,6 +42,21 @@ bool Near(const PlanPoint& eye, double radius, const PlanPoint& a, const PlanPoi
 }
 
 }  // namespace
+
+SolidBrush MakeSolidBrush(std::vector<Plane> planes, const std::vector<PlanPoint>& plan,
+                          double zMin, double zMax) {
+    SolidBrush brush;
+    brush.planes = std::move(planes);
+    brush.low = Vec3{plan.empty() ? 0.0 : plan[0].x, plan.empty() ? 0.0 : plan[0].y, zMin};
+    brush.high = Vec3{brush.low.x, brush.low.y, zMax};
+    for (const PlanPoint& corner : plan) {
+        brush.low.x = std::min(brush.low.x, corner.x);
+        brush.low.y = std::min(brush.low.y, corner.y);
+        brush.high.x = std::max(brush.high.x, corner.x);
+        brush.high.y = std::max(brush.high.y, corner.y);
+    }
+    return brush;
+}
 
 LightReach::LightReach(std::vector<SolidBrush> brushes)
     : brushes_(std::move(brushes)), grid_(PlansOf(brushes_)) {}

@@ -17,6 +17,11 @@ struct SolidBrush {
     Vec3 low, high;
 };
 
+// The brush of these planes, whose plan has these corners, between the two
+// heights.
+SolidBrush MakeSolidBrush(std::vector<Plane> planes, const std::vector<PlanPoint>& plan,
+                          double zMin, double zMax);
+
 class LightReach {
 public:
     // The brushes that stop light; the grid over their plans is built here.

@@ -1,7 +1,6 @@
 // Reading the stand-ins' records into the run's record.
 #include "vekhost/run/RunRecord.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -230,17 +229,8 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
             const PlanShape& shape = AddShape(block.entity, block.patch, outline, record);
             if (!block.patch && shape.role == PlanRole::kWorld &&
                 StopsLight(record->entities[block.entity].classname)) {
-                SolidBrush solid;
-                solid.planes = std::move(outline.planes);
-                solid.low = Vec3{outline.corners[0].x, outline.corners[0].y, outline.zMin};
-                solid.high = Vec3{solid.low.x, solid.low.y, outline.zMax};
-                for (const PlanPoint& corner : outline.corners) {
-                    solid.low.x = std::min(solid.low.x, corner.x);
-                    solid.low.y = std::min(solid.low.y, corner.y);
-                    solid.high.x = std::max(solid.high.x, corner.x);
-                    solid.high.y = std::max(solid.high.y, corner.y);
-                }
-                solids.push_back(std::move(solid));
+                solids.push_back(MakeSolidBrush(std::move(outline.planes), outline.corners,
+                                                outline.zMin, outline.zMax));
             }
             break;
         }
