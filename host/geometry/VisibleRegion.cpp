@@ -13,17 +13,35 @@ constexpr double kPi = 3.14159265358979323846;
 // enough that the corner it finds lies within a 1000th of a unit of the
 // true one at any radius a level holds.
 constexpr double kAside = 1e-7;
+// The most walls one eye looks at, its nearest.
+constexpr std::size_t kMostWalls = 2048;
 // Corners closer than this, in units, are one.
 constexpr double kSameCorner = 1e-3;
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// A wall and its distance from the eye.
+struct NearWall {
+    WallSegment wall;
+    double distance;
+};
+
+double DistanceTo(const PlanPoint& eye, const WallSegment& wall) {
+    const double dx = wall.b.x - wall.a.x, dy = wall.b.y - wall.a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0.0 ? ((eye.x - wall.a.x) * dx + (eye.y - wall.a.y) * dy) / length : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    return std::hypot(wall.a.x + dx * t - eye.x, wall.a.y + dy * t - eye.y);
+}
+
 // The distance along the unit direction (dx, dy) from eye to the nearest
-// wall, at most limit.
+// wall, at most limit; walls nearest first.
 double Cast(const PlanPoint& eye, double dx, double dy, double limit,
-            const std::vector<WallSegment>& walls) {
+            const std::vector<NearWall>& walls) {
     double nearest = limit;
-    for (const WallSegment& wall : walls) {
+    for (const NearWall& near : walls) {
+        if (near.distance >= nearest) break;  // the rest are all farther
+        const WallSegment& wall = near.wall;
         const double ex = wall.b.x - wall.a.x, ey = wall.b.y - wall.a.y;
         const double denominator = Cross(dx, dy, ex, ey);
         if (std::fabs(denominator) < 1e-12) continue;  // along the ray
@@ -70,6 +88,31 @@ void AddWallCrossing(const PlanPoint& eye, const WallSegment& p, const WallSegme
         AddDirection(eye, p.a.x + rx * t, p.a.y + ry * t, angles);
 }
 
+// Where any two walls cross. Only walls whose extents in x overlap can:
+// sorted by their left ends, each is tried against those that start before
+// it ends.
+void AddWallCrossings(const PlanPoint& eye, const std::vector<NearWall>& walls,
+                      std::vector<double>* angles) {
+    struct Span {
+        double left, right, low, high;
+        std::size_t wall;
+    };
+    std::vector<Span> spans;
+    spans.reserve(walls.size());
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        const WallSegment& w = walls[i].wall;
+        spans.push_back(Span{std::min(w.a.x, w.b.x), std::max(w.a.x, w.b.x), std::min(w.a.y, w.b.y),
+                             std::max(w.a.y, w.b.y), i});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return p.left < q.left; });
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        for (std::size_t j = i + 1; j < spans.size() && spans[j].left <= spans[i].right; ++j) {
+            if (spans[j].high < spans[i].low || spans[j].low > spans[i].high) continue;
+            AddWallCrossing(eye, walls[spans[i].wall].wall, walls[spans[j].wall].wall, angles);
+        }
+    }
+}
+
 // Whether at adds nothing between before and after: it repeats before, or
 // stands on the straight line from before to after.
 bool Straight(const PlanPoint& before, const PlanPoint& at, const PlanPoint& after) {
@@ -108,19 +151,28 @@ std::vector<PlanPoint> WithoutStraightCorners(std::vector<PlanPoint> corners) {
 }  // namespace
 
 std::vector<PlanPoint> VisibleRegion(const PlanPoint& eye, double radius,
-                                     const std::vector<WallSegment>& walls) {
+                                     const std::vector<WallSegment>& given) {
     if (!(radius > 0.0) || !std::isfinite(radius)) return {};
+    // Nearest first, so that a ray stops looking once the walls left are
+    // all farther than what it has hit; past kMostWalls the farthest are
+    // left out, as the nearer ones hide nearly all of them.
+    std::vector<NearWall> walls;
+    walls.reserve(given.size());
+    for (const WallSegment& wall : given) walls.push_back(NearWall{wall, DistanceTo(eye, wall)});
+    std::sort(walls.begin(), walls.end(),
+              [](const NearWall& p, const NearWall& q) { return p.distance < q.distance; });
+    if (walls.size() > kMostWalls) walls.resize(kMostWalls);
+
     std::vector<double> angles;
     angles.reserve(kCircleSides + walls.size() * 8);
     for (int side = 0; side < kCircleSides; ++side)
         angles.push_back(-kPi + 2.0 * kPi * side / kCircleSides);
-    for (std::size_t i = 0; i < walls.size(); ++i) {
-        const WallSegment& wall = walls[i];
-        AddDirection(eye, wall.a.x, wall.a.y, &angles);
-        AddDirection(eye, wall.b.x, wall.b.y, &angles);
-        AddCircleCrossings(eye, radius, wall, &angles);
-        for (std::size_t j = i + 1; j < walls.size(); ++j) AddWallCrossing(eye, wall, walls[j], &angles);
+    for (const NearWall& near : walls) {
+        AddDirection(eye, near.wall.a.x, near.wall.a.y, &angles);
+        AddDirection(eye, near.wall.b.x, near.wall.b.y, &angles);
+        AddCircleCrossings(eye, radius, near.wall, &angles);
     }
+    AddWallCrossings(eye, walls, &angles);
     for (double& angle : angles) {
         if (angle < -kPi) angle += 2.0 * kPi;
         if (angle >= kPi) angle -= 2.0 * kPi;

@@ -25,8 +25,11 @@ struct WallSegment {
 // Rays are cast from the eye towards every wall end, every crossing of two
 // walls or of a wall and the circle (just either side of each) and the
 // circle's corners; between two such directions one wall or the circle is
-// nearest, so the corners joined in order are the region. The cost is the
-// walls squared: the caller passes only the walls near the eye.
+// nearest, so the corners joined in order are the region. A ray looks at
+// the walls nearest first and stops at the first farther than its hit, and
+// only walls whose extents overlap are tried for a crossing; the caller
+// passes only the walls near the eye, and of more than 2,048 the nearest
+// are taken.
 std::vector<PlanPoint> VisibleRegion(const PlanPoint& eye, double radius,
                                      const std::vector<WallSegment>& walls);
 
