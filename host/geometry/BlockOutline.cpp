@@ -30,23 +30,25 @@ void Move(const Vec3& offset, BlockShape* shape) {
     }
 }
 
-// The hulls from the front and the side, and the heights, of a block's
-// corners or points.
+// The hulls from the front and the side of a block's corners or points,
+// and its heights from them: on the hulls' grid, the heights carry no more
+// of the solid's rounding than its outlines do.
 template <typename Points>
 void Elevations(const Points& points, BlockOutline* outline) {
     std::vector<PlanPoint> front, side;
     front.reserve(points.size());
     side.reserve(points.size());
-    bool first = true;
     for (const auto& p : points) {
         front.push_back(PlanPoint{p.x, p.z});
         side.push_back(PlanPoint{p.y, p.z});
-        outline->zMin = first ? p.z : std::min(outline->zMin, p.z);
-        outline->zMax = first ? p.z : std::max(outline->zMax, p.z);
-        first = false;
     }
     outline->front = PlanHull(std::move(front));
     outline->side = PlanHull(std::move(side));
+    for (std::size_t i = 0; i < outline->front.size(); ++i) {
+        const double z = outline->front[i].y;
+        outline->zMin = i == 0 ? z : std::min(outline->zMin, z);
+        outline->zMax = i == 0 ? z : std::max(outline->zMax, z);
+    }
 }
 
 bool PlanesOf(const BlockShape& shape, std::vector<Plane>* planes) {
