@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "mapfile/BrushPlanes.h"
+#include "mapfile/LightPassingTextures.h"
 
 namespace vekHost {
 
@@ -115,6 +116,9 @@ BlockOutline OutlineOfBlock(std::string_view block, bool patch, const Vec3& offs
     outline.corners = PlanHull(std::move(plan));
     Elevations(solid.vertices, &outline);
     outline.planes = std::move(planes);
+    outline.letsLightThrough = std::all_of(shape.faces.begin(), shape.faces.end(), [](const BlockFace& face) {
+        return TextureLetsLightThrough(face.texture);
+    });
     return outline;
 }
 

@@ -32,6 +32,9 @@ struct BlockOutline {
     std::vector<PlanPoint> side;
     double zMin = 0.0, zMax = 0.0;  // the lowest and highest corner or point
     std::vector<Plane> planes;      // a brush's, where the solid lies behind them
+    // A brush all of whose faces carry textures that let light through
+    // (LightPassingTextures.h): a clip, hint or trigger brush, a liquid.
+    bool letsLightThrough = false;
 };
 
 // block runs from its '{' to past its '}'; patch as the map reader saw it.

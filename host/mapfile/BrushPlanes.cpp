@@ -121,6 +121,12 @@ bool ReadGroup(Tokens* tokens, Group* group) {
     }
 }
 
+std::string_view Unquoted(std::string_view token) {
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+        return token.substr(1, token.size() - 2);
+    return token;
+}
+
 BlockPoint PointOf(const Group& group) {
     return BlockPoint{group.numbers[0], group.numbers[1], group.numbers[2]};
 }
@@ -129,23 +135,30 @@ BlockPoint PointOf(const Group& group) {
 bool ReadFaces(Tokens* tokens, BlockForm form, BlockShape* shape) {
     BlockFace face;
     int points = 0;
+    bool textureNext = false;  // the last face's texture is the next word
     for (;;) {
         const std::string_view token = tokens->Next();
         if (token.empty() || token == "{") return false;
         if (token == "}") return points == 0;
-        if (token != "(") continue;  // textures, brackets and their numbers
+        if (token != "(") {  // textures, brackets and their numbers
+            if (textureNext) shape->faces.back().texture = Unquoted(token);
+            textureNext = false;
+            continue;
+        }
         Group group;
         if (!ReadGroup(tokens, &group)) return false;
         if (!group.numeric) {
             if (points != 0) return false;  // a texture matrix inside a face's points
             continue;
         }
+        textureNext = false;  // a face without a texture before the next one
         if (form == BlockForm::kBrushDef3) {
             if (group.count != 4) return false;
             face.points[0] = PointOf(group);
             face.d = group.numbers[3];
             face.equation = true;
             shape->faces.push_back(face);
+            textureNext = true;
             continue;
         }
         if (group.count != 3) return false;
@@ -153,6 +166,7 @@ bool ReadFaces(Tokens* tokens, BlockForm form, BlockShape* shape) {
         if (points == 3) {
             shape->faces.push_back(face);
             points = 0;
+            textureNext = true;
         }
     }
 }

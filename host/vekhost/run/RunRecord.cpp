@@ -227,7 +227,7 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
         case OutlineFault::kNone: {
             ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
             const PlanShape& shape = AddShape(block.entity, block.patch, outline, record);
-            if (!block.patch && shape.role == PlanRole::kWorld &&
+            if (!block.patch && !outline.letsLightThrough && shape.role == PlanRole::kWorld &&
                 StopsLight(record->entities[block.entity].classname)) {
                 solids.push_back(MakeSolidBrush(std::move(outline.planes), outline.corners,
                                                 outline.zMin, outline.zMax));

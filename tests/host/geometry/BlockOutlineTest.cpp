@@ -199,6 +199,37 @@ TEST(BlockElevations, FrontSideHeightsAndOffset) {
     }
 }
 
+// A brush lets light through when every face's texture does: its texture
+// is read in each brush form, after the points and after a texture matrix.
+TEST(BlockOutlineTextures, LightPassesOnlyWhenEveryFaceLetsItThrough) {
+    std::string brushDef = "{\nbrushDef\n{\n";
+    for (const char* face : kBoxFaces)
+        brushDef += std::string(face) + " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/hint 0 0 0\n";
+    brushDef += "}\n}";
+    std::string brushDef3 = BrushDef3Box(0);
+    for (std::size_t at; (at = brushDef3.find("textures/base/wall")) != std::string::npos;)
+        brushDef3.replace(at, 18, "textures/common/clip");
+    const struct {
+        const char* what;
+        std::string block;
+        bool passes;
+    } cases[] = {
+        {"classic clip", Box("common/clip 0 0 0 1 1"), true},
+        {"Valve-220 liquid", Box("*water1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"), true},
+        {"brushDef hint after its matrix", brushDef, true},
+        {"brushDef3 clip, quoted", brushDef3, true},
+        {"one face a wall", Box("common/clip 0 0 0 1 1", -1, 2, std::string(kBoxFaces[2]) + " base/wall"), false},
+        {"walls", Box(kClassic), false},
+        {"faces without textures", Box(""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlockOutline outline = OutlineOfBlock(c.block, false);
+        ASSERT_EQ(outline.fault, OutlineFault::kNone);
+        EXPECT_EQ(outline.letsLightThrough, c.passes);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Patches, BlockOutlines,
     testing::Values(

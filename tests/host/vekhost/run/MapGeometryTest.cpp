@@ -19,16 +19,16 @@ using vekHost::PlanCorner;
 using vekHost::RunRecord;
 
 // An axis-aligned box brush in the classic form.
-std::string Box(int x0, int y0, int z0, int x1, int y1, int z1) {
+std::string Box(int x0, int y0, int z0, int x1, int y1, int z1, const std::string& texture = "t") {
     const auto point = [](int x, int y, int z) {
         return "( " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " ) ";
     };
-    return "{\n" + point(x1, y1, z0) + point(x1, y0, z0) + point(x1, y0, z1) + "t 0 0 0 1 1\n" +
-           point(x0, y0, z1) + point(x0, y0, z0) + point(x0, y1, z0) + "t 0 0 0 1 1\n" +
-           point(x0, y1, z1) + point(x0, y1, z0) + point(x1, y1, z0) + "t 0 0 0 1 1\n" +
-           point(x1, y0, z0) + point(x0, y0, z0) + point(x0, y0, z1) + "t 0 0 0 1 1\n" +
-           point(x1, y0, z1) + point(x0, y0, z1) + point(x0, y1, z1) + "t 0 0 0 1 1\n" +
-           point(x0, y1, z0) + point(x0, y0, z0) + point(x1, y0, z0) + "t 0 0 0 1 1\n}\n";
+    return "{\n" + point(x1, y1, z0) + point(x1, y0, z0) + point(x1, y0, z1) + texture + " 0 0 0 1 1\n" +
+           point(x0, y0, z1) + point(x0, y0, z0) + point(x0, y1, z0) + texture + " 0 0 0 1 1\n" +
+           point(x0, y1, z1) + point(x0, y1, z0) + point(x1, y1, z0) + texture + " 0 0 0 1 1\n" +
+           point(x1, y0, z0) + point(x0, y0, z0) + point(x0, y0, z1) + texture + " 0 0 0 1 1\n" +
+           point(x1, y0, z1) + point(x0, y0, z1) + point(x0, y1, z1) + texture + " 0 0 0 1 1\n" +
+           point(x0, y1, z0) + point(x0, y0, z0) + point(x1, y0, z0) + texture + " 0 0 0 1 1\n}\n";
 }
 
 // The record as the run has it before the geometry: every entity's class,
@@ -103,8 +103,8 @@ TEST(RunMapGeometry, BrushDef3BlocksAtTheirEntitysOrigin) {
     }
 }
 
-// A light per room of a world of two rooms side by side; a trigger and a
-// door across the first room stop nothing, nor does an illusionary detail
+// A light per room of a world of two rooms side by side; a trigger, a door
+// and a world clip brush across the first room stop nothing, nor does an illusionary detail
 // brush in the second; a grouped brush there does.
 TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     std::string text = "{\n\"classname\" \"worldspawn\"\n";
@@ -115,6 +115,8 @@ TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     }
     text += "}\n{\n\"classname\" \"trigger_once\"\n" + Box(100, 0, 0, 110, 256, 128) + "}\n";
     text += "{\n\"classname\" \"func_door\"\n" + Box(150, 0, 0, 160, 256, 128) + "}\n";
+    // A clip brush of the world's own, across the first room.
+    text.insert(text.find("\"worldspawn\"\n") + 13, Box(200, 0, 0, 210, 256, 128, "common/clip"));
     text += "{\n\"classname\" \"func_group\"\n" + Box(400, 0, 0, 410, 256, 128) + "}\n";
     text += "{\n\"classname\" \"func_detail_illusionary\"\n" + Box(350, 0, 0, 360, 256, 128) + "}\n";
     const MapParseResult map = vekHost::ParseMap(text, "x.map");
