@@ -326,7 +326,8 @@ bool WriteArenaMap(std::FILE* out, int64_t lights) {
     for (int wall = 0; wall < 400; ++wall) {
         const bool alongX = random.Below(2) == 0;
         const int64_t length = 128 + random.Below(384);
-        const int64_t x = 64 + random.Below(kSide - 128 - length), y = 64 + random.Below(kSide - 128 - length);
+        const int64_t x = 64 + random.Below(kSide - 128 - length);
+        const int64_t y = 64 + random.Below(kSide - 128 - length);
         const int64_t low[3] = {x, y, 0};
         const int64_t high[3] = {x + (alongX ? length : 16), y + (alongX ? 16 : length),
                                  random.Below(2) == 0 ? 96 : kHeight};

@@ -116,9 +116,9 @@ BlockOutline OutlineOfBlock(std::string_view block, bool patch, const Vec3& offs
     outline.corners = PlanHull(std::move(plan));
     Elevations(solid.vertices, &outline);
     outline.planes = std::move(planes);
-    outline.letsLightThrough = std::all_of(shape.faces.begin(), shape.faces.end(), [](const BlockFace& face) {
-        return TextureLetsLightThrough(face.texture);
-    });
+    outline.letsLightThrough =
+        std::all_of(shape.faces.begin(), shape.faces.end(),
+                    [](const BlockFace& face) { return TextureLetsLightThrough(face.texture); });
     return outline;
 }
 

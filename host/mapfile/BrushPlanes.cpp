@@ -69,7 +69,8 @@ private:
         while (pos_ < text_.size()) {
             if (IsSpace(text_[pos_])) {
                 ++pos_;
-            } else if (IsCommentAt(pos_) || (text_[pos_] == ';' && SemicolonBeginsComment(text_, pos_))) {
+            } else if (IsCommentAt(pos_) ||
+                       (text_[pos_] == ';' && SemicolonBeginsComment(text_, pos_))) {
                 while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
             } else {
                 break;

@@ -218,7 +218,8 @@ TEST(BlockOutlineTextures, LightPassesOnlyWhenEveryFaceLetsItThrough) {
         {"Valve-220 liquid", Box("*water1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"), true},
         {"brushDef hint after its matrix", brushDef, true},
         {"brushDef3 clip, quoted", brushDef3, true},
-        {"one face a wall", Box("common/clip 0 0 0 1 1", -1, 2, std::string(kBoxFaces[2]) + " base/wall"), false},
+        {"one face a wall",
+         Box("common/clip 0 0 0 1 1", -1, 2, std::string(kBoxFaces[2]) + " base/wall"), false},
         {"walls", Box(kClassic), false},
         {"faces without textures", Box(""), false},
     };

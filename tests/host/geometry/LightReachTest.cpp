@@ -69,7 +69,9 @@ struct ReachCase {
 TEST(LightReach, StopsAtTheWallsAroundIt) {
     const double r = 200.0;
     // The disc beyond a line at distance d from its centre.
-    const auto beyond = [r](double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); };
+    const auto beyond = [r](double d) {
+        return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    };
     // The disc between two lines at distance h either side of its centre.
     const double h = 64.0;
     const double strip = 2.0 * (h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r));

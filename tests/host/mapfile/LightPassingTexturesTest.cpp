@@ -20,7 +20,8 @@ TEST(LightPassingTextures, ToolTexturesFogAndLiquidsButNotWallsOrSky) {
         {"{fence", false},       {"common/nodraw", false},    {"", false},
         {"a*b", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(vekHost::TextureLetsLightThrough(c.texture), c.passes) << c.texture;
+    for (const auto& c : cases)
+        EXPECT_EQ(vekHost::TextureLetsLightThrough(c.texture), c.passes) << c.texture;
 }
 
 }  // namespace

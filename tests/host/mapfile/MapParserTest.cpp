@@ -262,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:13: " + kClose},
         MapErrorCase{"entity open at the end", "// c\n  {\n\"a\" \"b\"\n",
                      "maps/x.map:2:3: " + kEntityOpen},
-        MapErrorCase{"key cut by the end", "{ \"a\" \t", "maps/x.map:1:3: " + NoValue("a", "the end of the map")},
+        MapErrorCase{"key cut by the end", "{ \"a\" \t",
+                     "maps/x.map:1:3: " + NoValue("a", "the end of the map")},
         MapErrorCase{"entity open in a comment", "{ \"a\" \"b\" // }",
                      "maps/x.map:1:1: " + kEntityOpen},
         MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
@@ -365,11 +366,15 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"Version twice", "Version 2\nVersion 2\n",
                      "maps/x.map:2:1: " + Found(kNoEntity, "'Version'") +
                          "; hint: a map's one Version line stands before its first entity"},
-        MapErrorCase{"Version without its number", "Version\n{ }", "maps/x.map:1:8: " + Found(kVersion, "the end of the line")},
-        MapErrorCase{"Version of a word", "Version two\n{ }", "maps/x.map:1:9: " + Found(kVersion, "'two'")},
-        MapErrorCase{"Version past int32", "Version 2147483648", "maps/x.map:1:9: " + Found(kVersion, "'2147483648'")},
+        MapErrorCase{"Version without its number", "Version\n{ }",
+                     "maps/x.map:1:8: " + Found(kVersion, "the end of the line")},
+        MapErrorCase{"Version of a word", "Version two\n{ }",
+                     "maps/x.map:1:9: " + Found(kVersion, "'two'")},
+        MapErrorCase{"Version past int32", "Version 2147483648",
+                     "maps/x.map:1:9: " + Found(kVersion, "'2147483648'")},
         MapErrorCase{"Version negative", "Version -1", "maps/x.map:1:9: " + Found(kVersion, "'-1'")},
-        MapErrorCase{"Versions is no Version", "Versions 2", "maps/x.map:1:1: " + Found(kNoEntity, "'Versions'")},
+        MapErrorCase{"Versions is no Version", "Versions 2",
+                     "maps/x.map:1:1: " + Found(kNoEntity, "'Versions'")},
         MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
                      "maps/x.map:2:11: " + kModel},
         MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
@@ -440,7 +445,8 @@ TEST(HostMapParser, ReadsAFileAsBytes) {
     EXPECT_EQ(result.entities.size(), 3u);
 
     TempDir::Write(path, "{\n\"a\"\n}");
-    EXPECT_EQ(ParseMapFile(path).error, path + ":2:1: expected a value after key \"a\" on the same line, found the end of the line");
+    EXPECT_EQ(ParseMapFile(path).error,
+              path + ":2:1: " + NoValue("a"));
 }
 
 TEST(HostMapParser, UnreadableFilesFailWithThePath) {
