@@ -217,7 +217,7 @@ struct Table {
     std::vector<Column> columns;
 };
 
-enum class Encoding { kConst, kRange, kF64, kDict, kF32, kLike };
+enum class Encoding { kConst, kRange, kF64, kDict, kF32, kLike, kGrid };
 
 struct Plan {
     Encoding encoding = Encoding::kConst;
@@ -229,6 +229,7 @@ struct Plan {
     std::unordered_map<uint32_t, uint8_t> codes;
     std::size_t at = 0;      // offset of the rows in the byte block
     std::size_t valuesAt = 0;  // a dictionary's values
+    int gridShift = 0;  // a grid column's rows are whole multiples of 2^-gridShift
 };
 
 uint32_t BitsOf(float number) {
@@ -238,6 +239,59 @@ uint32_t BitsOf(float number) {
 }
 
 std::size_t Aligned(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
+
+// The finest grid the columns' floats are taken to lie on: an editor's
+// eighth of a unit and finer.
+constexpr int kMostGridShift = 8;
+constexpr double kMostGridSteps = 1099511627776.0;  // 2^40: a grid value past it is stored as a float
+
+uint64_t ZigZag(int64_t number) {
+    return number >= 0 ? static_cast<uint64_t>(number) << 1 : (static_cast<uint64_t>(-(number + 1)) << 1) | 1;
+}
+
+std::size_t VarintBytes(uint64_t number) {
+    std::size_t bytes = 1;
+    while (number >= 0x80) {
+        number >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+// The steps of the grid value of row from the one before it, for a grid of
+// 2^-shift.
+int64_t GridStep(const Column& column, std::size_t row, int shift) {
+    const double scale = std::ldexp(1.0, shift);
+    const auto now = static_cast<int64_t>(static_cast<double>(column.real(row)) * scale);
+    const auto before = row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
+    return now - before;
+}
+
+// A float column whose every row is a whole multiple of 2^-k (k at most
+// kMostGridShift; no NaN, infinity or negative zero) as zigzag varints of
+// the differences of the multiples, where that takes fewer bytes than the
+// floats: polygon corners and positions, which follow each other closely.
+bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* blockSize) {
+    int shift = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const double value = column.real(row);
+        if (!std::isfinite(value) || (value == 0.0 && std::signbit(value))) return false;
+        while (shift <= kMostGridShift) {
+            const double steps = std::ldexp(value, shift);
+            if (std::fabs(steps) < kMostGridSteps && steps == std::floor(steps)) break;
+            ++shift;
+        }
+        if (shift > kMostGridShift) return false;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t row = 0; row < rows; ++row) bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
+    if (bytes >= 3 * rows) return false;
+    plan->encoding = Encoding::kGrid;
+    plan->gridShift = shift;
+    plan->at = *blockSize;
+    *blockSize = plan->at + bytes;
+    return true;
+}
 
 Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) {
     Plan plan;
@@ -272,7 +326,7 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
             plan.valuesAt = Aligned(*blockSize);
             plan.at = plan.valuesAt + 4 * plan.dictionary.size();
             *blockSize = plan.at + rows;
-        } else {
+        } else if (!PlanGrid(column, rows, &plan, blockSize)) {
             plan.encoding = Encoding::kF32;
             plan.width = 4;
             plan.at = Aligned(*blockSize);
@@ -364,6 +418,17 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
         bytes->PadTo(plan.at);
         for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(column.real(row)), 4);
         return;
+    case Encoding::kGrid:
+        bytes->PadTo(plan.at);
+        for (std::size_t row = 0; row < rows; ++row) {
+            uint64_t number = ZigZag(GridStep(column, row, plan.gridShift));
+            while (number >= 0x80) {
+                bytes->Byte(static_cast<uint8_t>(number | 0x80));
+                number >>= 7;
+            }
+            bytes->Byte(static_cast<uint8_t>(number));
+        }
+        return;
     case Encoding::kDict:
         bytes->PadTo(plan.valuesAt);
         for (const uint32_t bits : plan.dictionary) bytes->Little(bits, 4);
@@ -412,6 +477,10 @@ void AppendPlan(std::string* out, const Column& column, const Plan& plan) {
         break;
     case Encoding::kF32:
         *out += ",\"enc\":\"f32\"";
+        break;
+    case Encoding::kGrid:
+        *out += ",\"enc\":\"grid\",\"shift\":";
+        AppendNumber(out, plan.gridShift);
         break;
     case Encoding::kF64:
         *out += ",\"enc\":\"f64\"";

@@ -28,6 +28,11 @@
 //                                      as f32 at O
 //   {"enc":"f32"}                      a float as it is (NaN and infinity
 //                                      kept)
+//   {"enc":"grid","shift":K}           a float that is a whole multiple of
+//                                      2^-K: the multiples' differences row
+//                                      to row, each a zigzag LEB128 varint
+//                                      (0, -1, 1, -2 as 0, 1, 2, 3), from
+//                                      "at" on
 //   {"enc":"like","table":T,"column":C,"by":E}
 //                                      the row equals column C of table T
 //                                      at the row given by this table's

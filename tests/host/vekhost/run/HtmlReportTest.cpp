@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -128,6 +129,18 @@ public:
                 const double value = static_cast<double>(stored) + spec["base"].get<double>();
                 sum = spec.value("delta", false) ? sum + value : value;
                 values.push_back(sum);
+            } else if (encoding == "grid") {
+                std::size_t& at = gridAt_[table + "." + column];
+                if (row == 0) at = spec["at"];
+                uint64_t zigzag = 0;
+                for (int shift = 0;; shift += 7) {
+                    const uint8_t byte = bytes_.at(at++);
+                    zigzag |= uint64_t{byte & 0x7Fu} << shift;
+                    if ((byte & 0x80) == 0) break;
+                }
+                const double step = (zigzag & 1) != 0 ? -static_cast<double>((zigzag >> 1) + 1) : static_cast<double>(zigzag >> 1);
+                sum += step;
+                values.push_back(std::ldexp(sum, -spec["shift"].get<int>()));
             } else if (encoding == "like") {
                 const std::vector<double> other = Rows(spec["table"], spec["column"]);
                 values.push_back(other.at(static_cast<std::size_t>(Rows(table, spec["by"]).at(row))));
@@ -144,6 +157,7 @@ private:
     }
     nlohmann::json data_;
     std::vector<uint8_t> bytes_;
+    mutable std::map<std::string, std::size_t> gridAt_;
 };
 
 vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classname, D3DXVECTOR3 position) {
@@ -158,9 +172,10 @@ vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classnam
 }
 
 // Each encoding the writer picks reads back to the rows it was given: the
-// lines that grow (deltas), a float column of its own (NaN kept), one of
-// few values (a dictionary), a constant, positions that are their
-// entity's, an integer too wide for 32 bits.
+// lines that grow (deltas), floats on a grid (whole and eighths), floats
+// that are not (NaN, 1e-30, negative zero), one of few values (a
+// dictionary), a constant, positions that are their entity's, an integer
+// too wide for 32 bits.
 TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
     vekHost::RunRecord record;
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -175,6 +190,7 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
         projector.color = 0xFFFFFFFFu;
         record.projectors.push_back(projector);
     }
+    record.planCorners = {{-4096.125f, 1e-30f}, {-4090.5f, 0.0f}, {-4000.0f, -0.0f}, {-4100.25f, 3.0f}};
     record.brushModels.push_back({1, 5});
     record.brushModels.push_back({2, uint64_t{1} << 40});
     const vekHost::MapParseResult map;
@@ -196,7 +212,9 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
     }
     const Case cases[] = {
         {"entities", "line", "range", lines},
-        {"entities", "y", "f32", ys},
+        {"entities", "y", "grid", ys},
+        {"planCorners", "x", "grid", {-4096.125, -4090.5, -4000.0, -4100.25}},
+        {"planCorners", "y", "f32", {static_cast<double>(1e-30f), 0.0, -0.0, 3.0}},
         {"entities", "z", "const", std::vector<double>(std::size(xs), 16.0)},
         {"projectors", "y", "like", ys},
         {"projectors", "axisY", "dict", axisY},

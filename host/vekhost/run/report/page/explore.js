@@ -57,6 +57,22 @@
       var wide = view(Float64Array, spec.at, rows);
       column.at = function (row) { return wide[row]; };
       build = function () { return wide; };
+    } else if (spec.enc === "grid") {
+      build = function () {
+        var all = new Float32Array(rows), at = spec.at, steps = 0, unit = Math.pow(2, -spec.shift);
+        for (var i = 0; i < rows; ++i) {
+          var zigzag = 0, weight = 1, byte;
+          do {
+            byte = block[at++];
+            zigzag += (byte & 127) * weight;
+            weight *= 128;
+          } while (byte & 128);
+          steps += zigzag % 2 === 1 ? -(zigzag + 1) / 2 : zigzag / 2;
+          all[i] = steps * unit;
+        }
+        return all;
+      };
+      column.at = function (row) { return column.array()[row]; };
     } else if (spec.enc === "dict") {
       var values = view(Float32Array, spec.values, spec.size), codes = view(Uint8Array, spec.at, rows);
       column.at = function (row) { return values[codes[row]]; };
