@@ -391,9 +391,13 @@ def check_page(driver, checks, name, html, report, entities):
     driver.find_element(By.ID, "zoom-fit").click()
     settled(driver)
 
-    # Each layer switch takes its marks out of the frame and puts them back.
-    for layer, count in (("reach", lambda f: f["reach"] + len(f["axes"])), ("labels", lambda f: len(f["labels"])),
-                         ("grid", lambda f: 1 if f.get("gridStep") else 0)):
+    # Each layer switch takes its marks out of the frame and puts them back;
+    # the lights and their walls where the run asked for lights.
+    layers = [("reach", lambda f: f["reach"] + len(f["axes"])), ("labels", lambda f: len(f["labels"])),
+              ("grid", lambda f: 1 if f.get("gridStep") else 0)]
+    if report["lights"]:
+        layers += [("lights", lambda f: f["lights"]), ("walls", lambda f: f["walls"])]
+    for layer, count in layers:
         shown_before = count(settled(driver))
         click_layer(driver, layer)
         hidden = count(settled(driver))
