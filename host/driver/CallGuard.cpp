@@ -169,6 +169,9 @@ void EnterCall(const char* call) noexcept {
 
 void LeaveCall() noexcept {
     callSequence.store(callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // A plug-in that set a handler of its own for a crash or the process's
+    // end would otherwise take the next call's crash from the host.
+    vekHostPlatform::RestoreGuestHandlers();
 }
 
 void RecordFault(const char* call, const std::exception* thrown) noexcept {

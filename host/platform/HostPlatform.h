@@ -84,11 +84,13 @@ struct GuestEnd {
     enum class Kind {
         kReturned,  // the body returned
         kCrashed,   // a processor fault or an abort inside it
-        kExited,    // it called exit
+        kExited,    // it called exit, or ended the process by a system call
+        kSignalled, // a signal that ends a process came meanwhile: SIGTERM, SIGALRM
     };
     Kind kind = Kind::kReturned;
     // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b",
-    // "EXCEPTION_ACCESS_VIOLATION at cusSpot.dll+0x1a2b"; kExited: "exit".
+    // "EXCEPTION_ACCESS_VIOLATION at cusSpot.dll+0x1a2b"; kExited: "exit",
+    // "_exit or exit_group with status 0"; kSignalled: "SIGTERM".
     std::string what;
 };
 
@@ -106,6 +108,48 @@ using GuestLastWords = void (*)(const GuestEnd& end);
 // exception (an access violation and the like) or an exit, and the process
 // ends with exitStatus. _exit cannot be seen from inside the process.
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus);
+
+// Widens what RunGuest comes back from to every way a process ends inside
+// the guest: the exit_group and exit system calls however made (_exit, or
+// the system call itself), SIGTERM and SIGALRM; and SIGXFSZ is ignored, so
+// that a write past a file size limit fails as a write, with its reason.
+// POSIX: a seccomp filter traps those system calls; the process keeps it
+// for its life and every program it starts inherits it, so only a process
+// that starts no other program may ask for it. False with the reason where
+// the system refuses. Windows: nothing to do, true.
+bool GuardProcessEnds(std::string* error);
+
+// Puts the guest handlers RunGuest set back, should a guest have replaced
+// any; nothing before RunGuest first ran. Called after each call into the
+// guest.
+void RestoreGuestHandlers();
+
+// ---- threads -----------------------------------------------------------------
+
+struct ThreadInfo {
+    unsigned long long id = 0;
+    std::string name;  // as the system names it; may be empty
+};
+
+// Every thread of this process, in no order; empty when the system cannot say.
+std::vector<ThreadInfo> ProcessThreads();
+
+// ---- the report's own stream --------------------------------------------------
+
+// This process's number.
+long CurrentProcessId();
+
+// The file a stream writes to, by its identity: the same file keeps it
+// however it is named, another file has another.
+struct FileIdentity {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long file = 0;
+    bool operator==(const FileIdentity& other) const {
+        return known == other.known && device == other.device && file == other.file;
+    }
+};
+FileIdentity IdentityOf(std::FILE* stream);
 
 // ---- child processes ---------------------------------------------------------
 

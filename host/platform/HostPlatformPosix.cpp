@@ -1,13 +1,21 @@
 // The POSIX side of the host's platform seam: dlopen, /proc/self/exe,
 // isatty, fork and posix_spawn.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -119,6 +127,13 @@ const char* SignalName(int signal) {
     case SIGTRAP: return "SIGTRAP";
     case SIGPIPE: return "SIGPIPE";
     case SIGINT: return "SIGINT";
+    case SIGALRM: return "SIGALRM";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGSYS: return "SIGSYS";
+    case SIGSTOP: return "SIGSTOP";
+    case SIGTSTP: return "SIGTSTP";
+    case SIGTTIN: return "SIGTTIN";
+    case SIGTTOU: return "SIGTTOU";
     default: return "unknown signal";
     }
 }
@@ -592,6 +607,9 @@ void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
+// Signals that end a process, sent to it: RunGuest comes back from them too
+// once GuardProcessEnds has run.
+constexpr int kEndingSignals[] = {SIGTERM, SIGALRM};
 
 // The way back from a guest's end, and what the handlers found. Set only
 // by the host's one thread that calls the guest, which is also the thread
@@ -601,6 +619,21 @@ volatile sig_atomic_t guestArmed = 0;
 volatile sig_atomic_t guestSignal = 0;
 uintptr_t guestAddress = 0;
 bool guestHandlersSet = false;
+bool processEndsGuarded = false;
+// The thread that calls the guest, and what a trapped end of the process
+// by a system call held.
+volatile pid_t guestThread = 0;
+volatile long guestEndStatus = 0;
+volatile sig_atomic_t guestEndedByCall = 0;
+// Another thread ended the process while a call ran: it waits for ever and
+// the calling thread is sent SIGSYS to come back.
+volatile sig_atomic_t otherThreadEnded = 0;
+
+// The two words the host's own exit system calls carry, and the filter
+// lets through; any other such call is trapped (SIGSYS).
+uint32_t passWords[2] = {0, 0};
+
+pid_t ThreadNumber() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 // The instruction that faulted; 0 where this side cannot read it.
 uintptr_t FaultingInstruction(void* context) {
@@ -617,20 +650,99 @@ uintptr_t FaultingInstruction(void* context) {
 #endif
 }
 
+// The first argument of a trapped system call: the exit status.
+long FirstSystemCallArgument(void* context) {
+    const auto* machine = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<long>(machine->uc_mcontext.gregs[REG_RDI]);
+#elif defined(__i386__)
+    return static_cast<long>(machine->uc_mcontext.gregs[REG_EBX]);
+#elif defined(__aarch64__)
+    return static_cast<long>(machine->uc_mcontext.regs[0]);
+#else
+    (void)machine;
+    return 0;
+#endif
+}
+
+#if defined(__x86_64__)
+constexpr uint32_t kNativeArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr uint32_t kNativeArchitecture = AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+constexpr uint32_t kNativeArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr uint32_t kNativeArchitecture = 0;
+#endif
+
+[[noreturn]] void EndAsIfUnhandled(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
 void OnGuestCrash(int signal, siginfo_t* /*info*/, void* context) {
-    if (guestArmed == 0) {
-        // Not the guest's: the default action, as if no handler were set.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        sigaction(signal, &fallback, nullptr);
-        raise(signal);
-        return;
-    }
+    // Not the guest's: the default action, as if no handler were set.
+    if (guestArmed == 0) EndAsIfUnhandled(signal);
     guestArmed = 0;
     guestSignal = signal;
     guestAddress = FaultingInstruction(context);
     siglongjmp(guestReturn, 1);
+}
+
+// SIGTERM, SIGALRM: in a call, the run ends with what it has; outside one,
+// as the system would end it.
+void OnEndingSignal(int signal) {
+    if (guestArmed == 0 || ThreadNumber() != guestThread) EndAsIfUnhandled(signal);
+    guestArmed = 0;
+    guestSignal = -signal;
+    siglongjmp(guestReturn, 1);
+}
+
+// si_code of a SIGSYS the filter raised (SYS_SECCOMP, which not every
+// C library's headers name).
+constexpr int kTrappedByFilter = 1;
+
+// An exit system call the filter trapped, or the calling thread sent back
+// by another thread that made one.
+void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
+    const bool inCall = guestArmed != 0 && ThreadNumber() == guestThread;
+    if (info->si_code != kTrappedByFilter) {
+        if (inCall && otherThreadEnded != 0) {
+            guestArmed = 0;
+            guestEndedByCall = 1;
+            siglongjmp(guestReturn, 2);
+        }
+        return;
+    }
+    if (info->si_arch != kNativeArchitecture || info->si_syscall < 0) {
+        // A system call in another architecture's numbering: the host makes none.
+        if (!inCall) EndAsIfUnhandled(SIGSYS);
+        guestArmed = 0;
+        guestSignal = SIGSYS;
+        guestAddress = FaultingInstruction(context);
+        siglongjmp(guestReturn, 1);
+    }
+    const long status = FirstSystemCallArgument(context);
+    if (inCall) {
+        guestArmed = 0;
+        guestEndStatus = status;
+        guestEndedByCall = 1;
+        siglongjmp(guestReturn, 2);
+    }
+    if (guestArmed != 0 && info->si_syscall == SYS_exit_group) {
+        // The process's end, from a thread the guest started while its call
+        // runs: the call is brought back instead, and this thread waits.
+        guestEndStatus = status;
+        otherThreadEnded = 1;
+        syscall(SYS_tgkill, getpid(), guestThread, SIGSYS);
+        for (;;) pause();
+    }
+    // The host's own end, or a thread's: made again, let through.
+    syscall(info->si_syscall, status, static_cast<long>(passWords[0]), static_cast<long>(passWords[1]));
 }
 
 void OnGuestExit() {
@@ -656,6 +768,33 @@ std::string PlaceOf(uintptr_t address) {
     return std::string("0x") + hex;
 }
 
+bool SetHandler(int signal, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return sigaction(signal, &action, nullptr) == 0;
+}
+
+bool SetSimpleHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return sigaction(signal, &action, nullptr) == 0;
+}
+
+bool SetCrashHandlers() {
+    bool set = true;
+    for (int signal : kCrashSignals) set = SetHandler(signal, OnGuestCrash) && set;
+    if (processEndsGuarded) {
+        set = SetHandler(SIGSYS, OnTrappedCall) && set;
+        for (int signal : kEndingSignals) set = SetSimpleHandler(signal, OnEndingSignal) && set;
+        set = SetSimpleHandler(SIGXFSZ, SIG_IGN) && set;
+    }
+    return set;
+}
+
 bool SetGuestHandlers() {
     // A fault from a stack overflow needs a stack of its own to be handled on.
     const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), 64 * 1024);
@@ -666,13 +805,7 @@ bool SetGuestHandlers() {
     alternate.ss_sp = alternateStack;
     alternate.ss_size = size;
     if (alternate.ss_sp == nullptr || sigaltstack(&alternate, nullptr) != 0) return false;
-    struct sigaction action {};
-    action.sa_sigaction = OnGuestCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kCrashSignals)
-        if (sigaction(signal, &action, nullptr) != 0) return false;
-    return std::atexit(OnGuestExit) == 0;
+    return SetCrashHandlers() && std::atexit(OnGuestExit) == 0;
 }
 
 // Disarmed however body leaves, an exception included.
@@ -686,23 +819,127 @@ void CallArmed(void (*body)(void*), void* argument) {
 
 }  // namespace
 
+bool GuardProcessEnds(std::string* error) {
+    if (processEndsGuarded) return true;
+    if (kNativeArchitecture == 0) {
+        *error = "no seccomp filter is written for this processor";
+        return false;
+    }
+    if (getrandom(passWords, sizeof passWords, 0) != static_cast<ssize_t>(sizeof passWords)) {
+        *error = std::string("getrandom: ") + std::strerror(errno);
+        return false;
+    }
+    // The low words of the second and third arguments (little-endian).
+    constexpr uint32_t kSecond = offsetof(seccomp_data, args) + 8;
+    constexpr uint32_t kThird = offsetof(seccomp_data, args) + 16;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNativeArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#if defined(__x86_64__)
+        // The x32 numbering: the host makes no such call.
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 8, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0xffffffffu, 8, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kSecond),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, passWords[0], 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kThird),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, passWords[1], 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    // The handler first: a trapped call with none set would end the process.
+    if (!SetHandler(SIGSYS, OnTrappedCall)) {
+        *error = std::string("sigaction: ") + std::strerror(errno);
+        return false;
+    }
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) != 0) {
+        *error = std::string("seccomp: ") + std::strerror(errno);
+        return false;
+    }
+    processEndsGuarded = true;
+    if (guestHandlersSet) SetCrashHandlers();
+    return true;
+}
+
+void RestoreGuestHandlers() {
+    if (guestHandlersSet) SetCrashHandlers();
+}
+
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/, int /*exitStatus*/) {
     GuestEnd end;
     if (!guestHandlersSet) guestHandlersSet = SetGuestHandlers();
+    guestThread = ThreadNumber();
     if (sigsetjmp(guestReturn, 1) == 0) {
         CallArmed(body, argument);
         return end;
     }
     // Back from a handler: guestSignal tells which.
-    if (guestSignal != 0) {
+    if (guestSignal > 0) {
         end.kind = GuestEnd::Kind::kCrashed;
         end.what = std::string(SignalName(guestSignal)) + " at " + PlaceOf(guestAddress);
-        guestSignal = 0;
+    } else if (guestSignal < 0) {
+        end.kind = GuestEnd::Kind::kSignalled;
+        end.what = SignalName(-guestSignal);
+    } else if (guestEndedByCall != 0) {
+        end.kind = GuestEnd::Kind::kExited;
+        end.what = std::string(otherThreadEnded != 0 ? "_exit or exit_group from another thread" : "_exit or exit_group") +
+                   " with status " + vekHost::IntText(static_cast<int>(guestEndStatus));
     } else {
         end.kind = GuestEnd::Kind::kExited;
         end.what = "exit";
     }
+    guestSignal = 0;
+    guestEndedByCall = 0;
+    // The handlers as they were: the guest may have changed them before it ended.
+    SetCrashHandlers();
     return end;
+}
+
+// ---- threads -----------------------------------------------------------------
+
+std::vector<ThreadInfo> ProcessThreads() {
+    std::vector<ThreadInfo> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        ThreadInfo thread;
+        thread.id = std::strtoull(entry->d_name, nullptr, 10);
+        const int fd = open(("/proc/self/task/" + std::string(entry->d_name) + "/comm").c_str(),
+                            O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char name[64];
+            const ssize_t got = read(fd, name, sizeof name - 1);
+            if (got > 0) thread.name.assign(name, static_cast<std::size_t>(got));
+            while (!thread.name.empty() && thread.name.back() == '\n') thread.name.pop_back();
+            close(fd);
+        }
+        threads.push_back(thread);
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// ---- the report's own stream --------------------------------------------------
+
+long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+FileIdentity IdentityOf(std::FILE* stream) {
+    FileIdentity identity;
+    struct stat status {};
+    if (stream == nullptr || fstat(fileno(stream), &status) != 0) return identity;
+    identity.known = true;
+    identity.device = static_cast<unsigned long long>(status.st_dev);
+    identity.file = static_cast<unsigned long long>(status.st_ino);
+    return identity;
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {
