@@ -629,6 +629,11 @@ volatile sig_atomic_t guestEndedByCall = 0;
 // the calling thread is sent SIGSYS to come back.
 volatile sig_atomic_t otherThreadEnded = 0;
 
+// A guest set a handler of one of its signals; the host sets its own
+// again after the call. settingOwnHandlers: the host is doing so itself.
+volatile sig_atomic_t guestHandlersChanged = 0;
+volatile sig_atomic_t settingOwnHandlers = 0;
+
 // The two words the host's own exit system calls carry, and the filter
 // lets through; any other such call is trapped (SIGSYS).
 uint32_t passWords[2] = {0, 0};
@@ -650,18 +655,39 @@ uintptr_t FaultingInstruction(void* context) {
 #endif
 }
 
-// The first argument of a trapped system call: the exit status.
-long FirstSystemCallArgument(void* context) {
+// The arguments of a trapped system call, and where its result goes.
+struct TrappedArguments {
+    long values[4] = {0, 0, 0, 0};
+};
+
+TrappedArguments SystemCallArguments(void* context) {
     const auto* machine = static_cast<const ucontext_t*>(context);
+    TrappedArguments arguments;
 #if defined(__x86_64__)
-    return static_cast<long>(machine->uc_mcontext.gregs[REG_RDI]);
+    const int registers[] = {REG_RDI, REG_RSI, REG_RDX, REG_R10};
+    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
 #elif defined(__i386__)
-    return static_cast<long>(machine->uc_mcontext.gregs[REG_EBX]);
+    const int registers[] = {REG_EBX, REG_ECX, REG_EDX, REG_ESI};
+    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
 #elif defined(__aarch64__)
-    return static_cast<long>(machine->uc_mcontext.regs[0]);
+    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.regs[i]);
 #else
     (void)machine;
-    return 0;
+#endif
+    return arguments;
+}
+
+void SetSystemCallResult(void* context, long result) {
+    auto* machine = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    machine->uc_mcontext.gregs[REG_RAX] = result;
+#elif defined(__i386__)
+    machine->uc_mcontext.gregs[REG_EAX] = static_cast<greg_t>(result);
+#elif defined(__aarch64__)
+    machine->uc_mcontext.regs[0] = static_cast<unsigned long long>(result);
+#else
+    (void)machine;
+    (void)result;
 #endif
 }
 
@@ -726,7 +752,24 @@ void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
         guestAddress = FaultingInstruction(context);
         siglongjmp(guestReturn, 1);
     }
-    const long status = FirstSystemCallArgument(context);
+    const TrappedArguments arguments = SystemCallArguments(context);
+    if (info->si_syscall == SYS_rt_sigaction) {
+        // A handler of the guest's signals set: let through, and set back
+        // once the call in progress returns.
+        if (settingOwnHandlers == 0) guestHandlersChanged = 1;
+        const long result = syscall(SYS_rt_sigaction, arguments.values[0], arguments.values[1], arguments.values[2],
+                                    arguments.values[3], static_cast<long>(passWords[0]),
+                                    static_cast<long>(passWords[1]));
+        SetSystemCallResult(context, result < 0 ? -errno : result);
+        return;
+    }
+#if defined(__i386__)
+    if (info->si_syscall == SYS_signal || info->si_syscall == SYS_sigaction) {
+        SetSystemCallResult(context, -EPERM);
+        return;
+    }
+#endif
+    const long status = arguments.values[0];
     if (inCall) {
         guestArmed = 0;
         guestEndStatus = status;
@@ -785,6 +828,11 @@ bool SetSimpleHandler(int signal, void (*handler)(int)) {
 }
 
 bool SetCrashHandlers() {
+    settingOwnHandlers = 1;
+    guestHandlersChanged = 0;
+    struct Done {
+        ~Done() { settingOwnHandlers = 0; }
+    } done;
     bool set = true;
     for (int signal : kCrashSignals) set = SetHandler(signal, OnGuestCrash) && set;
     if (processEndsGuarded) {
@@ -817,6 +865,105 @@ void CallArmed(void (*body)(void*), void* argument) {
     body(argument);
 }
 
+
+// A seccomp program written with named places to jump to: each jump names
+// the places its true and false ways go to, resolved once all are placed.
+class FilterProgram {
+public:
+    void Load(uint32_t offset) { Add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset), -1, -1); }
+    void Return(uint32_t action) { Add(BPF_STMT(BPF_RET | BPF_K, action), -1, -1); }
+    // Jumps to ifTrue or ifFalse (a place's number, or -1 for the next one).
+    void Jump(uint16_t test, uint32_t value, int ifTrue, int ifFalse) {
+        Add(BPF_JUMP(BPF_JMP | test | BPF_K, value, 0, 0), ifTrue, ifFalse);
+    }
+    void Place(int place) {
+        if (places_.size() <= static_cast<std::size_t>(place)) places_.resize(static_cast<std::size_t>(place) + 1);
+        places_[static_cast<std::size_t>(place)] = code_.size();
+    }
+    std::vector<sock_filter> Resolved() const {
+        std::vector<sock_filter> code = code_;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (targets_[i].first >= 0) code[i].jt = Offset(i, targets_[i].first);
+            if (targets_[i].second >= 0) code[i].jf = Offset(i, targets_[i].second);
+        }
+        return code;
+    }
+
+private:
+    void Add(sock_filter instruction, int ifTrue, int ifFalse) {
+        code_.push_back(instruction);
+        targets_.emplace_back(ifTrue, ifFalse);
+    }
+    uint8_t Offset(std::size_t from, int place) const {
+        return static_cast<uint8_t>(places_[static_cast<std::size_t>(place)] - from - 1);
+    }
+    std::vector<sock_filter> code_;
+    std::vector<std::pair<int, int>> targets_;
+    std::vector<std::size_t> places_;
+};
+
+// Where an argument's low word lies in seccomp_data (little-endian), and its high word.
+constexpr uint32_t LowWord(int argument) {
+    return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * static_cast<std::size_t>(argument));
+}
+constexpr uint32_t HighWord(int argument) { return LowWord(argument) + 4; }
+
+// Traps every exit and exit_group without the pass words in its second and
+// third arguments, every rt_sigaction that sets a handler of one of the
+// guest's signals without them in its fifth and sixth, and every system
+// call of another numbering than this processor's own.
+std::vector<sock_filter> EndsFilter() {
+    enum Place { kTrap, kExitCall, kSignalCall, kSetsOurs, kPassedIn4 };
+    FilterProgram filter;
+    filter.Load(offsetof(seccomp_data, arch));
+    filter.Jump(BPF_JEQ, kNativeArchitecture, -1, kTrap);
+    filter.Load(offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+    filter.Jump(BPF_JGE, 0x40000000u, kTrap, -1);  // the x32 numbering
+#endif
+#if defined(__i386__)
+    // The old calls that set a handler: the host makes none.
+    filter.Jump(BPF_JEQ, SYS_signal, kTrap, -1);
+    filter.Jump(BPF_JEQ, SYS_sigaction, kTrap, -1);
+#endif
+    filter.Jump(BPF_JEQ, SYS_exit_group, kExitCall, -1);
+    filter.Jump(BPF_JEQ, SYS_exit, kExitCall, -1);
+    filter.Jump(BPF_JEQ, SYS_rt_sigaction, kSignalCall, -1);
+    filter.Return(SECCOMP_RET_ALLOW);
+
+    filter.Place(kExitCall);
+    filter.Load(LowWord(1));
+    filter.Jump(BPF_JEQ, passWords[0], -1, kTrap);
+    filter.Load(LowWord(2));
+    filter.Jump(BPF_JEQ, passWords[1], -1, kTrap);
+    filter.Return(SECCOMP_RET_ALLOW);
+
+    filter.Place(kSignalCall);
+    filter.Load(LowWord(0));
+    for (int signal : kCrashSignals) filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
+    for (int signal : kEndingSignals) filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
+    filter.Jump(BPF_JEQ, SIGSYS, kSetsOurs, -1);
+    filter.Jump(BPF_JEQ, SIGXFSZ, kSetsOurs, -1);
+    filter.Return(SECCOMP_RET_ALLOW);
+    // Asking for the handler alone (a null action) is let through.
+    filter.Place(kSetsOurs);
+    filter.Load(LowWord(1));
+    filter.Jump(BPF_JEQ, 0, -1, kPassedIn4);
+    filter.Load(HighWord(1));
+    filter.Jump(BPF_JEQ, 0, -1, kPassedIn4);
+    filter.Return(SECCOMP_RET_ALLOW);
+    filter.Place(kPassedIn4);
+    filter.Load(LowWord(4));
+    filter.Jump(BPF_JEQ, passWords[0], -1, kTrap);
+    filter.Load(LowWord(5));
+    filter.Jump(BPF_JEQ, passWords[1], -1, kTrap);
+    filter.Return(SECCOMP_RET_ALLOW);
+
+    filter.Place(kTrap);
+    filter.Return(SECCOMP_RET_TRAP);
+    return filter.Resolved();
+}
+
 }  // namespace
 
 bool GuardProcessEnds(std::string* error) {
@@ -829,31 +976,8 @@ bool GuardProcessEnds(std::string* error) {
         *error = std::string("getrandom: ") + std::strerror(errno);
         return false;
     }
-    // The low words of the second and third arguments (little-endian).
-    constexpr uint32_t kSecond = offsetof(seccomp_data, args) + 8;
-    constexpr uint32_t kThird = offsetof(seccomp_data, args) + 16;
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNativeArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-#if defined(__x86_64__)
-        // The x32 numbering: the host makes no such call.
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 8, 0),
-#else
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0xffffffffu, 8, 0),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kSecond),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, passWords[0], 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kThird),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, passWords[1], 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
-    };
-    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    const std::vector<sock_filter> program = EndsFilter();
+    sock_fprog filter{static_cast<unsigned short>(program.size()), const_cast<sock_filter*>(program.data())};
     // The handler first: a trapped call with none set would end the process.
     if (!SetHandler(SIGSYS, OnTrappedCall)) {
         *error = std::string("sigaction: ") + std::strerror(errno);
@@ -870,7 +994,9 @@ bool GuardProcessEnds(std::string* error) {
 }
 
 void RestoreGuestHandlers() {
-    if (guestHandlersSet) SetCrashHandlers();
+    // Only a guest's change is seen, by the filter; without the filter the
+    // handlers are set again as RunGuest returns.
+    if (guestHandlersChanged != 0 && guestHandlersSet) SetCrashHandlers();
 }
 
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/, int /*exitStatus*/) {
