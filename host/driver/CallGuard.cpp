@@ -84,7 +84,7 @@ void WatchCalls(void* argument) {
         std::fflush(stderr);
         // The host's thread is inside the plug-in and cannot be unwound, so
         // nothing of the process is run down.
-        std::_Exit(limits.exitStatus);
+        vekHostPlatform::EndProcessNow(limits.exitStatus);
     }
 }
 

@@ -119,6 +119,11 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
 // the system refuses. Windows: nothing to do, true.
 bool GuardProcessEnds(std::string* error);
 
+// Ends the process at once with this status, running no exit handler and
+// passing the guard GuardProcessEnds set: the host's own way out while a
+// guest's call runs (a watchdog's).
+[[noreturn]] void EndProcessNow(int status);
+
 // Puts the guest handlers RunGuest set back, should a guest have replaced
 // any; nothing before RunGuest first ran. Called after each call into the
 // guest.

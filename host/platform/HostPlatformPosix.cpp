@@ -993,6 +993,13 @@ bool GuardProcessEnds(std::string* error) {
     return true;
 }
 
+void EndProcessNow(int status) {
+    if (processEndsGuarded)
+        syscall(SYS_exit_group, static_cast<long>(status), static_cast<long>(passWords[0]),
+                static_cast<long>(passWords[1]));
+    _exit(status);
+}
+
 void RestoreGuestHandlers() {
     // Only a guest's change is seen, by the filter; without the filter the
     // handlers are set again as RunGuest returns.

@@ -580,6 +580,8 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
 // does; a guest's own filter is beyond this side.
 bool GuardProcessEnds(std::string* /*error*/) { return true; }
 
+void EndProcessNow(int status) { std::_Exit(status); }
+
 void RestoreGuestHandlers() {}
 
 std::vector<ThreadInfo> ProcessThreads() {
