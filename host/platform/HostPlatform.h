@@ -192,9 +192,9 @@ struct ChildOutcome {
     KeptStream message;
     KeptStream standardOutput;
     KeptStream standardError;
-    // RunChild on POSIX only: once the child had ended, another process
-    // still held one of its streams open (a process the work started and
-    // left behind). It was killed with the rest of the child's group.
+    // RunChild on POSIX only: once the child had ended, a process the work
+    // started was still there, holding one of its streams open or in a
+    // session of its own. It was killed with the rest.
     bool leftProcessBehind = false;
 };
 
@@ -225,7 +225,10 @@ struct ChildRequest {
 // child is killed once timeoutMs have passed, and once it has ended every
 // process left in its group (its job) is killed and waited for: nothing it
 // started outlives it, and nothing waits for the streams such a process
-// still holds.
+// still holds. POSIX: the caller becomes a child subreaper, so that a
+// process the work started in a session of its own comes back to it and is
+// killed too; the child dies with the caller (PR_SET_PDEATHSIG), and a
+// child found stopped is killed.
 ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
 
 // True where the memory limit of a child cannot be set: a build under a

@@ -355,7 +355,10 @@ void CloseDescriptorsFrom(int first, int keep) {
 // own, its folder, its memory limit, its streams. Then the work, whose
 // message goes on its own pipe just before the child ends.
 [[noreturn]] void RunInChild(const ChildBody& body, const ChildRequest& request, int messageFd,
-                             int outFd, int errFd) {
+                             int outFd, int errFd, pid_t parent) {
+    // Nothing outlives a validator that was killed: the check goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(126);
     setsid();
     if (!request.workingFolder.empty() && chdir(request.workingFolder.c_str()) != 0) {
         WriteAll(errFd, "cannot enter " + request.workingFolder + ": " + std::strerror(errno) + "\n");
@@ -400,14 +403,70 @@ void CloseDescriptorsFrom(int first, int keep) {
 
 // True once the child has ended; it is left a zombie (WNOWAIT), so that
 // its process group cannot be taken by another process before it is killed.
-bool HasEnded(pid_t child) {
+// A child found stopped is killed, and the signal that stopped it kept in
+// *stoppedBy: nobody would go on with it.
+bool HasEnded(pid_t child, int* stoppedBy) {
     siginfo_t info{};
     for (;;) {
         info.si_pid = 0;
-        const int done = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        const int done = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0 && info.si_pid == child && info.si_code == CLD_STOPPED) {
+            if (*stoppedBy == 0) *stoppedBy = info.si_status;
+            kill(child, SIGKILL);
+            // The stop is consumed, so that the next look sees the end.
+            siginfo_t consumed{};
+            waitid(P_PID, static_cast<id_t>(child), &consumed, WSTOPPED | WNOHANG);
+            return false;
+        }
         return done < 0 || info.si_pid == child;
     }
+}
+
+// This process's children but one, from /proc: with the validator a child
+// subreaper, every process a check left behind becomes one as its parent ends.
+std::vector<pid_t> ChildrenBut(pid_t excluded) {
+    std::vector<pid_t> children;
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return children;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+        if (pid == excluded) continue;
+        const int fd = open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char line[512];
+        const ssize_t got = read(fd, line, sizeof line - 1);
+        close(fd);
+        if (got <= 0) continue;
+        line[got] = '\0';
+        // pid (name) state parent ...: the name may hold anything, so from its last ')'.
+        const char* end = std::strrchr(line, ')');
+        char state = 0;
+        long parent = 0;
+        if (end != nullptr && std::sscanf(end + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+            children.push_back(pid);
+    }
+    closedir(proc);
+    return children;
+}
+
+// Kills and reaps every process the check left behind, in whatever session
+// it moved to; their own children come to this process in turn. True when
+// there was one.
+bool KillLeftBehind(pid_t child) {
+    bool found = false;
+    for (int round = 0; round < 1000; ++round) {
+        const std::vector<pid_t> left = ChildrenBut(child);
+        if (left.empty()) break;
+        found = true;
+        for (pid_t pid : left) kill(pid, SIGKILL);
+        for (pid_t pid : left)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    return found;
 }
 
 }  // namespace
@@ -426,6 +485,10 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
         CloseBoth(errPipe);
         return outcome;
     }
+    // What the check leaves behind comes back to this process, wherever it
+    // went, to be killed.
+    static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+    const pid_t parent = getpid();
     std::fflush(nullptr);
     const Clock::time_point started = Clock::now();
     const Clock::time_point deadline = DeadlineAfter(request.timeoutMs);
@@ -441,7 +504,7 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
         close(messagePipe[0]);
         close(outPipe[0]);
         close(errPipe[0]);
-        RunInChild(body, request, messagePipe[1], outPipe[1], errPipe[1]);
+        RunInChild(body, request, messagePipe[1], outPipe[1], errPipe[1], parent);
     }
     for (int* writeEnd : {&messagePipe[1], &outPipe[1], &errPipe[1]}) {
         close(*writeEnd);
@@ -457,8 +520,9 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     // the end of its streams, which a process it started may hold.
     bool ended = false;
     bool timedOut = false;
+    int stoppedBy = 0;
     for (;;) {
-        if (HasEnded(child)) {
+        if (HasEnded(child, &stoppedBy)) {
             ended = true;
             break;
         }
@@ -479,6 +543,7 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     // The child is not waited for yet: its group is its own until then.
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    if (subreaper) outcome.leftProcessBehind |= KillLeftBehind(child);
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -491,6 +556,11 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     if (timedOut) {
         outcome.end = ChildOutcome::End::kTimedOut;
         outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
+    } else if (stoppedBy != 0) {
+        outcome.end = ChildOutcome::End::kKilled;
+        outcome.signal = stoppedBy;
+        outcome.how = "stopped by signal " + vekHost::IntText(stoppedBy) + " (" + SignalName(stoppedBy) +
+                      "), and killed";
     } else if (WIFSIGNALED(status)) {
         outcome.end = ChildOutcome::End::kKilled;
         outcome.signal = WTERMSIG(status);
