@@ -8,6 +8,7 @@
 #include <linux/seccomp.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -338,24 +339,97 @@ bool WriteChildMessage(const std::string& text) {
 
 namespace {
 
-// Closes every descriptor from first on but keep.
-void CloseDescriptorsFrom(int first, int keep) {
+// Closes every descriptor from first on but the two kept.
+void CloseDescriptorsFrom(int first, int keepA, int keepB) {
+    const int low = std::min(keepA, keepB);
+    const int high = std::max(keepA, keepB);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    if ((keep <= first || close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0) == 0) &&
-        close_range(static_cast<unsigned>(keep < first ? first : keep + 1), ~0u, 0) == 0)
-        return;
+    bool closed = true;
+    int from = first;
+    for (int keep : {low, high}) {
+        if (keep < from) continue;
+        if (keep > from) closed = close_range(static_cast<unsigned>(from), static_cast<unsigned>(keep - 1), 0) == 0 && closed;
+        from = keep + 1;
+    }
+    if (close_range(static_cast<unsigned>(from), ~0u, 0) == 0 && closed) return;
 #endif
     long last = sysconf(_SC_OPEN_MAX);
     if (last < 0 || last > 65536) last = 65536;
     for (int fd = first; fd < last; ++fd)
-        if (fd != keep) close(fd);
+        if (fd != low && fd != high) close(fd);
+}
+
+void WriteNumberFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    WriteAll(fd, text);
+    close(fd);
+}
+
+// Moves the process's next child into a PID namespace of its own: by
+// itself where the process may (CAP_SYS_ADMIN), else with a user namespace
+// of its own that maps this user to itself. False where the kernel allows
+// neither.
+bool NextChildInOwnPidNamespace() {
+    if (unshare(CLONE_NEWPID) == 0) return true;
+    const std::string user = vekHost::UnsignedText(getuid());
+    const std::string group = vekHost::UnsignedText(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return false;
+    WriteNumberFile("/proc/self/setgroups", "deny");
+    WriteNumberFile("/proc/self/uid_map", user + " " + user + " 1");
+    WriteNumberFile("/proc/self/gid_map", group + " " + group + " 1");
+    return true;
+}
+
+// In the first process of a namespace, once the work is done: every other
+// process of the namespace killed and reaped. True when there was one.
+bool EndTheNamespace() {
+    bool found = false;
+    for (;;) {
+        siginfo_t info{};
+        info.si_pid = 0;
+        const int done = waitid(P_ALL, 0, &info, WEXITED | WNOHANG);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return found;  // no child left
+        if (info.si_pid != 0) continue;  // an ended one, reaped
+        found = true;
+        kill(-1, SIGKILL);
+        while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR) {
+        }
+        return found;
+    }
+}
+
+// The process between the validator and a namespace's first: it waits for
+// that process and ends as it ended. A stop could only come from outside
+// the namespace; it is ended as well.
+[[noreturn]] void EndAsNamespaceEnds(pid_t first) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(first, &status, WUNTRACED);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) _exit(126);
+        if (WIFSTOPPED(status)) {
+            kill(first, SIGKILL);
+            continue;
+        }
+        break;
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    const int signal = WTERMSIG(status);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    kill(getpid(), signal);
+    _exit(128 + signal);
 }
 
 // The forked child, before the work: a session and process group of its
 // own, its folder, its memory limit, its streams. Then the work, whose
 // message goes on its own pipe just before the child ends.
 [[noreturn]] void RunInChild(const ChildBody& body, const ChildRequest& request, int messageFd,
-                             int outFd, int errFd, pid_t parent) {
+                             int outFd, int errFd, int markFd, pid_t parent) {
     // Nothing outlives a validator that was killed: the check goes with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
@@ -382,7 +456,25 @@ void CloseDescriptorsFrom(int first, int keep) {
     }
     // Nothing else this process was handed reaches the work: a file or
     // pipe of whoever started it is not the work's to write to.
-    CloseDescriptorsFrom(3, messageFd);
+    CloseDescriptorsFrom(3, messageFd, markFd);
+    // The work in a PID namespace of its own where the kernel allows one:
+    // it sees neither the validator nor any process outside, and whatever
+    // it starts ends with the namespace.
+    bool ownNamespace = NextChildInOwnPidNamespace();
+    if (ownNamespace) {
+        const pid_t first = fork();
+        if (first > 0) {
+            close(messageFd);
+            close(markFd);
+            EndAsNamespaceEnds(first);
+        }
+        if (first == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // A group of its own: a signal the work sends its group stays in the namespace.
+            setsid();
+        }
+        ownNamespace = first == 0;
+    }
     std::string message;
     int code = 1;
     try {
@@ -396,6 +488,8 @@ void CloseDescriptorsFrom(int first, int keep) {
     }
     WriteAll(messageFd, message);
     close(messageFd);
+    if (ownNamespace && EndTheNamespace()) WriteAll(markFd, "left");
+    close(markFd);
     // _exit: no exit handlers and no second flush of buffers copied from
     // the parent.
     _exit(code);
@@ -476,13 +570,16 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     int messagePipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
+    // The namespace's first process tells on it what it had to kill.
+    int markPipe[2] = {-1, -1};
     // Every end close-on-exec: a program the work starts inherits none.
     if (pipe2(messagePipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
-        pipe2(errPipe, O_CLOEXEC) != 0) {
+        pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(markPipe, O_CLOEXEC) != 0) {
         outcome.how = std::string("pipe: ") + std::strerror(errno);
         CloseBoth(messagePipe);
         CloseBoth(outPipe);
         CloseBoth(errPipe);
+        CloseBoth(markPipe);
         return outcome;
     }
     // What the check leaves behind comes back to this process, wherever it
@@ -498,15 +595,17 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
         CloseBoth(messagePipe);
         CloseBoth(outPipe);
         CloseBoth(errPipe);
+        CloseBoth(markPipe);
         return outcome;
     }
     if (child == 0) {
         close(messagePipe[0]);
         close(outPipe[0]);
         close(errPipe[0]);
-        RunInChild(body, request, messagePipe[1], outPipe[1], errPipe[1], parent);
+        close(markPipe[0]);
+        RunInChild(body, request, messagePipe[1], outPipe[1], errPipe[1], markPipe[1], parent);
     }
-    for (int* writeEnd : {&messagePipe[1], &outPipe[1], &errPipe[1]}) {
+    for (int* writeEnd : {&messagePipe[1], &outPipe[1], &errPipe[1], &markPipe[1]}) {
         close(*writeEnd);
         *writeEnd = -1;
     }
@@ -543,15 +642,27 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     // The child is not waited for yet: its group is its own until then.
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
-    if (subreaper) outcome.leftProcessBehind |= KillLeftBehind(child);
+    // Killed here, the child leaves its namespace's first process behind,
+    // which is the host's own: what is left then is killed but not told.
+    const bool leftBehind = subreaper && KillLeftBehind(child);
+    if (ended && stoppedBy == 0) outcome.leftProcessBehind |= leftBehind;
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     ReadKept(&pipes, request.keptBytes, 0);
+    // The mark comes last: what the work wrote before it (the pipe is an
+    // open descriptor of the work's too) is no mark.
+    std::string marks;
+    fcntl(markPipe[0], F_SETFL, fcntl(markPipe[0], F_GETFL) | O_NONBLOCK);
+    char markBytes[256];
+    for (ssize_t got; (got = read(markPipe[0], markBytes, sizeof markBytes)) > 0 || (got < 0 && errno == EINTR);)
+        if (got > 0) marks.append(markBytes, static_cast<std::size_t>(got));
+    outcome.leftProcessBehind |= marks.size() >= 4 && marks.compare(marks.size() - 4, 4, "left") == 0;
     CloseBoth(messagePipe);
     CloseBoth(outPipe);
     CloseBoth(errPipe);
+    CloseBoth(markPipe);
 
     if (timedOut) {
         outcome.end = ChildOutcome::End::kTimedOut;

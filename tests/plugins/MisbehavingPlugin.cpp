@@ -61,6 +61,25 @@
 
 namespace {
 
+// "pid process-group" as the system outside any PID namespace numbers them:
+// /proc/self/stat gives the numbers of the namespace /proc was mounted in.
+[[maybe_unused]] int OuterNumbers(char* line, size_t size) {
+    const int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/stat", O_RDONLY | O_CLOEXEC));
+    if (fd < 0) return -1;
+    char stat[512];
+    const ssize_t got = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (got <= 0) return -1;
+    stat[got] = '\0';
+    long pid = 0, parent = 0, group = 0;
+    char state = 0;
+    const char* name = strrchr(stat, ')');
+    if (sscanf(stat, "%ld", &pid) != 1 || name == nullptr ||
+        sscanf(name + 1, " %c %ld %ld", &state, &parent, &group) != 3)
+        return -1;
+    return snprintf(line, size, "%ld %ld\n", pid, group);
+}
+
 [[maybe_unused]] void Record() {
     const char* path = getenv("VEK_MISBEHAVIOUR_RECORD");
     if (path == nullptr || *path == '\0') return;
@@ -71,8 +90,7 @@ namespace {
         syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (fd < 0) return;
     char line[64];
-    const int length = snprintf(line, sizeof line, "%ld %ld\n", static_cast<long>(getpid()),
-                                static_cast<long>(getpgrp()));
+    const int length = OuterNumbers(line, sizeof line);
     if (length > 0) (void)!write(fd, line, static_cast<size_t>(length));
     close(fd);
 }
