@@ -231,6 +231,14 @@ struct ChildRequest {
 // child found stopped is killed.
 ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
 
+// Starts a guard of this process: a small process that, once this one has
+// ended however it ended (killed included), removes the folder
+// removeOnEnd, and that continues this process when another process
+// stopped it (SIGSTOP) while the guard itself runs on, as it does not in a
+// stop of the terminal's whole job. POSIX: a forked child, which RunChild
+// leaves alone. Windows: none; false, with the reason.
+bool StartProcessGuard(const std::string& removeOnEnd, std::string* error);
+
 // True where the memory limit of a child cannot be set: a build under a
 // sanitizer, whose shadow memory takes terabytes of address space.
 bool MemoryLimitIgnored();

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,6 +518,9 @@ bool HasEnded(pid_t child, int* stoppedBy) {
     }
 }
 
+// The guard StartProcessGuard started: a child that is no check's.
+pid_t processGuard = 0;
+
 // This process's children but one, from /proc: with the validator a child
 // subreaper, every process a check left behind becomes one as its parent ends.
 std::vector<pid_t> ChildrenBut(pid_t excluded) {
@@ -527,7 +531,7 @@ std::vector<pid_t> ChildrenBut(pid_t excluded) {
     while (const dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
-        if (pid == excluded) continue;
+        if (pid == excluded || pid == processGuard) continue;
         const int fd = open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         char line[512];
@@ -564,6 +568,82 @@ bool KillLeftBehind(pid_t child) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state letter of /proc/PID/stat: 'T' stopped, 'R', 'S', ...; 0 when gone.
+char ProcessState(pid_t pid) {
+    const int fd = open(("/proc/" + vekHost::IntText(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char line[512];
+    const ssize_t got = read(fd, line, sizeof line - 1);
+    close(fd);
+    if (got <= 0) return 0;
+    line[got] = '\0';
+    const char* end = std::strrchr(line, ')');
+    return end != nullptr && end[1] == ' ' ? end[2] : 0;
+}
+
+// The guard's life: watches its parent until it ends, then removes the folder.
+[[noreturn]] void GuardProcess(pid_t guarded, int endFd, const std::string& removeOnEnd) {
+    // Longer than a stop of the whole job takes to reach the guard too.
+    constexpr int kStopNoticedMs = 100;
+    constexpr int kLookMs = 20;
+    int stoppedFor = 0;
+    for (;;) {
+        pollfd end{endFd, POLLIN, 0};
+        const int ready = poll(&end, 1, kLookMs);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) break;  // end of file: the guarded process has ended
+        if (ProcessState(guarded) != 'T') {
+            stoppedFor = 0;
+            continue;
+        }
+        stoppedFor += kLookMs;
+        if (stoppedFor >= kStopNoticedMs) {
+            kill(guarded, SIGCONT);
+            stoppedFor = 0;
+        }
+    }
+    std::error_code ignored;
+    if (!removeOnEnd.empty()) std::filesystem::remove_all(removeOnEnd, ignored);
+    _exit(0);
+}
+
+}  // namespace
+
+bool StartProcessGuard(const std::string& removeOnEnd, std::string* error) {
+    if (processGuard != 0) {
+        *error = "a guard runs already";
+        return false;
+    }
+    int endPipe[2] = {-1, -1};
+    if (pipe2(endPipe, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t guarded = getpid();
+    std::fflush(nullptr);
+    const pid_t guard = fork();
+    if (guard < 0) {
+        *error = std::string("fork: ") + std::strerror(errno);
+        CloseBoth(endPipe);
+        return false;
+    }
+    if (guard == 0) {
+        // Out of the way of the terminal's interrupt, which is the guarded
+        // process's to take; nothing of it held but the pipe.
+        signal(SIGINT, SIG_IGN);
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        CloseDescriptorsFrom(0, endPipe[0], endPipe[0]);
+        GuardProcess(guarded, endPipe[0], removeOnEnd);
+    }
+    close(endPipe[0]);
+    // The write end stays open, close-on-exec, for this process's life.
+    processGuard = guard;
+    return true;
+}
 
 ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     ChildOutcome outcome;

@@ -576,6 +576,11 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     return GuestEnd{};
 }
 
+bool StartProcessGuard(const std::string& /*removeOnEnd*/, std::string* error) {
+    *error = "no process guard on Windows";
+    return false;
+}
+
 // The unhandled-exception filter and the exit hook hold whatever a guest
 // does; a guest's own filter is beyond this side.
 bool GuardProcessEnds(std::string* /*error*/) { return true; }

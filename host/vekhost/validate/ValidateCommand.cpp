@@ -299,6 +299,11 @@ int Validate(const ValidateOptions& options) {
         std::fputs("validate: cannot make a scratch folder\n", stderr);
         return kExitNotRun;
     }
+    // Killed, validate still leaves no scratch root behind, and a check
+    // that stops validate does not stop it for long. Where no guard can
+    // start (Windows), validate removes the root as it ends.
+    std::string unguarded;
+    vekHostPlatform::StartProcessGuard(root, &unguarded);
     if (!options.json) {
         Print("validate " + pluginPath + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
