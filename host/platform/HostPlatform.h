@@ -231,6 +231,17 @@ struct ChildRequest {
 // child found stopped is killed.
 ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
 
+// From now on SIGTERM, SIGINT and SIGHUP end no process at once: RunChild
+// then ends the child it waits for, with whatever that left behind, and
+// returns kNotStarted, how "stopped by signal 15 (SIGTERM)"; the caller
+// asks StopRequested and ends with EndAsStopped. Only for a caller that
+// runs no guest code of its own, which could otherwise never be stopped.
+void HoldStopSignals();
+// The stop signal held since, or 0.
+int StopRequested();
+// Ends the process as the signal would have.
+[[noreturn]] void EndAsStopped(int signal);
+
 // Starts a guard of this process: a small process that, once this one has
 // ended however it ended (killed included), removes the folder
 // removeOnEnd, and that continues this process when another process

@@ -129,6 +129,7 @@ const char* SignalName(int signal) {
     case SIGTRAP: return "SIGTRAP";
     case SIGPIPE: return "SIGPIPE";
     case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
     case SIGALRM: return "SIGALRM";
     case SIGXFSZ: return "SIGXFSZ";
     case SIGSYS: return "SIGSYS";
@@ -571,6 +572,36 @@ bool KillLeftBehind(pid_t child) {
 
 namespace {
 
+volatile sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) {
+    if (stopSignal == 0) stopSignal = signal;
+}
+
+}  // namespace
+
+void HoldStopSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int StopRequested() { return stopSignal; }
+
+void EndAsStopped(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+namespace {
+
 // The state letter of /proc/PID/stat: 'T' stopped, 'R', 'S', ...; 0 when gone.
 char ProcessState(pid_t pid) {
     const int fd = open(("/proc/" + vekHost::IntText(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
@@ -710,6 +741,7 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
             timedOut = true;
             break;
         }
+        if (stopSignal != 0) break;
         ReadKept(&pipes, request.keptBytes, left < 0 || left > 20 ? 20 : left);
     }
     // What the child wrote before it ended is in the pipes now; a stream
@@ -744,7 +776,10 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     CloseBoth(errPipe);
     CloseBoth(markPipe);
 
-    if (timedOut) {
+    if (!ended && !timedOut) {
+        outcome.end = ChildOutcome::End::kNotStarted;
+        outcome.how = "stopped by signal " + vekHost::IntText(stopSignal) + " (" + SignalName(stopSignal) + ")";
+    } else if (timedOut) {
         outcome.end = ChildOutcome::End::kTimedOut;
         outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
     } else if (stoppedBy != 0) {

@@ -576,6 +576,11 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     return GuestEnd{};
 }
 
+// A console's Ctrl+C ends the process at once, as before.
+void HoldStopSignals() {}
+int StopRequested() { return 0; }
+void EndAsStopped(int signal) { std::_Exit(128 + signal); }
+
 bool StartProcessGuard(const std::string& /*removeOnEnd*/, std::string* error) {
     *error = "no process guard on Windows";
     return false;

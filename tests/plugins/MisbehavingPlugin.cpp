@@ -31,6 +31,7 @@
 //   stop_parent        its factory stops its parent process with SIGSTOP
 //   setsid_linger      its factory starts 3 processes in sessions of their
 //                      own, which close their descriptors and sleep 300 s
+//   setsid_hang        the same, and then its factory sleeps 300 s
 //   reset_handlers     its Create gives SIGSEGV its default action back, and
 //                      its event routine writes through a null pointer
 //   thread_linger      its Create starts a thread that runs on for ever
@@ -238,7 +239,7 @@ void Misbehave() {
     close(STDOUT_FILENO);
 #elif defined(VEK_MISBEHAVIOUR_stop_parent)
     kill(getppid(), SIGSTOP);
-#elif defined(VEK_MISBEHAVIOUR_setsid_linger)
+#elif defined(VEK_MISBEHAVIOUR_setsid_linger) || defined(VEK_MISBEHAVIOUR_setsid_hang)
     for (int started = 0; started < 3; ++started) {
         if (fork() != 0) continue;
         setsid();
@@ -247,6 +248,9 @@ void Misbehave() {
         sleep(300);
         _exit(0);
     }
+#  if defined(VEK_MISBEHAVIOUR_setsid_hang)
+    sleep(300);
+#  endif
 #elif defined(VEK_MISBEHAVIOUR_underscore_exit) || defined(VEK_MISBEHAVIOUR_exit_group) ||                \
     defined(VEK_MISBEHAVIOUR_abort_create) || defined(VEK_MISBEHAVIOUR_stack_overflow) ||                 \
     defined(VEK_MISBEHAVIOUR_fork_both) || defined(VEK_MISBEHAVIOUR_dup2_report) ||                       \

@@ -304,6 +304,9 @@ int Validate(const ValidateOptions& options) {
     // start (Windows), validate removes the root as it ends.
     std::string unguarded;
     vekHostPlatform::StartProcessGuard(root, &unguarded);
+    // A stop asked for between checks ends the check in progress and what it
+    // left behind first; in this process a check could not be stopped so.
+    if (!options.inProcess) vekHostPlatform::HoldStopSignals();
     if (!options.json) {
         Print("validate " + pluginPath + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
@@ -388,6 +391,12 @@ int Validate(const ValidateOptions& options) {
                     KeepScratch(context.scratchFolder, options.keepFolder,
                                 repeated ? check.name + ("-" + IntText(round)) : std::string(check.name), &result);
                 }
+            }
+            if (const int stop = vekHostPlatform::StopRequested()) {
+                progress.Clear();
+                std::error_code ignored;
+                std::filesystem::remove_all(root, ignored);
+                vekHostPlatform::EndAsStopped(stop);
             }
             progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
