@@ -65,6 +65,33 @@ bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error
 // Suspends the calling thread for about this many milliseconds.
 void SleepMilliseconds(int milliseconds);
 
+// ---- a watcher outside the process ------------------------------------------
+
+// Zeroed memory that a watcher WatchFromOutside starts later sees as this
+// process writes it; null with the reason where there is none.
+void* SharedMemory(std::size_t bytes, std::string* error);
+
+struct OutsideWatcher {
+    int periodMs = 100;
+    // In the watcher, every period while this process runs or is stopped:
+    // true when it is to be ended, having said why; the watcher kills it and
+    // ends with *status.
+    bool (*overdue)(void* context, int* status) = nullptr;
+    // In the watcher, once this process has ended by itself with status
+    // (128 + the signal when one ended it): the status the watcher ends
+    // with, having said what it must.
+    int (*ended)(void* context, int status) = nullptr;
+    void* context = nullptr;
+};
+
+// Watches this process from another, which neither a stop nor anything
+// inside this process can stop. POSIX: forks; the parent becomes the
+// watcher, which passes SIGTERM, SIGINT, SIGHUP and SIGALRM on and never
+// returns, and this process goes on as its child, killed should the
+// watcher die (PR_SET_PDEATHSIG): its process number changes. False with
+// the reason where it cannot (Windows: always), nothing changed.
+bool WatchFromOutside(const OutsideWatcher& watcher, std::string* error);
+
 // ---- the host's own output ----------------------------------------------------
 
 // Copies standard output to a descriptor of its own, which no program the

@@ -572,6 +572,67 @@ bool KillLeftBehind(pid_t child) {
 
 namespace {
 
+volatile pid_t watchedProcess = 0;
+
+void PassOn(int signal) {
+    if (watchedProcess > 0) kill(watchedProcess, signal);
+}
+
+}  // namespace
+
+void* SharedMemory(std::size_t bytes, std::string* error) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) return memory;
+    *error = std::string("mmap: ") + std::strerror(errno);
+    return nullptr;
+}
+
+bool WatchFromOutside(const OutsideWatcher& watcher, std::string* error) {
+    const pid_t watcherProcess = getpid();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        *error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != watcherProcess) _exit(2);
+        return true;
+    }
+    watchedProcess = child;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) {
+        struct sigaction action {};
+        action.sa_handler = PassOn;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            const int end = watcher.ended(watcher.context, code);
+            std::fflush(nullptr);
+            // Ended by a signal and nothing to add: ended so here too.
+            if (WIFSIGNALED(status) && end == code) EndAsStopped(WTERMSIG(status));
+            _exit(end);
+        }
+        if (done < 0 && errno != EINTR) _exit(2);
+        int overdueStatus = 0;
+        if (watcher.overdue(watcher.context, &overdueStatus)) {
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::fflush(nullptr);
+            _exit(overdueStatus);
+        }
+        SleepMilliseconds(watcher.periodMs);
+    }
+}
+
+namespace {
+
 volatile sig_atomic_t stopSignal = 0;
 
 void OnStopSignal(int signal) {

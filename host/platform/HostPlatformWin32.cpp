@@ -576,6 +576,16 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     return GuestEnd{};
 }
 
+void* SharedMemory(std::size_t /*bytes*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return nullptr;
+}
+
+bool WatchFromOutside(const OutsideWatcher& /*watcher*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return false;
+}
+
 // A console's Ctrl+C ends the process at once, as before.
 void HoldStopSignals() {}
 int StopRequested() { return 0; }

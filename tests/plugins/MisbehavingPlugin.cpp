@@ -35,6 +35,7 @@
 //   reset_handlers     its Create gives SIGSEGV its default action back, and
 //                      its event routine writes through a null pointer
 //   thread_linger      its Create starts a thread that runs on for ever
+//   kill_self          its Create sends its own process SIGKILL
 //   term_self          its Create sends its own process SIGTERM
 //   alarm_self         its Create sends its own process SIGALRM
 //   file_limit         its Create limits the size of a file written to
@@ -164,6 +165,8 @@ void MisbehaveInCreate() {
 #elif defined(VEK_MISBEHAVIOUR_thread_linger)
     pthread_t thread;
     if (pthread_create(&thread, nullptr, Linger, nullptr) == 0) pthread_detach(thread);
+#elif defined(VEK_MISBEHAVIOUR_kill_self)
+    raise(SIGKILL);
 #elif defined(VEK_MISBEHAVIOUR_term_self)
     raise(SIGTERM);
 #elif defined(VEK_MISBEHAVIOUR_alarm_self)
@@ -256,6 +259,7 @@ void Misbehave() {
     defined(VEK_MISBEHAVIOUR_fork_both) || defined(VEK_MISBEHAVIOUR_dup2_report) ||                       \
     defined(VEK_MISBEHAVIOUR_stop_self) || defined(VEK_MISBEHAVIOUR_reset_handlers) ||                    \
     defined(VEK_MISBEHAVIOUR_thread_linger) || defined(VEK_MISBEHAVIOUR_term_self) ||                     \
+    defined(VEK_MISBEHAVIOUR_kill_self) ||                                                                \
     defined(VEK_MISBEHAVIOUR_alarm_self) || defined(VEK_MISBEHAVIOUR_file_limit)
     // In the class's Create, above.
 #else

@@ -238,11 +238,14 @@ bool Publish(const RunOptions& options, const MapParseResult& map, std::string_v
     std::FILE* report = reportStream.stream;
     // A second process the plug-in forked writes nothing, not even the plan.
     if (vekHostPlatform::CurrentProcessId() != reportStream.owner) return false;
-    if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
-        record->problems.push_back("cannot write the plan " + options.svgPath);
-    if (!options.htmlPath.empty() &&
-        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
-        record->problems.push_back("cannot write the page " + options.htmlPath);
+    {
+        const vekDriver::TimedStep step("drawing the plan and the page");
+        if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
+            record->problems.push_back("cannot write the plan " + options.svgPath);
+        if (!options.htmlPath.empty() &&
+            !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+            record->problems.push_back("cannot write the page " + options.htmlPath);
+    }
     if (!ReportStillOurs(reportStream)) return false;
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
@@ -484,10 +487,15 @@ bool AnchorOutputs(RunOptions* options, std::string* autosavePath, std::string* 
 
 int RunCommand(const RunOptions& given) {
     vekWatch::SetEnabled(!given.noWatch);
+    std::string error;
+    // First: the watcher outside this process takes its number.
+    if (given.timeoutMs > 0 && !vekDriver::StartCallWatcher(given.timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
+        PrintError("vekhost: cannot keep --timeout-ms: " + error);
+        return kExitNotRun;
+    }
     // The report's own stream, taken before the plug-in is loaded: what the
     // plug-in prints goes to stderr, and its closing standard output
     // cannot take the report with it.
-    std::string error;
     std::FILE* report = vekHostPlatform::KeepStandardOutputAside(&error);
     if (report == nullptr) {
         PrintError("vekhost: " + error);
@@ -527,18 +535,14 @@ int RunCommand(const RunOptions& given) {
     record.className = options.className;
     record.autosavePath = autosavePath;
     record.frames = options.frames;
-    if (options.timeoutMs > 0) {
-        if (!vekDriver::StartCallWatchdog(options.timeoutMs, kExitNotRun, &error)) {
-            PrintError("vekhost: cannot keep --timeout-ms: " + error);
-            std::fclose(report);
-            return kExitNotRun;
-        }
-    }
     if (!RunClass(options, &inputs, &record)) {
         std::fclose(report);
         return kExitNotRun;
     }
-    CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
+    {
+        const vekDriver::TimedStep step("building the plan");
+        CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
+    }
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
     // map is moved out, not assigned over: a string assigned an empty one
