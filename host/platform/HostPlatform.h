@@ -143,7 +143,8 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
 // POSIX: a seccomp filter traps those system calls; the process keeps it
 // for its life and every program it starts inherits it, so only a process
 // that starts no other program may ask for it. False with the reason where
-// the system refuses. Windows: nothing to do, true.
+// the system refuses. Nothing under a sanitizer, whose leak check the
+// filter would break. Windows: nothing to do, true.
 bool GuardProcessEnds(std::string* error);
 
 // Ends the process at once with this status, running no exit handler and

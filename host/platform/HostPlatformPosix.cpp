@@ -297,7 +297,11 @@ void CloseBoth(int (&fds)[2]) {
 
 }  // namespace
 
-bool MemoryLimitIgnored() {
+namespace {
+
+// A build under a sanitizer, which takes terabytes of address space for
+// its shadow memory and runs its leak check from a tracer of its own.
+bool UnderSanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
@@ -311,6 +315,10 @@ bool MemoryLimitIgnored() {
     return false;
 #endif
 }
+
+}  // namespace
+
+bool MemoryLimitIgnored() { return UnderSanitizer(); }
 
 bool TakeChildInput(std::string* input) {
     // Read a byte at a time: nothing past the line is taken from the pipe.
@@ -1325,6 +1333,11 @@ std::vector<sock_filter> EndsFilter() {
 
 bool GuardProcessEnds(std::string* error) {
     if (processEndsGuarded) return true;
+    // The leak check's tracer blocks every signal and sets handlers of its
+    // own: a call the filter trapped there would kill it, and the check
+    // would wait for it for ever. The sanitizer takes such an end for its
+    // own report anyway.
+    if (UnderSanitizer()) return true;
     if (kNativeArchitecture == 0) {
         *error = "no seccomp filter is written for this processor";
         return false;
