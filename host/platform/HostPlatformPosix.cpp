@@ -410,10 +410,57 @@ bool EndTheNamespace() {
     }
 }
 
+// What the namespace's first process tells the process outside it of the
+// work's end: its wait status, the signal that stopped it (it was then
+// killed), and whether other processes were left.
+struct WorkEnd {
+    int32_t status = 0;
+    int32_t stoppedBy = 0;
+    int32_t leftBehind = 0;
+};
+
+// The namespace's first process, which signals from inside the namespace
+// cannot reach: it waits for the work, its child, reaping whatever else
+// ends meanwhile, kills a work found stopped, then ends the namespace and
+// tells.
+[[noreturn]] void RunNamespace(pid_t work, int tellFd) {
+    WorkEnd end;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, WUNTRACED | __WALL);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) break;
+        if (done != work) continue;
+        if (WIFSTOPPED(status)) {
+            if (end.stoppedBy == 0) end.stoppedBy = WSTOPSIG(status);
+            kill(work, SIGKILL);
+            continue;
+        }
+        end.status = status;
+        break;
+    }
+    end.leftBehind = EndTheNamespace() ? 1 : 0;
+    WriteAll(tellFd, std::string(reinterpret_cast<const char*>(&end), sizeof end));
+    _exit(0);
+}
+
+// Ends the process as a wait status says its child ended.
+[[noreturn]] void EndAs(int status) {
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    kill(getpid(), signal);
+    _exit(128 + signal);
+}
+
 // The process between the validator and a namespace's first: it waits for
-// that process and ends as it ended. A stop could only come from outside
+// that process, passes on what it told ("left", "stopped N" on the mark
+// pipe), and ends as the work ended. A stop could only come from outside
 // the namespace; it is ended as well.
-[[noreturn]] void EndAsNamespaceEnds(pid_t first) {
+[[noreturn]] void EndAsNamespaceEnds(pid_t first, int tellFd, int markFd) {
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(first, &status, WUNTRACED);
@@ -425,14 +472,20 @@ bool EndTheNamespace() {
         }
         break;
     }
-    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-    const int signal = WTERMSIG(status);
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    kill(getpid(), signal);
-    _exit(128 + signal);
+    WorkEnd end;
+    std::size_t got = 0;
+    while (got < sizeof end) {
+        const ssize_t part = read(tellFd, reinterpret_cast<char*>(&end) + got, sizeof end - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    // Killed before it could tell: ended as it was.
+    if (got < sizeof end) EndAs(status);
+    if (end.leftBehind != 0) WriteAll(markFd, "left\n");
+    if (end.stoppedBy != 0) WriteAll(markFd, "stopped " + vekHost::IntText(end.stoppedBy) + "\n");
+    close(markFd);
+    EndAs(end.status);
 }
 
 // The forked child, before the work: a session and process group of its
@@ -469,22 +522,35 @@ bool EndTheNamespace() {
     CloseDescriptorsFrom(3, messageFd, markFd);
     // The work in a PID namespace of its own where the kernel allows one:
     // it sees neither the validator nor any process outside, and whatever
-    // it starts ends with the namespace.
-    bool ownNamespace = NextChildInOwnPidNamespace();
-    if (ownNamespace) {
+    // it starts ends with the namespace. The namespace's first process
+    // only waits: signals sent inside the namespace cannot end it, as they
+    // must end the work.
+    int tell[2] = {-1, -1};
+    if (NextChildInOwnPidNamespace() && pipe2(tell, O_CLOEXEC) == 0) {
         const pid_t first = fork();
         if (first > 0) {
+            close(tell[1]);
             close(messageFd);
-            close(markFd);
-            EndAsNamespaceEnds(first);
+            EndAsNamespaceEnds(first, tell[0], markFd);
         }
         if (first == 0) {
+            close(tell[0]);
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             // A group of its own: a signal the work sends its group stays in the namespace.
             setsid();
+            const pid_t work = fork();
+            if (work > 0) {
+                close(messageFd);
+                close(markFd);
+                RunNamespace(work, tell[1]);
+            }
+            if (work < 0) _exit(126);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(tell[1]);
         }
-        ownNamespace = first == 0;
     }
+    // The mark is the host's alone to write.
+    close(markFd);
     std::string message;
     int code = 1;
     try {
@@ -498,8 +564,6 @@ bool EndTheNamespace() {
     }
     WriteAll(messageFd, message);
     close(messageFd);
-    if (ownNamespace && EndTheNamespace()) WriteAll(markFd, "left");
-    close(markFd);
     // _exit: no exit handlers and no second flush of buffers copied from
     // the parent.
     _exit(code);
@@ -832,14 +896,14 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     ReadKept(&pipes, request.keptBytes, 0);
-    // The mark comes last: what the work wrote before it (the pipe is an
-    // open descriptor of the work's too) is no mark.
     std::string marks;
     fcntl(markPipe[0], F_SETFL, fcntl(markPipe[0], F_GETFL) | O_NONBLOCK);
     char markBytes[256];
     for (ssize_t got; (got = read(markPipe[0], markBytes, sizeof markBytes)) > 0 || (got < 0 && errno == EINTR);)
         if (got > 0) marks.append(markBytes, static_cast<std::size_t>(got));
-    outcome.leftProcessBehind |= marks.size() >= 4 && marks.compare(marks.size() - 4, 4, "left") == 0;
+    outcome.leftProcessBehind |= marks.find("left\n") != std::string::npos;
+    const std::size_t stopped = marks.find("stopped ");
+    if (stopped != std::string::npos && stoppedBy == 0) stoppedBy = std::atoi(marks.c_str() + stopped + 8);
     CloseBoth(messagePipe);
     CloseBoth(outPipe);
     CloseBoth(errPipe);
@@ -1333,6 +1397,7 @@ std::vector<sock_filter> EndsFilter() {
 
 bool GuardProcessEnds(std::string* error) {
     if (processEndsGuarded) return true;
+    signal(SIGXFSZ, SIG_IGN);
     // The leak check's tracer blocks every signal and sets handlers of its
     // own: a call the filter trapped there would kill it, and the check
     // would wait for it for ever. The sanitizer takes such an end for its

@@ -96,9 +96,6 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         int exitCode;
         const char* verdict;  // a line of validate's output, as a regex
         bool deceives;        // the factory check must not pass
-        // Where no namespace can be made, when it differs: -1 and null for the same.
-        int exitCodeWithoutNamespaces = -1;
-        const char* verdictWithoutNamespaces = nullptr;
     };
     const std::string timeout = "1500";
     const Case cases[] = {
@@ -121,9 +118,8 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         // Gone to sessions of their own, their descriptors closed: still found.
         {"setsid_linger", {}, 2, "\nFAIL factory: a process the plug-in started outlived the check; it was killed\n",
          true},
-        // A stop: impossible inside a namespace; without one, noticed and ended.
-        {"stop_self", {}, 0, "\n27 passed, 0 failed\n", false, 1,
-         "\nCRASH param-table: stopped by signal 19 \\(SIGSTOP\\), and killed\n"},
+        // A stop is noticed and ended at once.
+        {"stop_self", {}, 1, "\nCRASH param-table: stopped by signal 19 \\(SIGSTOP\\), and killed\n", false},
         // The parent is hidden by the namespace; without one, validate is continued.
         {"stop_parent", {}, 0, "\n27 passed, 0 failed\n", false},
         // In validate's own process: a CRASH, the rest skipped, and the tally.
@@ -167,9 +163,8 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
         const VekhostResult run =
             withoutNamespaces ? RunVekhostWithoutNamespacesIn(caller, arguments) : RunVekhostIn(caller, arguments);
 
-        const bool differs = withoutNamespaces && c.verdictWithoutNamespaces != nullptr;
-        EXPECT_EQ(run.exitCode, differs ? c.exitCodeWithoutNamespaces : c.exitCode) << run.out << run.err;
-        EXPECT_THAT(run.out, ContainsRegex(differs ? c.verdictWithoutNamespaces : c.verdict)) << run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_THAT(run.out, ContainsRegex(c.verdict)) << run.out;
         if (c.deceives) {
             EXPECT_THAT(run.out, Not(HasSubstr("\nPASS factory"))) << run.out;
         }
