@@ -267,7 +267,7 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
 void HoldStopSignals();
 // The stop signal held since, or 0.
 int StopRequested();
-// Ends the process as the signal would have.
+// Ends the process as the signal would have, whatever handler it has.
 [[noreturn]] void EndAsStopped(int signal);
 
 // Starts a guard of this process: a small process that, once this one has

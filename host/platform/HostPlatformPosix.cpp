@@ -447,13 +447,7 @@ struct WorkEnd {
 // Ends the process as a wait status says its child ended.
 [[noreturn]] void EndAs(int status) {
     if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    kill(getpid(), signal);
-    _exit(128 + signal);
+    EndAsStopped(WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL);
 }
 
 // The process between the validator and a namespace's first: it waits for
@@ -1130,14 +1124,7 @@ constexpr uint32_t kNativeArchitecture = AUDIT_ARCH_AARCH64;
 constexpr uint32_t kNativeArchitecture = 0;
 #endif
 
-[[noreturn]] void EndAsIfUnhandled(int signal) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
-    _exit(128 + signal);
-}
+[[noreturn]] void EndAsIfUnhandled(int signal) { EndAsStopped(signal); }
 
 void OnGuestCrash(int signal, siginfo_t* /*info*/, void* context) {
     // Not the guest's: the default action, as if no handler were set.
@@ -1337,6 +1324,16 @@ constexpr uint32_t LowWord(int argument) {
 }
 constexpr uint32_t HighWord(int argument) { return LowWord(argument) + 4; }
 
+// Lets the call through when its arguments first and first + 1 hold the
+// pass words; jumps to trap otherwise.
+void AllowWithPassWords(FilterProgram* filter, int first, int trap) {
+    filter->Load(LowWord(first));
+    filter->Jump(BPF_JEQ, passWords[0], -1, trap);
+    filter->Load(LowWord(first + 1));
+    filter->Jump(BPF_JEQ, passWords[1], -1, trap);
+    filter->Return(SECCOMP_RET_ALLOW);
+}
+
 // Traps every exit and exit_group without the pass words in its second and
 // third arguments, every rt_sigaction that sets a handler of one of the
 // guest's signals without them in its fifth and sixth, and every system
@@ -1361,11 +1358,7 @@ std::vector<sock_filter> EndsFilter() {
     filter.Return(SECCOMP_RET_ALLOW);
 
     filter.Place(kExitCall);
-    filter.Load(LowWord(1));
-    filter.Jump(BPF_JEQ, passWords[0], -1, kTrap);
-    filter.Load(LowWord(2));
-    filter.Jump(BPF_JEQ, passWords[1], -1, kTrap);
-    filter.Return(SECCOMP_RET_ALLOW);
+    AllowWithPassWords(&filter, 1, kTrap);
 
     filter.Place(kSignalCall);
     filter.Load(LowWord(0));
@@ -1382,11 +1375,7 @@ std::vector<sock_filter> EndsFilter() {
     filter.Jump(BPF_JEQ, 0, -1, kPassedIn4);
     filter.Return(SECCOMP_RET_ALLOW);
     filter.Place(kPassedIn4);
-    filter.Load(LowWord(4));
-    filter.Jump(BPF_JEQ, passWords[0], -1, kTrap);
-    filter.Load(LowWord(5));
-    filter.Jump(BPF_JEQ, passWords[1], -1, kTrap);
-    filter.Return(SECCOMP_RET_ALLOW);
+    AllowWithPassWords(&filter, 4, kTrap);
 
     filter.Place(kTrap);
     filter.Return(SECCOMP_RET_TRAP);
