@@ -639,8 +639,10 @@ bool KillLeftBehind(pid_t child) {
 namespace {
 
 volatile pid_t watchedProcess = 0;
+volatile sig_atomic_t passedOn = 0;
 
 void PassOn(int signal) {
+    passedOn = signal;
     if (watchedProcess > 0) kill(watchedProcess, signal);
 }
 
@@ -678,7 +680,9 @@ bool WatchFromOutside(const OutsideWatcher& watcher, std::string* error) {
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) {
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            const int end = watcher.ended(watcher.context, code);
+            // A signal sent to the run (a terminal's interrupt reaches both)
+            // ends it as it would any process; the plug-in is not blamed.
+            const int end = passedOn != 0 ? code : watcher.ended(watcher.context, code);
             std::fflush(nullptr);
             // Ended by a signal and nothing to add: ended so here too.
             if (WIFSIGNALED(status) && end == code) EndAsStopped(WTERMSIG(status));
@@ -723,6 +727,11 @@ void EndAsStopped(int signal) {
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
+    // Called from the signal's own handler too, where it is blocked.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
     _exit(128 + signal);
 }
@@ -1043,9 +1052,11 @@ volatile sig_atomic_t guestSignal = 0;
 uintptr_t guestAddress = 0;
 bool guestHandlersSet = false;
 bool processEndsGuarded = false;
-// The thread that calls the guest, and what a trapped end of the process
-// by a system call held.
+// The thread that calls the guest, its process (a process the guest forks
+// inside a call is not it), and what a trapped end of the process by a
+// system call held.
 volatile pid_t guestThread = 0;
+volatile pid_t guestProcess = 0;
 volatile long guestEndStatus = 0;
 volatile sig_atomic_t guestEndedByCall = 0;
 // Another thread ended the process while a call ran: it waits for ever and
@@ -1192,7 +1203,7 @@ void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
         guestEndedByCall = 1;
         siglongjmp(guestReturn, 2);
     }
-    if (guestArmed != 0 && info->si_syscall == SYS_exit_group) {
+    if (guestArmed != 0 && info->si_syscall == SYS_exit_group && getpid() == guestProcess) {
         // The process's end, from a thread the guest started while its call
         // runs: the call is brought back instead, and this thread waits.
         guestEndStatus = status;
@@ -1434,6 +1445,7 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWord
     GuestEnd end;
     if (!guestHandlersSet) guestHandlersSet = SetGuestHandlers();
     guestThread = ThreadNumber();
+    guestProcess = getpid();
     if (sigsetjmp(guestReturn, 1) == 0) {
         CallArmed(body, argument);
         return end;
