@@ -25,6 +25,8 @@
 //   abort_create       its Create calls abort
 //   stack_overflow     its Create recurses until the stack is gone
 //   fork_both          its Create forks, and both processes go on
+//   fork_wait          its Create forks a process that calls _exit(0) at
+//                      once, and waits for it
 //   dup2_report        its Create points every pipe descriptor above 2 at
 //                      standard error
 //   stop_self          its Create stops its own process with SIGSTOP
@@ -54,6 +56,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <new>
@@ -153,6 +156,10 @@ void MisbehaveInCreate() {
     Recurse(0);
 #elif defined(VEK_MISBEHAVIOUR_fork_both)
     (void)fork();
+#elif defined(VEK_MISBEHAVIOUR_fork_wait)
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    if (child > 0) waitpid(child, nullptr, 0);
 #elif defined(VEK_MISBEHAVIOUR_dup2_report)
     for (int fd = 3; fd < kDescriptorsTried; ++fd) {
         struct stat status {};
@@ -257,6 +264,7 @@ void Misbehave() {
 #elif defined(VEK_MISBEHAVIOUR_underscore_exit) || defined(VEK_MISBEHAVIOUR_exit_group) ||                \
     defined(VEK_MISBEHAVIOUR_abort_create) || defined(VEK_MISBEHAVIOUR_stack_overflow) ||                 \
     defined(VEK_MISBEHAVIOUR_fork_both) || defined(VEK_MISBEHAVIOUR_dup2_report) ||                       \
+    defined(VEK_MISBEHAVIOUR_fork_wait) ||                                                                \
     defined(VEK_MISBEHAVIOUR_stop_self) || defined(VEK_MISBEHAVIOUR_reset_handlers) ||                    \
     defined(VEK_MISBEHAVIOUR_thread_linger) || defined(VEK_MISBEHAVIOUR_term_self) ||                     \
     defined(VEK_MISBEHAVIOUR_kill_self) ||                                                                \

@@ -81,6 +81,8 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
          "left loaded", ""},
         // Neither a second process nor a descriptor put over the report's gives a second report.
         {"fork_both", {}, 0, "\nresult: clean\n$", ""},
+        // A process it forks inside a call ends as it asks, and is waited for.
+        {"fork_wait", {"--timeout-ms", "5000"}, 0, "\nresult: clean\n$", ""},
         {"dup2_report", {}, 2, "^$",
          "^vekhost: the report's descriptor no longer names the file it was opened on \\(the plug-in replaced "
          "it\\); no report is written$"},
