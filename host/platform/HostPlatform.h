@@ -270,6 +270,14 @@ int StopRequested();
 // Ends the process as the signal would have, whatever handler it has.
 [[noreturn]] void EndAsStopped(int signal);
 
+// Makes this process the one that a process it started, or any of theirs,
+// comes back to once its own parent has ended (PR_SET_CHILD_SUBREAPER), so
+// that KillChildren finds it in any session. False where it cannot (Windows).
+bool AdoptOrphans();
+// Kills and waits for every child of this process but a guard's, and those
+// that come back to it meanwhile: how many there were.
+std::size_t KillChildren();
+
 // Starts a guard of this process: a small process that, once this one has
 // ended however it ended (killed included), removes the folder
 // removeOnEnd, and that continues this process when another process

@@ -618,14 +618,14 @@ std::vector<pid_t> ChildrenBut(pid_t excluded) {
 }
 
 // Kills and reaps every process the check left behind, in whatever session
-// it moved to; their own children come to this process in turn. True when
-// there was one.
-bool KillLeftBehind(pid_t child) {
-    bool found = false;
+// it moved to; their own children come to this process in turn. How many
+// there were.
+std::size_t KillLeftBehind(pid_t child) {
+    std::size_t found = 0;
     for (int round = 0; round < 1000; ++round) {
         const std::vector<pid_t> left = ChildrenBut(child);
         if (left.empty()) break;
-        found = true;
+        found += left.size();
         for (pid_t pid : left) kill(pid, SIGKILL);
         for (pid_t pid : left)
             while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -779,6 +779,10 @@ char ProcessState(pid_t pid) {
 
 }  // namespace
 
+bool AdoptOrphans() { return prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0; }
+
+std::size_t KillChildren() { return KillLeftBehind(0); }
+
 bool StartProcessGuard(const std::string& removeOnEnd, std::string* error) {
     if (processGuard != 0) {
         *error = "a guard runs already";
@@ -892,7 +896,7 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     kill(child, SIGKILL);
     // Killed here, the child leaves its namespace's first process behind,
     // which is the host's own: what is left then is killed but not told.
-    const bool leftBehind = subreaper && KillLeftBehind(child);
+    const bool leftBehind = subreaper && KillLeftBehind(child) > 0;
     if (ended && stoppedBy == 0) outcome.leftProcessBehind |= leftBehind;
     int status = 0;
     rusage usage{};

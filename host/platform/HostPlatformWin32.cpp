@@ -591,6 +591,10 @@ void HoldStopSignals() {}
 int StopRequested() { return 0; }
 void EndAsStopped(int signal) { std::_Exit(128 + signal); }
 
+// A process started on Windows has no parent to come back to.
+bool AdoptOrphans() { return false; }
+std::size_t KillChildren() { return 0; }
+
 bool StartProcessGuard(const std::string& /*removeOnEnd*/, std::string* error) {
     *error = "no process guard on Windows";
     return false;

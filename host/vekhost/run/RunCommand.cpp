@@ -502,6 +502,7 @@ int RunCommand(const RunOptions& given) {
         return kExitNotRun;
     }
     const ReportStream reportStream{report, vekHostPlatform::CurrentProcessId(), vekHostPlatform::IdentityOf(report)};
+    vekHostPlatform::AdoptOrphans();
     // A plug-in's _exit, or a signal sent to end the run, then gives the
     // report so far as a crash does.
     if (!vekHostPlatform::GuardProcessEnds(&error))
@@ -536,9 +537,14 @@ int RunCommand(const RunOptions& given) {
     record.autosavePath = autosavePath;
     record.frames = options.frames;
     if (!RunClass(options, &inputs, &record)) {
+        vekHostPlatform::KillChildren();
         std::fclose(report);
         return kExitNotRun;
     }
+    // Nothing the plug-in started outlives the run, in whatever session.
+    if (const std::size_t left = vekHostPlatform::KillChildren())
+        record.problems.push_back(UnsignedText(left) + (left == 1 ? " process" : " processes") +
+                                  " the plug-in started outlived its calls; killed");
     {
         const vekDriver::TimedStep step("building the plan");
         CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
