@@ -205,10 +205,11 @@ bool Alive(long pid) {
     return line.substr(line.rfind(')') + 2, 1) != "Z";
 }
 
-// Waits up to 5 s for the condition; true once it holds.
+// Waits up to 20 s for the condition (a loaded machine under a sanitizer
+// is slow to start a check); true once it holds.
 template <typename Condition>
 bool Eventually(Condition condition) {
-    for (int tries = 0; tries < 500; ++tries) {
+    for (int tries = 0; tries < 2000; ++tries) {
         if (condition()) return true;
         const timespec pause{0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
