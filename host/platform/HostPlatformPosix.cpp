@@ -894,6 +894,10 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     // The child is not waited for yet: its group is its own until then.
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    // Ended, it leaves its children to this process: only then are they found.
+    siginfo_t ending{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ending, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     // Killed here, the child leaves its namespace's first process behind,
     // which is the host's own: what is left then is killed but not told.
     const bool leftBehind = subreaper && KillLeftBehind(child) > 0;
