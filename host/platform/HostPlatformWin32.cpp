@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -575,6 +576,69 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     } armed;
     body(argument);
     return GuestEnd{};
+}
+
+void* SharedMemory(std::size_t /*bytes*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return nullptr;
+}
+
+bool WatchFromOutside(const OutsideWatcher& /*watcher*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return false;
+}
+
+// A console's Ctrl+C ends the process at once, as before.
+void HoldStopSignals() {}
+int StopRequested() { return 0; }
+void EndAsStopped(int signal) { std::_Exit(128 + signal); }
+
+// A process started on Windows has no parent to come back to.
+bool AdoptOrphans() { return false; }
+std::size_t KillChildren() { return 0; }
+
+bool StartProcessGuard(const std::string& /*removeOnEnd*/, std::string* error) {
+    *error = "no process guard on Windows";
+    return false;
+}
+
+// The unhandled-exception filter and the exit hook hold whatever a guest
+// does; a guest's own filter is beyond this side.
+bool GuardProcessEnds(std::string* /*error*/) { return true; }
+
+void EndProcessNow(int status) { std::_Exit(status); }
+
+void RestoreGuestHandlers() {}
+
+std::vector<ThreadInfo> ProcessThreads() {
+    std::vector<ThreadInfo> threads;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return threads;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != self) continue;
+        ThreadInfo thread;
+        thread.id = entry.th32ThreadID;
+        threads.push_back(thread);
+    }
+    CloseHandle(snapshot);
+    return threads;
+}
+
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+FileIdentity IdentityOf(std::FILE* stream) {
+    FileIdentity identity;
+    if (stream == nullptr) return identity;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return identity;
+    identity.known = true;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return identity;
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {

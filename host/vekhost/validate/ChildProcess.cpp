@@ -160,8 +160,7 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
     if (outcome.leftProcessBehind) {
         if (verdict.status == CheckStatus::kPass) verdict.status = CheckStatus::kFail;
         verdict.message += std::string(verdict.message.empty() ? "" : "; ") +
-                           "a process the plug-in started outlived the check and held its output; "
-                           "it was killed";
+                           "a process the plug-in started outlived the check; it was killed";
     }
     AppendStream(&verdict.streams, "standard output", outcome.standardOutput.kept,
                  outcome.standardOutput.dropped);
