@@ -97,9 +97,14 @@ bool ReadAt(const std::vector<char>& bytes, std::size_t at, T* value) {
 }
 
 std::string Readable(const std::string& symbol) {
-    // i386 COFF symbols carry a leading underscore before the C++ name.
-    const std::string name = symbol.size() > 1 && symbol[0] == '_' ? symbol.substr(1) : symbol;
+    // i386 COFF symbols carry a leading underscore before the C++ name, and
+    // a __stdcall function's its arguments' size after it ("@4").
+    std::string name = symbol.size() > 1 && symbol[0] == '_' ? symbol.substr(1) : symbol;
     if (name.compare(0, 2, "_Z") != 0) return name;
+    const std::size_t at = name.rfind('@');
+    if (at != std::string::npos && at + 1 < name.size() &&
+        name.find_first_not_of("0123456789", at + 1) == std::string::npos)
+        name.erase(at);
     int status = 0;
     char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
     std::string text = status == 0 && readable != nullptr ? readable : name;

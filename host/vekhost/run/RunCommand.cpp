@@ -31,6 +31,7 @@
 #include "platform/HostPlatform.h"
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/HostActivity.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/run/AutosaveTargets.h"
@@ -248,17 +249,6 @@ bool DrivePlugin(PluginRun& run);
 void CallPlugin(void* argument) {
     PluginRun& run = *static_cast<PluginRun*>(argument);
     run.ok = DrivePlugin(run);
-}
-
-// "the plug-in crashed in the event routine of entity 3, draw 2: SIGSEGV
-// at libcusSpot.so+0x1a2b"; call is empty when no plug-in call ran.
-std::string PluginEndText(const vekHostPlatform::GuestEnd& end, const std::string& call) {
-    const bool crashed = end.kind == vekHostPlatform::GuestEnd::Kind::kCrashed;
-    std::string text = crashed ? "the plug-in crashed" : "the plug-in ended the process";
-    text += call.empty() ? std::string(" while vekhost was ") + CurrentActivity() + ", outside its calls"
-                         : " in " + call;
-    text += crashed ? ": " + end.what : ": it called " + end.what;
-    return text;
 }
 
 // Where the process cannot go on (Windows): the line alone.

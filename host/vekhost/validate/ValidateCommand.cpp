@@ -15,7 +15,9 @@
 
 #include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
+#include "driver/CallGuard.h"
 #include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/validate/CheckSelection.h"
@@ -185,9 +187,30 @@ void KeepScratch(const std::string& scratch, const std::string& keepRoot, const 
                        target.string();
 }
 
+struct OneCheck {
+    const CheckDefinition* check;
+    const CheckContext* context;
+    std::string message;
+    bool passed = false;
+};
+
+void RunOneCheckHere(void* argument) {
+    OneCheck& one = *static_cast<OneCheck*>(argument);
+    one.passed = RunCheckHere(*one.check, *one.context, &one.message);
+}
+
+// Where the child cannot come back from the plug-in's end: the line alone,
+// on its standard error.
+void SayCheckEnded(const vekHostPlatform::GuestEnd& end) {
+    std::fputs(("validate: " + PluginEndText(end, vekDriver::CurrentCall()) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 // The hidden child mode: one check here, its report on standard output
 // (moved aside from the plug-in's standard output when the token comes on
-// standard input).
+// standard input). A plug-in that crashes or ends the process in one of its
+// calls comes back here where the platform allows (Windows), and the
+// report says how: a CRASH.
 int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     std::string token;
     if (options.tokenOnInput && !vekHostPlatform::TakeChildInput(&token)) {
@@ -205,13 +228,17 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         ownRoot = MakeScratchRoot();
         context.scratchFolder = ownRoot;
     }
-    std::string message;
-    const bool passed = RunCheckHere(*check, context, &message);
+    OneCheck one{check, &context, std::string(), false};
+    const vekHostPlatform::GuestEnd end =
+        vekHostPlatform::RunGuest(RunOneCheckHere, &one, SayCheckEnded, kExitPluginEnded);
     std::fflush(nullptr);
-    vekHostPlatform::WriteChildMessage(ChildReport(token, passed, message));
+    const bool ended = end.kind != vekHostPlatform::GuestEnd::Kind::kReturned;
+    vekHostPlatform::WriteChildMessage(ended ? ChildCrashReport(token, PluginEndText(end, vekDriver::CurrentCall()))
+                                             : ChildReport(token, one.passed, one.message));
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
-    return passed ? 0 : 1;
+    if (ended) return kExitPluginEnded;
+    return one.passed ? 0 : 1;
 }
 
 // The plug-in's path as every child can open it from its own folder.
