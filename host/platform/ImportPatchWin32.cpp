@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <dbghelp.h>
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -197,6 +199,80 @@ std::vector<Function> ReadExports(const Image& image) {
     return exports;
 }
 
+// A name in Microsoft's decoration as a person writes it:
+// "GlowClass::CreateCustomStatic(vekQEntityRef*, void*)" for
+// "?CreateCustomStatic@GlowClass@@UAEJPAUvekQEntityRef@@PAX@Z", through the
+// system's undecorator, without access, return type, convention and the
+// class-key words; the name as it is when it is not decorated or cannot be
+// read.
+std::string Undecorated(const std::string& name) {
+    if (name.empty() || name[0] != '?') return name;
+    char words[1024] = {};
+    const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS | UNDNAME_NO_MS_KEYWORDS |
+                        UNDNAME_NO_ALLOCATION_MODEL | UNDNAME_NO_ALLOCATION_LANGUAGE | UNDNAME_NO_MEMBER_TYPE |
+                        UNDNAME_NO_THISTYPE | UNDNAME_NO_THROW_SIGNATURES;
+    if (UnDecorateSymbolName(name.c_str(), words, sizeof words, flags) == 0) return name;
+    words[sizeof words - 1] = '\0';
+    std::string text;
+    for (const char* at = words; *at != '\0';) {
+        bool keyword = false;
+        for (const char* kind : {"struct ", "class ", "union ", "enum "}) {
+            const std::size_t length = std::strlen(kind);
+            const bool starts = at == words || at[-1] == '(' || at[-1] == ',' || at[-1] == '<' || at[-1] == ' ';
+            if (starts && std::strncmp(at, kind, length) == 0) {
+                at += length;
+                keyword = true;
+                break;
+            }
+        }
+        if (keyword) continue;
+        if (*at == ' ' && (at[1] == '*' || at[1] == '&')) {
+            ++at;
+            continue;
+        }
+        text += *at;
+        if (*at == ',' && at[1] != ' ') text += ' ';
+        ++at;
+    }
+    return text.empty() || text[0] == '?' ? name : text;
+}
+
+// The function that holds address, named from the PDB beside the module's
+// file ("cusGlow.pdb" beside "cusGlow.dll"), its own name and offset;
+// false without such a PDB or a symbol there. dbghelp serves one caller
+// at a time: the lock of NamesOf is held.
+bool PdbFunction(HMODULE module, const char* path, const void* address, std::string* name, uint32_t* offset) {
+    std::string pdb = path;
+    const std::size_t dot = pdb.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    pdb = pdb.substr(0, dot) + ".pdb";
+    if (GetFileAttributesA(pdb.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    static bool started = false;
+    static std::vector<HMODULE> loaded;
+    const HANDLE process = GetCurrentProcess();
+    if (!started) {
+        SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
+        started = SymInitialize(process, nullptr, FALSE) != 0;
+        if (!started) return false;
+    }
+    if (std::find(loaded.begin(), loaded.end(), module) == loaded.end()) {
+        const std::string folder = pdb.substr(0, pdb.find_last_of("\\/") + 1);
+        SymSetSearchPath(process, folder.c_str());
+        if (SymLoadModuleEx(process, nullptr, path, nullptr, reinterpret_cast<uintptr_t>(module), 0, nullptr, 0) == 0)
+            return false;
+        loaded.push_back(module);
+    }
+    alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + 512] = {};
+    auto* symbol = reinterpret_cast<SYMBOL_INFO*>(buffer);
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+    symbol->MaxNameLen = 511;
+    DWORD64 displacement = 0;
+    if (SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0) return false;
+    *name = Undecorated(std::string(symbol->Name, strnlen(symbol->Name, symbol->MaxNameLen)));
+    *offset = static_cast<uint32_t>(displacement);
+    return !name->empty();
+}
+
 const Function* Covering(const std::vector<Function>& functions, uint32_t offset) {
     auto after = std::upper_bound(functions.begin(), functions.end(), offset,
                                   [](uint32_t at, const Function& f) { return at < f.start; });
@@ -284,6 +360,16 @@ std::string DescribeAddress(const void* address) {
             const uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
                                                           reinterpret_cast<uintptr_t>(module));
             const ModuleNames& names = NamesOf(module, path);
+            if (names.functions.empty()) {
+                static std::mutex pdbLock;
+                std::lock_guard<std::mutex> hold(pdbLock);
+                std::string function;
+                uint32_t within = 0;
+                if (PdbFunction(module, path, address, &function, &within)) {
+                    std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(within), name);
+                    return function + text;
+                }
+            }
             if (const Function* function = Covering(names.functions, offset)) {
                 std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(offset - function->start),
                               name);
@@ -293,7 +379,7 @@ std::string DescribeAddress(const void* address) {
                 // Exports carry no sizes: the code may be a function of its own.
                 std::snprintf(text, sizeof text, "%s+0x%lx (0x%lx past the export ", name,
                               static_cast<unsigned long>(offset), static_cast<unsigned long>(offset - nearest->start));
-                return text + nearest->name + ")";
+                return text + Undecorated(nearest->name) + ")";
             }
             std::snprintf(text, sizeof text, "%s+0x%lx", name, static_cast<unsigned long>(offset));
             return text;
