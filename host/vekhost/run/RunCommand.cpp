@@ -166,8 +166,10 @@ void DriveClass(ClassObject module, World* world, int32_t frames) {
 // CreateCustomStatic's failures, summed up on stderr like the world's
 // warnings: the report lists each entity's answer. When the class's table
 // still holds the SDK's own CreateCustomStatic, which fails every entity,
-// the author's member of that name overrides nothing.
-void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module) {
+// the author's member of that name overrides nothing: a fault of the
+// plug-in, not of the map, and a problem of the run.
+void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module,
+                         RunRecord* record) {
     std::size_t failed = 0;
     const WorldEntity* first = nullptr;
     for (const WorldEntity& entity : world.Entities()) {
@@ -181,8 +183,12 @@ void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassO
                           UnsignedText(first->mapIndex) + " first, with " +
                           Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
     SetActivity("reading the class's table");
-    if (vekDriver::HoldsBaseCreateCustomStatic(library, module))
-        warning += "; " + vekDriver::BaseCreateCustomStaticNote(module);
+    if (vekDriver::HoldsBaseCreateCustomStatic(library, module)) {
+        const std::string note = vekDriver::BaseCreateCustomStaticNote(module);
+        warning += "; " + note;
+        record->problems.push_back("CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
+                                   UnsignedText(world.Entities().size()) + " entities: " + note);
+    }
     PrintError(warning);
     SetActivity("running the plug-in");
 }
@@ -362,7 +368,7 @@ bool DrivePlugin(PluginRun& run) {
     record->moduleText = module.ModuleField();
 
     DriveClass(module, &world, options.frames);
-    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module);
+    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module, record);
     if (!vekDriver::Faulted()) SaveAndBackUp(options, module, record);
     // Every reference the run's entities took is given back by now.
     const int references = vekDriver::Faulted() ? 0 : module.GetRefCount();
