@@ -219,8 +219,8 @@ std::string UndecoratedTypeName(const char* decorated) {
         words[sizeof words - 1] = '\0';
         std::string text = words;
         for (const char* kind : {"class ", "struct ", "union ", "enum "})
-            if (text.compare(0, std::strlen(kind), kind) == 0) return text.substr(std::strlen(kind));
-        if (!text.empty() && text[0] != '?') return text;
+            if (text.compare(0, std::strlen(kind), kind) == 0) text.erase(0, std::strlen(kind));
+        if (!text.empty() && text[0] != '?' && text[0] != ' ') return text;
     }
     return decorated;
 }

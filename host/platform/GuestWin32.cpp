@@ -54,6 +54,7 @@ constexpr DWORD kLandingBelowRunGuest = 16 * 1024;
 struct Guest {
     volatile bool armed = false;
     volatile LONG ending = 0;  // the first end wins; a second waits
+    bool abandoned = false;     // a guest's call ended and was given up
     DWORD threadId = 0;
     HANDLE thread = nullptr;
     std::jmp_buf back;
@@ -132,8 +133,13 @@ LONG WINAPI OnStackOverflow(EXCEPTION_POINTERS* exception) {
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     // Outside the guest's calls the process ends with the exception's code,
-    // as the system would end it, without a debugger.
-    if (!TakeEnd()) return EXCEPTION_EXECUTE_HANDLER;
+    // as the system would end it, without a debugger; after a call given
+    // up (the guest's static objects or DllMain failing as the process
+    // ends), with the status its end was told with.
+    if (!TakeEnd()) {
+        if (guest.abandoned) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guest.exitStatus));
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
     win32::NoteException(*exception, &guest.fault);
     EndGuestCall();
 }
@@ -271,6 +277,7 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
         return GuestEnd{};
     }
     guest.armed = false;
+    guest.abandoned = true;
     if (guest.fault.kind == GuestFault::Kind::kException && guest.fault.code == EXCEPTION_STACK_OVERFLOW)
         _resetstkoflw();
     return EndOf(guest.fault);

@@ -52,6 +52,14 @@ void NoteCall(GuestFault::Kind kind, const char* call, const void* caller, Guest
 // only its call).
 std::string Describe(const GuestFault& fault);
 
+// A name in Microsoft's decoration as a person writes it:
+// "GlowClass::CreateCustomStatic(vekQEntityRef*, void*)" for
+// "?CreateCustomStatic@GlowClass@@UAEJPAUvekQEntityRef@@PAX@Z", through the
+// system's undecorator, without access, return type, convention and the
+// class-key words; the name as it is when it is not decorated or cannot be
+// read (ImportPatchWin32.cpp).
+std::string UndecoratedName(const std::string& name);
+
 // ".?AVGlowError@@" as a person writes it: "GlowError"; the decorated name
 // when it cannot be read.
 std::string UndecoratedTypeName(const char* decorated);

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "common/AsciiNames.h"
+#include "platform/GuestWin32.h"
 
 namespace vekHostPlatform {
 
@@ -199,13 +200,9 @@ std::vector<Function> ReadExports(const Image& image) {
     return exports;
 }
 
-// A name in Microsoft's decoration as a person writes it:
-// "GlowClass::CreateCustomStatic(vekQEntityRef*, void*)" for
-// "?CreateCustomStatic@GlowClass@@UAEJPAUvekQEntityRef@@PAX@Z", through the
-// system's undecorator, without access, return type, convention and the
-// class-key words; the name as it is when it is not decorated or cannot be
-// read.
-std::string Undecorated(const std::string& name) {
+}  // namespace
+
+std::string win32::UndecoratedName(const std::string& name) {
     if (name.empty() || name[0] != '?') return name;
     char words[1024] = {};
     const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS | UNDNAME_NO_MS_KEYWORDS |
@@ -236,6 +233,10 @@ std::string Undecorated(const std::string& name) {
     }
     return text.empty() || text[0] == '?' ? name : text;
 }
+
+namespace {
+
+std::string Undecorated(const std::string& name) { return win32::UndecoratedName(name); }
 
 // The function that holds address, named from the PDB beside the module's
 // file ("cusGlow.pdb" beside "cusGlow.dll"), its own name and offset;
