@@ -244,7 +244,7 @@ release_links() {
   expect_interface "$scratch/release/folded/$dll" PASS \
     "of vekSpotClass's table (??_7vekSpotClass@@6B@) hold the functions the engine calls there; identical code folded"
   expect_interface "$scratch/release/unexported/$dll" FAIL \
-    "is not exported: declare it VEK_SDK_API (class VEK_SDK_API vekSpotClass : ...), the SDK's __declspec(dllexport), which exports its members from the DLL (EXPORT_CLASSES does nothing on Windows); slots 5, 6, 11 and 29"
+    "is not exported: declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), which exports its members from the DLL; EXPORT_CLASSES does nothing on Windows; slots 5, 6, 11 and 29"
   expect_interface "$scratch/release/swapped/$dll" FAIL \
     "slot 5 holds vekSpotClass::Release() where the engine calls AddRef(); slot 6 holds vekSpotClass::AddRef() where the engine calls Release()"
 }

@@ -293,14 +293,12 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
         bool microsoft = false;
         for (const SlotOccupant& occupant : table.slots)
             for (const ExportedMember& name : occupant.names) microsoft = microsoft || name.exported[0] == '?';
-        const std::string remedy = microsoft ? "declare it VEK_SDK_API (class VEK_SDK_API " +
-                                                   (className.empty() ? std::string("YourClass") : className) +
-                                                   " : ...), the SDK's __declspec(dllexport), which exports "
-                                                   "its members from the DLL (EXPORT_CLASSES does nothing on "
-                                                   "Windows)"
-                                             : "declare it VEK_SDK_API and name it in EXPORT_CLASSES";
+        const char* remedy = microsoft ? "declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), "
+                                         "which exports its members from the DLL; EXPORT_CLASSES does "
+                                         "nothing on Windows"
+                                       : "declare it VEK_SDK_API and name it in EXPORT_CLASSES";
         *message = (className.empty() ? std::string("the class CreateObjClass makes") : className) +
-                   " is not exported: " + remedy + "; slot" +
+                   " is not exported: " + std::string(remedy) + "; slot" +
                    (unnamed.size() > 1 ? "s " : " ") + NumberList(unnamed) + " of its table hold" +
                    (unnamed.size() > 1 ? "" : "s") + " functions that no export names, so they cannot be " +
                    "matched with the functions the engine calls there";
