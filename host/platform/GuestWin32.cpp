@@ -46,8 +46,6 @@ namespace {
 
 using win32::GuestFault;
 
-// Room kept on the guest's thread for the filter after a stack overflow.
-constexpr ULONG kStackKeptForFilter = 64 * 1024;
 // How far below RunGuest's frame a stack overflow lands.
 constexpr DWORD kLandingBelowRunGuest = 16 * 1024;
 
@@ -245,22 +243,23 @@ void WatchGuestExits(HMODULE library) {
 
 }  // namespace win32
 
+void win32::InstallGuestHandlers() {
+    if (guest.hooksSet) return;
+    SetUnhandledExceptionFilter(OnUnhandledException);
+    AddVectoredExceptionHandler(1, OnStackOverflow);
+    guest.hooksSet = std::atexit(OnGuestExit) == 0;
+}
+
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus) {
     guest.lastWords = lastWords;
     guest.exitStatus = exitStatus;
-    if (!guest.hooksSet) {
-        SetUnhandledExceptionFilter(OnUnhandledException);
-        AddVectoredExceptionHandler(1, OnStackOverflow);
-        guest.hooksSet = std::atexit(OnGuestExit) == 0;
-    }
+    win32::InstallGuestHandlers();
     // The C runtime sets SIGABRT back to its default each time it is raised.
     std::signal(SIGABRT, OnAbortSignal);
     guest.threadId = GetCurrentThreadId();
     if (guest.thread == nullptr)
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guest.thread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
-    ULONG kept = kStackKeptForFilter;
-    SetThreadStackGuarantee(&kept);
     const volatile char mark = 0;
     guest.landingStack =
         ((static_cast<DWORD>(reinterpret_cast<uintptr_t>(&mark)) - kLandingBelowRunGuest) & ~DWORD{15}) - 4;

@@ -22,6 +22,11 @@ const char* ExceptionName(DWORD code);
 // is named by; and one it has closed.
 void AddGuestModule(HMODULE module);
 void RemoveGuestModule(HMODULE module);
+// The process's handlers of a guest's end (GuestWin32.cpp), once: from
+// then on an exception no one handles ends the process without the
+// system's debugger, inside a guest's call or not. RunGuest installs them;
+// a check's child does before anything else.
+void InstallGuestHandlers();
 // Points the guest's imports of the ways out of a process (ExitProcess,
 // exit, abort, ...) at RunGuest's recorders (GuestWin32.cpp).
 void WatchGuestExits(HMODULE library);

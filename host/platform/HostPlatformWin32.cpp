@@ -307,6 +307,8 @@ void DrainKept(HANDLE pipe, KeptStream* sink, std::size_t limit) {
 }  // namespace
 
 bool TakeChildInput(std::string* input) {
+    // A check's child never waits for a debugger, whatever fails in it.
+    win32::InstallGuestHandlers();
     input->clear();
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {

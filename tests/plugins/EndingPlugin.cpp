@@ -8,6 +8,8 @@
 //                        call waits for it
 //   terminate_self       TerminateProcess of its own process, status 0
 //   underscore_exit      _exit(0)
+//   crt_exit             exit(4)
+//   exit_thread          ExitThread(0) on the host's thread
 //   stack_overflow       recurses until the stack is gone
 //   abort_call           abort()
 //   access_violation     writes through a null pointer
@@ -40,6 +42,10 @@ public:
         TerminateProcess(GetCurrentProcess(), 0);
 #elif defined(VEK_ENDING_underscore_exit)
         _exit(0);
+#elif defined(VEK_ENDING_crt_exit)
+        exit(4);
+#elif defined(VEK_ENDING_exit_thread)
+        ExitThread(0);
 #elif defined(VEK_ENDING_stack_overflow)
         return Recurse(0);
 #elif defined(VEK_ENDING_abort_call)

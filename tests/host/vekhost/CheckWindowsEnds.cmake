@@ -12,6 +12,8 @@ set(endings
   "exit_process_thread|ended the process|it called ExitProcess at \\(anonymous namespace\\)::ExitFromThread\\(void\\*\\)\\+0x[0-9a-f]+ in Ending_exit_process_thread\\.dll"
   "terminate_self|ended the process|it called TerminateProcess at ${place}"
   "underscore_exit|ended the process|it called _exit at ${place}"
+  "crt_exit|ended the process|it called exit at ${place}"
+  "exit_thread|ended the process|it called ExitThread at ${place}"
   "stack_overflow|crashed|stack overflow at \\(anonymous namespace\\)::Recurse\\(int\\)\\+0x[0-9a-f]+ in Ending_stack_overflow\\.dll"
   "abort_call|crashed|abort\\(\\) at ${place}"
   "access_violation|crashed|access violation at \\(anonymous namespace\\)::EndingClass::CreateCustomStatic\\(vekQEntityRef\\*, void\\*\\)\\+0x[0-9a-f]+ in Ending_access_violation\\.dll")
