@@ -149,7 +149,11 @@ std::vector<Function> ReadFileFunctions(const char* path) {
         const unsigned char storage = record[16];
         const unsigned char auxiliaries = record[17];
         const bool function = (type & 0x30) == 0x20 && (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC);
-        if (function && section > 0 && section <= static_cast<int>(sections.size())) {
+        // g++ moves a function's cold code (the calls that end the process,
+        // say) into a section of its own, ".text.unlikely.<symbol>", which
+        // only the section's symbol names (without the C names' underscore).
+        const bool sectionSymbol = storage == IMAGE_SYM_CLASS_STATIC && (type & 0x30) == 0;
+        if ((function || sectionSymbol) && section > 0 && section <= static_cast<int>(sections.size())) {
             std::string name;
             uint32_t zeros = 0, offset = 0;
             std::memcpy(&zeros, record, 4);
@@ -160,11 +164,18 @@ std::vector<Function> ReadFileFunctions(const char* path) {
                 const char* text = bytes.data() + stringsAt + offset;
                 name.assign(text, strnlen(text, stringsSize - offset));
             }
+            static const char kColdPrefix[] = ".text.unlikely.";
+            if (sectionSymbol)
+                name = name.compare(0, sizeof kColdPrefix - 1, kColdPrefix) == 0 && name.size() >= sizeof kColdPrefix
+                           ? "cold part of " + Readable("_" + name.substr(sizeof kColdPrefix - 1))
+                           : std::string();
+            else
+                name = Readable(name);
             const IMAGE_SECTION_HEADER& holder = sections[static_cast<std::size_t>(section - 1)];
             if (!name.empty())
                 functions.push_back(Function{holder.VirtualAddress + value,
                                              holder.VirtualAddress + std::max(holder.Misc.VirtualSize, holder.SizeOfRawData),
-                                             Readable(name)});
+                                             name});
         }
         i += auxiliaries;
     }
