@@ -23,9 +23,11 @@
 //                      guest call runs.
 //
 // From another thread of the guest's the end is the same: the thread in
-// the call is stopped, sent to the jump back, and let go; the ending thread
-// waits to be ended with the process. Where that cannot be done, the last
-// words are said and the process ends with the status given.
+// the call is stopped, sent to the jump back, and let go, and the ending
+// thread ends itself (a thread in a wait takes its new context only as the
+// wait ends, and a call that waits for the ending thread sees it end).
+// Where that cannot be done, the last words are said and the process ends
+// with the status given.
 #include <malloc.h>
 #include <windows.h>
 
@@ -90,8 +92,6 @@ GuestEnd EndOf(const GuestFault& fault) {
             context.Eip = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&JumpBack));
             if (SetThreadContext(guest.thread, &context) != 0) {
                 ResumeThread(guest.thread);
-                // A thread in a wait takes its new context when the wait
-                // ends; a call waiting for this thread sees it end.
                 ExitThread(0);
             }
         }
@@ -256,10 +256,13 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     win32::InstallGuestHandlers();
     // The C runtime sets SIGABRT back to its default each time it is raised.
     std::signal(SIGABRT, OnAbortSignal);
-    guest.threadId = GetCurrentThreadId();
-    if (guest.thread == nullptr)
+    if (guest.thread == nullptr || guest.threadId != GetCurrentThreadId()) {
+        if (guest.thread != nullptr) CloseHandle(guest.thread);
+        guest.thread = nullptr;
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guest.thread, 0, FALSE,
                         DUPLICATE_SAME_ACCESS);
+        guest.threadId = GetCurrentThreadId();
+    }
     const volatile char mark = 0;
     guest.landingStack =
         ((static_cast<DWORD>(reinterpret_cast<uintptr_t>(&mark)) - kLandingBelowRunGuest) & ~DWORD{15}) - 4;
