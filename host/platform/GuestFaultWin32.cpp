@@ -6,8 +6,6 @@
 // record's throw information.
 #include "platform/GuestWin32.h"
 
-#include <dbghelp.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -214,8 +212,9 @@ std::string UndecoratedTypeName(const char* decorated) {
     // The system's undecorator reads a type's name without its leading dot;
     // it writes "class std::vector<int,...>".
     char words[512] = {};
-    if (decorated[0] == '.' &&
-        UnDecorateSymbolName(decorated + 1, words, sizeof words, UNDNAME_32_BIT_DECODE | UNDNAME_NO_ARGUMENTS) != 0) {
+    const auto undecorate = DbgHelpFunctions().UnDecorateSymbolName;
+    if (decorated[0] == '.' && undecorate != nullptr &&
+        undecorate(decorated + 1, words, sizeof words, UNDNAME_32_BIT_DECODE | UNDNAME_NO_ARGUMENTS) != 0) {
         words[sizeof words - 1] = '\0';
         std::string text = words;
         for (const char* kind : {"class ", "struct ", "union ", "enum "})

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <dbghelp.h>
+
 #include <cstdint>
 #include <string>
 
@@ -56,6 +58,19 @@ void NoteCall(GuestFault::Kind kind, const char* call, const void* caller, Guest
 // "access violation at cusSpot.dll+0x1a2b"; "ExitProcess" (an exit names
 // only its call).
 std::string Describe(const GuestFault& fault);
+
+// The functions of dbghelp the host uses, loaded at their first use: a
+// DLL of every Windows, but not one a program need import. Each is null
+// where it could not be found (ImportPatchWin32.cpp).
+struct DbgHelp {
+    decltype(&::UnDecorateSymbolName) UnDecorateSymbolName = nullptr;
+    decltype(&::SymSetOptions) SymSetOptions = nullptr;
+    decltype(&::SymInitialize) SymInitialize = nullptr;
+    decltype(&::SymSetSearchPath) SymSetSearchPath = nullptr;
+    decltype(&::SymLoadModuleEx) SymLoadModuleEx = nullptr;
+    decltype(&::SymFromAddr) SymFromAddr = nullptr;
+};
+const DbgHelp& DbgHelpFunctions();
 
 // A name in Microsoft's decoration as a person writes it:
 // "GlowClass::CreateCustomStatic(vekQEntityRef*, void*)" for

@@ -12,8 +12,6 @@
 
 #include <windows.h>
 
-#include <dbghelp.h>
-
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -211,7 +209,29 @@ std::vector<Function> ReadExports(const Image& image) {
     return exports;
 }
 
+template <typename F>
+void Find(HMODULE library, const char* name, F* function) {
+    // Through the generic function type, which converts to any other.
+    *function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
 }  // namespace
+
+const win32::DbgHelp& win32::DbgHelpFunctions() {
+    static const DbgHelp functions = [] {
+        DbgHelp found;
+        const HMODULE library = LoadLibraryA("dbghelp.dll");
+        if (library == nullptr) return found;
+        Find(library, "UnDecorateSymbolName", &found.UnDecorateSymbolName);
+        Find(library, "SymSetOptions", &found.SymSetOptions);
+        Find(library, "SymInitialize", &found.SymInitialize);
+        Find(library, "SymSetSearchPath", &found.SymSetSearchPath);
+        Find(library, "SymLoadModuleEx", &found.SymLoadModuleEx);
+        Find(library, "SymFromAddr", &found.SymFromAddr);
+        return found;
+    }();
+    return functions;
+}
 
 std::string win32::UndecoratedName(const std::string& name) {
     if (name.empty() || name[0] != '?') return name;
@@ -219,7 +239,8 @@ std::string win32::UndecoratedName(const std::string& name) {
     const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS | UNDNAME_NO_MS_KEYWORDS |
                         UNDNAME_NO_ALLOCATION_MODEL | UNDNAME_NO_ALLOCATION_LANGUAGE | UNDNAME_NO_MEMBER_TYPE |
                         UNDNAME_NO_THISTYPE | UNDNAME_NO_THROW_SIGNATURES;
-    if (UnDecorateSymbolName(name.c_str(), words, sizeof words, flags) == 0) return name;
+    const auto undecorate = win32::DbgHelpFunctions().UnDecorateSymbolName;
+    if (undecorate == nullptr || undecorate(name.c_str(), words, sizeof words, flags) == 0) return name;
     words[sizeof words - 1] = '\0';
     std::string text;
     for (const char* at = words; *at != '\0';) {
@@ -259,18 +280,23 @@ bool PdbFunction(HMODULE module, const char* path, const void* address, std::str
     if (dot == std::string::npos) return false;
     pdb = pdb.substr(0, dot) + ".pdb";
     if (GetFileAttributesA(pdb.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const win32::DbgHelp& help = win32::DbgHelpFunctions();
+    if (help.SymSetOptions == nullptr || help.SymInitialize == nullptr || help.SymSetSearchPath == nullptr ||
+        help.SymLoadModuleEx == nullptr || help.SymFromAddr == nullptr)
+        return false;
     static bool started = false;
     static std::vector<HMODULE> loaded;
     const HANDLE process = GetCurrentProcess();
     if (!started) {
-        SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
-        started = SymInitialize(process, nullptr, FALSE) != 0;
+        help.SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
+        started = help.SymInitialize(process, nullptr, FALSE) != 0;
         if (!started) return false;
     }
     if (std::find(loaded.begin(), loaded.end(), module) == loaded.end()) {
         const std::string folder = pdb.substr(0, pdb.find_last_of("\\/") + 1);
-        SymSetSearchPath(process, folder.c_str());
-        if (SymLoadModuleEx(process, nullptr, path, nullptr, reinterpret_cast<uintptr_t>(module), 0, nullptr, 0) == 0)
+        help.SymSetSearchPath(process, folder.c_str());
+        if (help.SymLoadModuleEx(process, nullptr, path, nullptr, reinterpret_cast<uintptr_t>(module), 0, nullptr,
+                                 0) == 0)
             return false;
         loaded.push_back(module);
     }
@@ -279,7 +305,7 @@ bool PdbFunction(HMODULE module, const char* path, const void* address, std::str
     symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
     symbol->MaxNameLen = 511;
     DWORD64 displacement = 0;
-    if (SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0) return false;
+    if (help.SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0) return false;
     *name = Undecorated(std::string(symbol->Name, strnlen(symbol->Name, symbol->MaxNameLen)));
     *offset = static_cast<uint32_t>(displacement);
     return !name->empty();
