@@ -257,7 +257,7 @@ void CallPlugin(void* argument) {
     run.ok = DrivePlugin(run);
 }
 
-// Where the process cannot go on (Windows): the line alone.
+// Where the process cannot go on after the plug-in's end: the line alone.
 void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
     PrintError("vekhost: " + PluginEndText(end, vekDriver::CurrentCall()));
     std::fflush(stderr);
