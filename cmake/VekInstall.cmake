@@ -96,5 +96,5 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/docs/writing-a-plugin.md
   ${PROJECT_SOURCE_DIR}/docs/vekhost.md
   ${PROJECT_SOURCE_DIR}/docs/map-format.md
-  ${PROJECT_SOURCE_DIR}/docs/engine-dll-under-wine.md
+  ${PROJECT_SOURCE_DIR}/docs/shipping-your-plugin.md
   DESTINATION share/doc/vekSDK)

@@ -2,7 +2,8 @@
 # project(VERSION): generated into VEK_SDK_GENERATED_INCLUDE_DIR, which
 # vekSdk and the engine libraries carry as an include folder, and installed
 # beside the SDK's headers (VekInstall.cmake). A version without a minor or
-# patch number counts them as 0 in the numbers: 1.0 is 1, 0, 0.
+# patch number counts them as 0 in the numbers: 1.0 is 1, 0, 0. The header
+# is generated: edit code/_INCLUDE/vekVersion.h.in, never the generated file.
 set(VEK_SDK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(VEK_SDK_VERSION_MINOR 0)
 set(VEK_SDK_VERSION_PATCH 0)

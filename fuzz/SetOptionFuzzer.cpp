@@ -19,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool parsed = vekHost::ParseSetOption(arg, &name, &value, &error);
 
     const std::size_t equals = arg.find('=');
+    const bool lineBreak = arg.find_first_of("\r\n") != std::string_view::npos;
     if (parsed) {
-        FUZZ_CHECK(equals != std::string_view::npos && equals != 0);
+        FUZZ_CHECK(equals != std::string_view::npos && equals != 0 && !lineBreak);
         FUZZ_CHECK(name == arg.substr(0, equals) && value == arg.substr(equals + 1));
     } else {
-        FUZZ_CHECK(equals == std::string_view::npos || equals == 0);
+        FUZZ_CHECK(equals == std::string_view::npos || equals == 0 || lineBreak);
         FUZZ_CHECK(name == "untouched" && value == "untouched" && !error.empty());
         value.assign(arg);  // the value text on its own still reaches every type
     }

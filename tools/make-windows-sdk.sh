@@ -5,7 +5,10 @@
 # the engine stand-in DLLs) and sdk-msvc (the import libraries and the
 # Microsoft-ABI cusOmni2.dll) built and installed into one prefix, the msvc
 # one last, so the package's CMake files and the cusOmni2.dll beside
-# vekhost.exe are those of the engine's ABI; then the package's README.
+# vekhost.exe are those of the engine's ABI; then the author's README,
+# LICENSE and CHANGELOG.md, and the pages of share/doc without their
+# repository parts (<!-- repository --> to <!-- /repository -->: how to build
+# the tree, its CI), which the zip's reader has no use for.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +34,16 @@ trap 'rm -rf "$stage"' EXIT
 cmake --install build/sdk-mingw --prefix "$stage/$name" --strip >/dev/null
 CMAKE_INSTALL_ALWAYS=1 cmake --install build/sdk-msvc --prefix "$stage/$name" >/dev/null
 sed "s/@VEK_SDK_VERSION@/$version/g" tools/windows-sdk/README.md.in >"$stage/$name/README.md"
+cp LICENSE "$stage/$name/LICENSE"
+# The changelog from its first release on: an empty "Unreleased" is left out.
+awk '/^## Unreleased$/ { held = $0 "\n"; next }
+     held != "" && /^## / { held = "" }
+     held != "" { if ($0 != "") { printf "%s", held; held = ""; print } else held = held "\n"; next }
+     { print }' CHANGELOG.md >"$stage/$name/CHANGELOG.md"
+for page in "$stage/$name"/share/doc/vekSDK/*.md; do
+  sed -i -e '/^ *<!-- repository -->$/,/^ *<!-- \/repository -->$/d' \
+         -e 's/ *(see \[[^]]*\](engine-dll-under-wine\.md))//' "$page"
+done
 
 rm -f "$out/$name.zip"
 # CMake's own archiver: no zip program needed, Unix modes kept (wine-run.sh).

@@ -45,10 +45,20 @@ if(CMAKE_HOST_WIN32)
   return()
 endif()
 # The programs the build's tests run, vekhost.exe for vek_add_validate_test
-# among them, run under wine in a prefix of the build folder's own, unless
-# the author names another runner.
+# among them, run under wine unless the author names another runner: in one
+# prefix per user, made once (about 600 MB) and shared by every build folder,
+# or the one the environment variable VEK_WINE_PREFIX names. The runner goes
+# through sh, so an unzip tool that drops its run bit does not matter.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+  if(DEFINED ENV{VEK_WINE_PREFIX} AND NOT "$ENV{VEK_WINE_PREFIX}" STREQUAL "")
+    set(_vek_wine_prefix "$ENV{VEK_WINE_PREFIX}")
+  elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(_vek_wine_prefix "$ENV{XDG_CACHE_HOME}/vekSDK/wineprefix")
+  else()
+    set(_vek_wine_prefix "$ENV{HOME}/.cache/vekSDK/wineprefix")
+  endif()
+  find_program(VEK_SH sh REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VEK_SH} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${_vek_wine_prefix})
 endif()
 
 _vek_find_llvm_tool(VEK_LLVM_LIB llvm-lib)

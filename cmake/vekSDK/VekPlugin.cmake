@@ -12,13 +12,16 @@
 #                                  a plug-in module from the author's
 #                                  sources and the target vekSDK::plugin
 #   vek_add_validate_test(TARGET [NAME test] [HOST vekhost] [JUNIT file]
-#                         [ARGS option...])
+#                         [SHIP] [ARGS option...])
 #                                  a CTest test, NAME (default
 #                                  TARGET.validate), that runs
 #                                  `vekhost validate` on the plug-in TARGET
 #                                  builds, with the options ARGS; JUNIT
 #                                  writes the results also as JUnit XML to
-#                                  file, in the build folder when relative.
+#                                  file, in the build folder when relative;
+#                                  SHIP adds `--ship`, the check that the
+#                                  DLL is one to hand to the engine's users
+#                                  (a Release build, allowed imports only).
 #                                  The vekhost is HOST, or
 #                                  VEKHOST_EXECUTABLE (the package's own,
 #                                  or one a -D names); it runs through
@@ -30,42 +33,28 @@
 # platform front, its include folder, vek_sdk_requirements and the four
 # engine libraries, and names the SDK folder in its property VEK_SDK_ROOT.
 #
-#   VEK_PLUGIN_NO_RUNTIME          (option, Microsoft's ABI) a DLL that
-#                                  links no compiler runtime, with the
-#                                  SDK's entry point; on by default but
-#                                  for Microsoft's cl.exe
+# The engine's DLL (Microsoft's ABI) has one set of rules whatever the
+# compiler, clang-cl, clang or Microsoft's cl.exe: no compiler runtime, so
+# no exceptions, no RTTI and no C++ standard library; the C runtime through
+# the UCRT's DLLs, and the SDK's entry point (vekPlugin.h, "Rules for the
+# engine's DLL", says why). There is no switch to lift them: a DLL that
+# needs vcruntime140.dll or msvcp140.dll needs them on every machine that
+# runs the engine, and the engine's users do not have them.
 include_guard(GLOBAL)
 
 set(VEK_PLUGIN_RULES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Microsoft's C++ ABI: clang with an msvc target, clang-cl or cl.
-if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
-  set(VEK_PLUGIN_MSVC_ABI ON)
-else()
-  set(VEK_PLUGIN_MSVC_ABI OFF)
-endif()
-
-# In Microsoft's ABI a plug-in DLL links no compiler runtime by default: the
-# toolchains of this kit (clang for i686-pc-windows-msvc, clang-cl) have the
-# C runtime's import libraries and no C++ library, and the engine's own DLL
-# is built that way. The SDK then brings the entry point (vekDllStartUp,
-# vekPlugin/DllStartUp.cpp: static objects' constructors and destructors)
-# and the compiler is told that nothing of the runtime is there. Microsoft's
-# own cl.exe comes with its runtime, so there the default is off and
-# vek_add_plugin leaves the runtime, the entry point, exceptions and RTTI to
-# the compiler's defaults and the author's flags.
-if(VEK_PLUGIN_MSVC_ABI)
-  if(MSVC AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(VEK_PLUGIN_NO_RUNTIME_DEFAULT OFF)
+# Microsoft's C++ ABI: clang with an msvc target, clang-cl or cl. Told again
+# in each function, which may be called from a folder this file was not
+# included in (include_guard keeps it to one include).
+macro(_vek_plugin_msvc_abi out)
+  if(CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+    set(${out} ON)
   else()
-    set(VEK_PLUGIN_NO_RUNTIME_DEFAULT ON)
+    set(${out} OFF)
   endif()
-  option(VEK_PLUGIN_NO_RUNTIME
-    "Plug-in DLLs link no compiler runtime: the SDK's entry point, no exceptions or RTTI"
-    ${VEK_PLUGIN_NO_RUNTIME_DEFAULT})
-else()
-  set(VEK_PLUGIN_NO_RUNTIME OFF)  # ELF and mingw: the toolchain's runtime
-endif()
+endmacro()
+_vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
 
 function(vek_sdk_sources out root)
   set(sources
@@ -87,6 +76,7 @@ function(vek_sdk_sources out root)
 endfunction()
 
 function(vek_sdk_requirements target scope)
+  _vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
   target_compile_features(${target} ${scope} cxx_std_17)
   # The SDK classes are defined here and exported from the plug-in binary.
   target_compile_definitions(${target} ${scope} VEK_BUILDING_SDK)
@@ -96,17 +86,23 @@ function(vek_sdk_requirements target scope)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} ${scope} -fno-lifetime-dse)
   endif()
-  # A DLL in Microsoft's ABI with VEK_PLUGIN_NO_RUNTIME links no compiler
-  # runtime and has the SDK's entry point, so nothing may need what that
-  # runtime would bring:
+  # A DLL in Microsoft's ABI links no compiler runtime and has the SDK's
+  # entry point, so nothing may need what that runtime would bring:
   #   no exceptions           no unwind tables, no __CxxFrameHandler import
   #   no RTTI                 no type descriptors, which pull in type_info's
   #                           virtual table from vcruntime140.dll
   #   no stack protector      no security cookie (__security_cookie lives
   #                           in the compiler's static runtime)
   #   no thread-safe statics  no _Init_thread_header guards
-  if(VEK_PLUGIN_NO_RUNTIME)
-    if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+  # These come after the author's flags (CMake's default /EHsc among them),
+  # so they hold; vekAbi.h refuses a build that turns exceptions or RTTI
+  # back on, saying why. cl.exe would compile a throw with exceptions off
+  # and fail only at the link, on the runtime's _CxxThrowException: C4530
+  # is made an error there, so the throw itself is named.
+  if(VEK_PLUGIN_MSVC_ABI)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+      target_compile_options(${target} ${scope} /EHs-c- /GR- /GS- /Zc:threadSafeInit- /we4530)
+    elseif(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
       target_compile_options(${target} ${scope} /EHs-c- /GR- /GS- /Zc:threadSafeInit-)
     else()
       target_compile_options(${target} ${scope}
@@ -116,6 +112,7 @@ function(vek_sdk_requirements target scope)
 endfunction()
 
 function(vek_add_plugin name)
+  _vek_plugin_msvc_abi(VEK_PLUGIN_MSVC_ABI)
   cmake_parse_arguments(PARSE_ARGV 1 VEK_PLUGIN "" "DLLMAIN" "SOURCES;EXPORT_CLASSES")
   if(NOT VEK_PLUGIN_SOURCES)
     message(FATAL_ERROR "vek_add_plugin(${name}): no SOURCES")
@@ -145,7 +142,15 @@ function(vek_add_plugin name)
     set(hiding_warnings "")
   endif()
   if(hiding_warnings)
-    set_property(SOURCE ${VEK_PLUGIN_SOURCES} APPEND PROPERTY COMPILE_OPTIONS ${hiding_warnings})
+    # Once per source, however many plug-ins of this folder compile it.
+    foreach(source IN LISTS VEK_PLUGIN_SOURCES)
+      get_property(options SOURCE ${source} PROPERTY COMPILE_OPTIONS)
+      foreach(warning IN LISTS hiding_warnings)
+        if(NOT warning IN_LIST options)
+          set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS ${warning})
+        endif()
+      endforeach()
+    endforeach()
     # g++ reports the hidden function where the SDK declares it, and says
     # nothing of a declaration in a system header: the SDK's folder is an
     # ordinary include folder here.
@@ -159,13 +164,25 @@ function(vek_add_plugin name)
     else()
       target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/DllMain.cpp)
     endif()
-    if(VEK_PLUGIN_NO_RUNTIME)
+    # Which build made the DLL, Release or Debug, for vekhost validate --ship.
+    target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/BuildMark.cpp)
+    if(VEK_PLUGIN_MSVC_ABI)
       # With no compiler runtime, the SDK's start-up is the entry point: it
       # runs the static objects' constructors, DllMain, and their
-      # destructors.
+      # destructors. The runtime library setting names no debug runtime in
+      # any configuration, so that no object asks for one.
       target_sources(${name} PRIVATE ${sdk_root}/vekPlugin/MsvcImage.cpp
                                      ${sdk_root}/vekPlugin/DllStartUp.cpp)
       target_link_options(${name} PRIVATE "LINKER:/entry:vekDllStartUp")
+      set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+        # cl.exe's link would take vcruntime.lib and msvcrt.lib, so
+        # vcruntime140.dll: instead the UCRT's DLLs (ucrt.lib), and the
+        # memory and string functions the compiler calls itself from the
+        # static libvcruntime.lib, which no DLL stands behind.
+        target_link_options(${name} PRIVATE /NODEFAULTLIB)
+        target_link_libraries(${name} PRIVATE ucrt.lib libvcruntime.lib kernel32.lib)
+      endif()
     endif()
   elseif(NOT APPLE)
     # ELF: the factory and the SDK classes (and EXPORT_CLASSES) are the
@@ -194,7 +211,7 @@ function(vek_add_plugin name)
 endfunction()
 
 function(vek_add_validate_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 VEK_VALIDATE "" "NAME;HOST;JUNIT" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 VEK_VALIDATE "SHIP" "NAME;HOST;JUNIT" "ARGS")
   if(VEK_VALIDATE_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vek_add_validate_test(${target}): unknown arguments ${VEK_VALIDATE_UNPARSED_ARGUMENTS}")
   endif()
@@ -222,12 +239,15 @@ function(vek_add_validate_test target)
   elseif(WIN32 AND NOT CMAKE_HOST_WIN32)
     message(WARNING "vek_add_validate_test(${target}): no test: a Windows vekhost needs a runner here; "
       "set CMAKE_CROSSCOMPILING_EMULATOR, e.g. to "
-      "\"${VEK_PLUGIN_RULES_DIR}/toolchains/wine-run.sh;<a wine prefix folder>\"")
+      "\"sh;${VEK_PLUGIN_RULES_DIR}/toolchains/wine-run.sh;<a wine prefix folder>\"")
     return()
   endif()
   if(VEK_VALIDATE_JUNIT)
     cmake_path(ABSOLUTE_PATH VEK_VALIDATE_JUNIT BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     list(APPEND command --junit ${VEK_VALIDATE_JUNIT})
+  endif()
+  if(VEK_VALIDATE_SHIP)
+    list(APPEND command --ship)
   endif()
   add_test(NAME ${name} COMMAND ${command} ${VEK_VALIDATE_ARGS})
 endfunction()

@@ -6,6 +6,7 @@
 //   [vtable]   VEK_OVERLOADED_VIRTUAL_PAIR
 //   [results]  VEK_S_OK, VEK_E_FAIL
 //   [calls]    VEK_MEMBER_CALL, VEK_C_CALL, vekObjClassFactory, VEK_FACTORY_EXPORT_NAME
+//   [rules]    no exceptions and no RTTI in the engine's DLL
 //
 // The host is a 32-bit Windows program. Everything it reads at a fixed
 // offset is declared with fixed-width types and checked here at compile
@@ -48,6 +49,23 @@
 #endif
 
 #define VEK_PLUGIN_EXPORT extern "C" VEK_DLL_EXPORT
+
+// ---- [rules] ----------------------------------------------------------------
+// The engine's DLL (Microsoft's ABI, whatever the compiler) links no compiler
+// runtime: exceptions and RTTI would need vcruntime140.dll, which the
+// engine's machines do not have, and an exception that left a plug-in call
+// would unwind through the engine, which was built without unwind tables.
+// vek_add_plugin turns both off after the author's flags; a translation unit
+// that turns them on again stops here rather than at a link error about
+// the runtime's symbols.
+#if defined(VEK_BUILDING_SDK) && defined(_MSC_VER) && defined(_WIN32)
+#  if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+#    error "vekSDK forbids exceptions in the engine's DLL: it links no compiler runtime, and an exception must not leave a plug-in call. Report a failure through the result (0x80004005, null, 0) and drop /EHsc or -fexceptions from this file's flags (vek_add_plugin sets /EHs-c-)"
+#  endif
+#  if defined(_CPPRTTI)  // clang-cl keeps __cpp_rtti under /GR-, which only drops the data
+#    error "vekSDK forbids RTTI (dynamic_cast, typeid) in the engine's DLL: type descriptors need vcruntime140.dll, which the engine's machines lack. Use Identify for type questions and drop /GR or -frtti from this file's flags (vek_add_plugin sets /GR-)"
+#  endif
+#endif
 
 // ---- [layout] ---------------------------------------------------------------
 #define VEK_POINTERS_ARE_32_BITS (UINTPTR_MAX == 0xFFFFFFFFu)

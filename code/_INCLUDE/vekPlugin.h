@@ -10,24 +10,46 @@
 //              vekQWorld_CreateOmniLight are explained argument by argument
 //              at their declarations in vekEngine.h
 //
+// Shipping your plug-in: what the engine requires of the DLL
+// (share/doc/vekSDK/shipping-your-plugin.md says more; `vekhost validate
+// --ship` checks it):
+//   - a 32-bit x86 Windows DLL in Microsoft's C++ ABI, built with cl.exe or
+//     clang-cl: the engine calls every member through the virtual table by
+//     slot, __thiscall, and reads fields at their offsets;
+//   - one export the engine looks up, CreateObjClass, undecorated, C
+//     linkage, __cdecl, no arguments (VEK_DECLARE_FACTORY and
+//     VEK_DEFINE_FACTORY below); the DLL's file name is free, nothing reads
+//     it;
+//   - the map's entity class is the name the host gives the class object
+//     through Setup: every entity whose "classname" equals it, A-Z without
+//     case, goes to CreateCustomStatic; the object answers
+//     Identify("custom") with 1, as vekCustomClass does;
+//   - imports from nyKernel.dll, nyMemLeak.dll, nysh.dll, nyWorld.dll,
+//     kernel32.dll and the UCRT's api-ms-win-crt-*.dll only: no compiler
+//     runtime, no DLL of your own beside it;
+//   - the Release build: a Debug one is unoptimised and, built otherwise,
+//     imports debug runtimes (vcruntime140d.dll, ucrtbased.dll) that only
+//     machines with Visual Studio have.
+//
 // A plug-in binary holds one class derived from vekCustomClass, the SDK's
 // sources, and one factory. Build it with the CMake package vekSDK:
 //   find_package(vekSDK REQUIRED)
 //   vek_add_plugin(cusSpot SOURCES SpotClass.cpp SpotEntity.cpp EXPORT_CLASSES vekSpotClass)
-// Declare the class VEK_SDK_API and name it in EXPORT_CLASSES: it is then
-// exported as the SDK classes are, and vekhost validate can name the member
-// in every slot of its virtual table (it requires that of a Windows DLL).
-// The host calls every member through the virtual table by slot, reads
-// fields at their offsets, and calls the factory and the event routine as
-// C functions (VEK_C_CALL).
+// Declare the class VEK_SDK_API: it is then exported as the SDK classes
+// are, and vekhost validate can name the member in every slot of its
+// virtual table (it requires that of a Windows DLL). EXPORT_CLASSES does
+// the same on ELF, where the export list is a version script.
 //
-// Rules for the engine's DLL (32-bit Windows, Microsoft's ABI), built as the
-// kit's toolchains build it: with VEK_PLUGIN_NO_RUNTIME, on for them, the
-// DLL links no compiler runtime (docs/writing-a-plugin.md says more):
+// Rules for the engine's DLL, the same under cl.exe, clang-cl and clang (no
+// option lifts them): the DLL links no compiler runtime, so that it needs
+// no vcruntime140.dll or msvcp140.dll on the engine's machines:
 //   - the C runtime only: its headers and functions (printf family, string
 //     and memory functions, malloc), no C++ standard library header, not
 //     even <new>;
-//   - no exceptions and no RTTI (no throw, try, dynamic_cast or typeid);
+//   - no exceptions and no RTTI (no throw, try, dynamic_cast or typeid):
+//     vek_add_plugin compiles with them off, vekAbi.h stops a file that
+//     turns them back on, and no exception may leave a call from the host;
+//     failures are results (VEK_E_FAIL, null, 0), as the SDK's are;
 //   - objects in tracked memory through VEK_NEW, on classes that declare
 //     VEK_TRACKED_OPERATORS (the SDK's do); the global operator new is not
 //     there, and what the host frees must come from TrackedAlloc;
@@ -40,8 +62,6 @@
 //     calls from one thread). They run under the system's loader lock and
 //     after the host's leak report: nothing that loads a library or waits
 //     on a thread, and no tracked memory held in them. No thread_local.
-// With Microsoft's cl.exe the option is off by default: the compiler's own
-// runtime, C++ library, exceptions and start-up are the author's to use.
 #ifndef VEK_PLUGIN_H
 #define VEK_PLUGIN_H
 

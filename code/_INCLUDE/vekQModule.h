@@ -222,6 +222,26 @@ public:
     // at path is only read.
     virtual int backup_file(char* path);                 // slot 19
 
+    // The members above that take a name, for a constant text such as a
+    // string literal: each calls its slot, which reads the text and never
+    // writes it. They are templates so that they are never exported (a
+    // dllexport class exports its inline members, a template only when
+    // instantiated on purpose): the DLL's export list and the virtual table
+    // stay as the engine knows them. A derived class that overrides one of
+    // the slots brings these back with `using vekModuleClass::GetParam;`.
+    template <typename ConstText = const char*>
+    vekParam* GetParam(const char* name) { return GetParam(const_cast<char*>(name)); }
+    template <typename ConstText = const char*>
+    void SetModule(const char* module) { SetModule(const_cast<char*>(module)); }
+    template <typename ConstText = const char*>
+    void Setup(const char* name, const char* file, const char* module, vekModuleClass* next) {
+        Setup(const_cast<char*>(name), const_cast<char*>(file), const_cast<char*>(module), next);
+    }
+    template <typename ConstText = const char*>
+    int Save(const char* path) { return Save(const_cast<char*>(path)); }
+    template <typename ConstText = const char*>
+    int backup_file(const char* path) { return backup_file(const_cast<char*>(path)); }
+
     uint32_t classID;             // offset 4
     char name[VEK_NAME_SIZE];     // offset 8
     char module[VEK_MODULE_SIZE]; // offset 72

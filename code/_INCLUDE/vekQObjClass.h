@@ -45,6 +45,10 @@ public:
     // 1 when the class is of the named type, 0 when not; 0 for every text
     // here, null included.
     virtual int Identify(char* type);               // slot 21
+    // Identify for a constant text, never exported (vekModuleClass's
+    // GetParam(const char*) says why).
+    template <typename ConstText = const char*>
+    int Identify(const char* type) { return Identify(const_cast<char*>(type)); }
     // Hooks for derived classes and the host: nothing happens here.
     virtual void ParamChanged(vekParam* param);     // slot 22
     virtual void PrintInfo();                       // slot 23
@@ -112,6 +116,7 @@ public:
     // 1 for "custom" in any letter case, the whole text; 0 otherwise, null
     // included.
     int Identify(char* type) override;                    // slot 21
+    using vekObjClass::Identify;                          // its const char* form
 
     // [host, per static entity at world build] A derived class takes the
     // entity: 0 when it did; it stores its event routine, instance and flags

@@ -1,6 +1,7 @@
 // World.cpp - the world library's records of what a plug-in asked for:
 // projectors (whose entity records it owns), omni lights, brush draws.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,6 +25,9 @@ struct State {
     // One allocation per record, so records handed out keep their address
     // as more are added.
     std::vector<std::unique_ptr<vekQEntityRef>> projectorRecords;
+    // The first sortedRecords.size() of them by address, for
+    // ProjectorRecordHolding; sorted there, never in the calls.
+    std::vector<const vekQEntityRef*> sortedRecords;
     std::vector<ProjectorRequest> projectors;
     std::vector<LightRequest> lights;
     std::vector<int> brushModels;
@@ -93,6 +97,43 @@ std::size_t LightCount() { return Instance().lightCount; }
 std::size_t BrushDrawCount() { return Instance().brushDrawCount; }
 
 const std::vector<BrushDrawTally>& BrushDrawsByModel() { return Instance().drawTallies; }
+
+const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset) {
+    State& s = Instance();
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const auto holds = [at, offset](const vekQEntityRef* record) {
+        const auto start = reinterpret_cast<std::uintptr_t>(record);
+        if (at < start || at - start >= sizeof(vekQEntityRef)) return false;
+        *offset = at - start;
+        return true;
+    };
+    // The records made since the last sort are scanned; once they are many
+    // they join the sorted ones, so that a plug-in's many frees of blocks
+    // the watch never saw cost a search each, not a scan of the world.
+    constexpr std::size_t kScanned = 256;
+    if (s.projectorRecords.size() - s.sortedRecords.size() > kScanned) {
+        try {
+            const std::size_t sorted = s.sortedRecords.size();
+            s.sortedRecords.reserve(s.projectorRecords.size());
+            for (std::size_t i = sorted; i < s.projectorRecords.size(); ++i)
+                s.sortedRecords.push_back(s.projectorRecords[i].get());
+            std::sort(s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted), s.sortedRecords.end());
+            std::inplace_merge(s.sortedRecords.begin(), s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted),
+                               s.sortedRecords.end());
+        } catch (const std::bad_alloc&) {
+            // No room to sort: what is sorted stays so, the rest is scanned.
+        }
+    }
+    // The last record starting at or before address is the only one that can hold it.
+    const auto after = std::upper_bound(s.sortedRecords.begin(), s.sortedRecords.end(), at,
+                                        [](std::uintptr_t value, const vekQEntityRef* record) {
+                                            return value < reinterpret_cast<std::uintptr_t>(record);
+                                        });
+    if (after != s.sortedRecords.begin() && holds(*(after - 1))) return *(after - 1);
+    for (std::size_t i = s.sortedRecords.size(); i < s.projectorRecords.size(); ++i)
+        if (holds(s.projectorRecords[i].get())) return s.projectorRecords[i].get();
+    return nullptr;
+}
 
 void RefuseProjectors(bool refuse) { Instance().refuseProjectors = refuse; }
 

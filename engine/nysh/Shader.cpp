@@ -63,6 +63,8 @@ bool IsLive(vekShaderHandle handle) {
     return it != s.known.end() && it->second.live;
 }
 
+bool HandedOut(vekShaderHandle handle) { return Instance().known.count(handle) != 0; }
+
 void RefuseCreation(bool refuse) { Instance().refuse = refuse; }
 
 void Reset() { nyRecord::ResetLastingState<State>(); }

@@ -25,6 +25,13 @@ std::string QuotedExcerpt(std::string_view text, char quote);
 // The same without quotes, for a text that stands alone in its message
 // ("--set name=value: ..."): abc... (1023 bytes).
 std::string Excerpt(std::string_view text);
+// A path of more than kExcerptBytes keeps its first and its last half of
+// them, where a name's file is told, around "...", and its length:
+// /home/user/proj...build/bin/libcusOmni2.so (95 bytes).
+std::string PathExcerpt(std::string_view path);
+// message with every whole occurrence of path cut as PathExcerpt cuts it:
+// for a message that quotes it in another's words (the loader's reason).
+std::string PathExcerptEach(std::string_view message, std::string_view path);
 
 }  // namespace vekHost
 

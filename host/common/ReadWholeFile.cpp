@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/OutOfMemoryMessage.h"
+#include "common/QuotedExcerpt.h"
 
 namespace vekHost {
 
@@ -22,7 +23,7 @@ void AppendNumber(std::string* out, unsigned long long number) {
 }
 
 void Describe(const std::string& path, const char* what, int code, std::string* error) {
-    *error = path;
+    *error = PathExcerpt(path);
     *error += ": cannot ";
     *error += what;
     if (code != 0) {
@@ -33,7 +34,7 @@ void Describe(const std::string& path, const char* what, int code, std::string* 
 }
 
 void DescribeTooLarge(const std::string& path, std::size_t maxBytes, std::string* error) {
-    *error = path;
+    *error = PathExcerpt(path);
     *error += ": is larger than the input limit of ";
     if (maxBytes != 0 && maxBytes % kBytesPerMiB == 0) {
         AppendNumber(error, maxBytes / kBytesPerMiB);
@@ -59,7 +60,7 @@ private:
 bool Read(const std::string& path, std::size_t maxBytes, OwnedBytes* contents,
           std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(path))) {
-        *error = path + ": " + reason;
+        *error = PathExcerpt(path) + ": " + reason;
         return false;
     }
     errno = 0;

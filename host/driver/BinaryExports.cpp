@@ -50,6 +50,7 @@ struct Section {
     uint32_t address;
     uint32_t size;
     uint32_t fileOffset;
+    std::string name;  // up to 8 bytes, not terminated when 8 long
 };
 
 bool FileOffset(const std::vector<Section>& sections, uint32_t rva, std::size_t* offset) {
@@ -62,6 +63,21 @@ bool FileOffset(const std::vector<Section>& sections, uint32_t rva, std::size_t*
     return false;
 }
 
+// The DLL names of the import directory at rva: 20-byte descriptors, the
+// name's address at +12, up to the all-zero one. A table that runs out of
+// the file ends there; the loader judges such a file, not this.
+void ReadPeImports(const Bytes& file, const std::vector<Section>& sections, uint32_t rva, BinaryFacts* facts) {
+    std::size_t at = 0;
+    if (rva == 0 || !FileOffset(sections, rva, &at)) return;
+    constexpr std::size_t kMostImports = 4096;
+    for (std::size_t i = 0; i < kMostImports && file.Has(at, 20); ++i, at += 20) {
+        const uint32_t nameRva = file.U32(at + 12);
+        if (nameRva == 0 && file.U32(at) == 0 && file.U32(at + 16) == 0) return;
+        std::size_t name = 0;
+        if (FileOffset(sections, nameRva, &name)) facts->importDlls.push_back(file.Text(name));
+    }
+}
+
 bool ReadPeExports(const Bytes& file, BinaryFacts* facts, std::string* error) {
     const uint32_t peHeader = file.U32(0x3C);
     if (!file.Has(peHeader, 24) || file.U32(peHeader) != 0x00004550u) {
@@ -69,10 +85,13 @@ bool ReadPeExports(const Bytes& file, BinaryFacts* facts, std::string* error) {
         return false;
     }
     facts->peMachine = file.U16(peHeader + 4);
+    constexpr uint16_t kImageFileDll = 0x2000;
+    facts->peIsDll = (file.U16(peHeader + 22) & kImageFileDll) != 0;
     const uint16_t sectionCount = file.U16(peHeader + 6);
     const uint16_t optionalSize = file.U16(peHeader + 20);
     const std::size_t optional = peHeader + 24;
     const uint16_t magic = file.U16(optional);
+    facts->peMagic = magic;
     facts->imageSize = file.U32(optional + 56);
     const std::size_t directories = optional + (magic == 0x20B ? 112 : 96);
     const uint32_t directoryCount = file.U32(optional + (magic == 0x20B ? 108 : 92));
@@ -86,9 +105,13 @@ bool ReadPeExports(const Bytes& file, BinaryFacts* facts, std::string* error) {
         }
         const uint32_t virtualSize = file.U32(at + 8);
         const uint32_t rawSize = file.U32(at + 16);
+        std::string name = file.Text(at);
+        if (name.size() > 8) name.resize(8);
         sections.push_back(Section{file.U32(at + 12), virtualSize > rawSize ? virtualSize : rawSize,
-                                   file.U32(at + 20)});
+                                   file.U32(at + 20), name});
+        if (name == ".vekbld") facts->buildMark = file.Text(file.U32(at + 20));
     }
+    ReadPeImports(file, sections, directoryCount >= 2 ? file.U32(directories + 8) : 0, facts);
     if (directoryCount == 0 || !file.Has(directories, 8) || file.U32(directories) == 0)
         return true;  // exports nothing
     std::size_t exports = 0;

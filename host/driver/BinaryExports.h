@@ -24,6 +24,14 @@ struct BinaryFacts {
     // image (exportRvas[i] for exportNames[i]), and the image's size.
     std::vector<uint32_t> exportRvas;
     uint32_t imageSize = 0;
+    // A PE file's: the optional header's magic (0x10B for a 32-bit image,
+    // 0x20B for a 64-bit one), whether its header marks it a DLL, the DLLs
+    // its import table names, as written, and the text of its ".vekbld"
+    // section (vekPlugin/BuildMark.cpp), empty when it has none.
+    uint16_t peMagic = 0;
+    bool peIsDll = false;
+    std::vector<std::string> importDlls;
+    std::string buildMark;
     // An ELF file's static symbol table, when it was not stripped: the
     // functions it defines but keeps to itself.
     std::vector<std::string> localNames;

@@ -1,15 +1,17 @@
-// Half-space intersection by clipping one large square a plane.
+// Half-space intersection by cutting a large box one plane at a time.
 #include "geometry/ConvexSolid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace vekHost {
 
 namespace {
 
-// Half the side of the square each face starts as, far beyond any level;
-// a corner still this far out after clipping belongs to an open solid.
+// Half the side of the box the solid is cut from, far beyond any level; a
+// corner still this far out after every cut belongs to an open solid.
 constexpr double kHuge = 1e7;
 constexpr double kOpenBeyond = kHuge * 0.5;
 constexpr std::size_t kTooFew = 4;
@@ -34,38 +36,341 @@ bool Normalized(const Vec3& normal, double dist, Plane* plane) {
     return std::isfinite(plane->dist);
 }
 
-// A square of half side kHuge on the plane, wound counter-clockwise seen
-// along the normal.
-void BaseSquare(const Plane& plane, std::vector<Vec3>* square) {
-    const Vec3& n = plane.normal;
-    // The world axis least along the normal gives the square's first side.
-    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    Vec3 up = az <= ax && az <= ay ? Vec3{0, 0, 1} : (ay <= ax ? Vec3{0, 1, 0} : Vec3{1, 0, 0});
-    up = Sub(up, Scale(n, Dot(up, n)));
-    up = Scale(up, kHuge / Length(up));
-    const Vec3 right = Cross(up, n);  // length kHuge too
-    const Vec3 centre = Scale(n, plane.dist);
-    square->assign({Sub(Sub(centre, right), up), Add(Sub(centre, right), up),
-                    Add(Add(centre, right), up), Sub(Add(centre, right), up)});
+// How far the point stands in front of the plane; beyond kPlaneEpsilon it
+// is cut away.
+double Above(const Plane& plane, const Vec3& point) { return Dot(plane.normal, point) - plane.dist; }
+
+constexpr int32_t kNone = -1;
+// The solver keeps its room for the next brush up to this many planes.
+constexpr std::size_t kKeptRoomPlanes = 1024;
+
+// The angle of (x, y) as a number from 0 to 4 that grows with it: what the
+// new face's corners are ordered by, without a trigonometric call.
+double PseudoAngle(double x, double y) {
+    const double sum = std::fabs(x) + std::fabs(y);
+    if (!(sum > 0.0)) return 0.0;
+    if (y >= 0.0) return x >= 0.0 ? y / sum : 1.0 - x / sum;
+    return x < 0.0 ? 2.0 - y / sum : 3.0 + x / sum;
 }
 
-// What of the polygon lies behind the plane (within the epsilon), into
-// kept, whose room is reused from one clip to the next.
-void Clip(const std::vector<Vec3>& polygon, const Plane& plane, std::vector<Vec3>* kept) {
-    kept->clear();
-    const std::size_t count = polygon.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Vec3& a = polygon[i];
-        const Vec3& b = polygon[i + 1 == count ? 0 : i + 1];
-        const double da = Dot(plane.normal, a) - plane.dist;
-        const double db = Dot(plane.normal, b) - plane.dist;
-        if (da <= kPlaneEpsilon) kept->push_back(a);
-        if ((da < -kPlaneEpsilon && db > kPlaneEpsilon) ||
-            (da > kPlaneEpsilon && db < -kPlaneEpsilon)) {
-            const double t = da / (da - db);
-            kept->push_back(Add(a, Scale(Sub(b, a), t)));
+// The solid while it is cut, one plane at a time in a shuffled order, from
+// a box: each face a ring of corners, each corner a vertex of that face.
+// Every vertex knows the planes not yet cut that would cut it away and
+// every plane those vertices (their conflicts), so that a cut visits only
+// what it removes and what it makes. A vertex made on an edge can only be
+// cut by a plane that cuts one of the edge's ends, so its conflicts are
+// found among theirs. In a random order the work is O(n log n) expected.
+//
+// A level holds hundreds of thousands of small brushes: the lists are
+// threaded through a few pools, so that solving one takes a handful of
+// allocations whatever it is cut by.
+class CutSolid {
+public:
+    // Begins anew with the box, the room of earlier solids kept.
+    void Start(const std::vector<Plane>& planes) {
+        planes_ = &planes;
+        const std::size_t count = planes.size();
+        planeStates_.assign(count, PlaneState());
+        vertices_.clear();
+        corners_.clear();
+        faces_.clear();
+        conflicts_.clear();
+        vertices_.reserve(8 + 4 * count);
+        corners_.reserve(24 + 12 * count);
+        faces_.reserve(6 + count);
+        conflicts_.reserve(16 * count);
+        cut_ = 0;
+        planeStamp_ = 0;
+        MakeBox();
+        for (int32_t plane = 0; plane < static_cast<int32_t>(count); ++plane)
+            for (int32_t vertex = 0; vertex < 8; ++vertex) TestConflict(vertex, plane);
+    }
+    // Lets the room go after a solid far larger than a brush's.
+    void Release() { *this = CutSolid(); }
+
+    void Cut(int32_t plane);
+
+    // Each face of a plane in the planes' order, its corners in turn.
+    std::vector<Vec3> FaceCorners() const {
+        std::vector<Vec3> corners;
+        for (const PlaneState& state : planeStates_) {
+            if (state.face == kNone || !faces_[state.face].alive) continue;
+            const int32_t head = faces_[state.face].head;
+            int32_t corner = head;
+            do {
+                corners.push_back(vertices_[corners_[corner].vertex].at);
+                corner = corners_[corner].next;
+            } while (corner != head);
+        }
+        return corners;
+    }
+
+private:
+    struct Vertex {
+        Vec3 at;
+        uint32_t removedBy;  // the cut that removed it; 0 while it stands
+        uint32_t onNewFace;  // the last cut whose face it joined
+        int32_t firstCorner;
+        int32_t firstConflict;
+        int32_t firstEdgeHit;  // once removed: the vertices made on its edges
+    };
+    struct Corner {
+        int32_t vertex, face, prev, next;
+        int32_t nextOfVertex;
+        bool alive;
+    };
+    struct Face {
+        int32_t head;  // a live corner
+        int32_t size;
+        bool alive;
+    };
+    // A plane not yet cut that removes the vertex.
+    struct Conflict {
+        int32_t vertex, plane;
+        int32_t nextOfVertex, nextOfPlane;
+    };
+    // The vertex made where the edge from kept to a removed vertex crosses.
+    struct EdgeHit {
+        int32_t kept, made, next;
+    };
+    struct PlaneState {
+        int32_t firstConflict = kNone;
+        int32_t face = kNone;
+        uint32_t stamp = 0;
+        bool cut = false;
+    };
+
+    void MakeBox();
+    int32_t AddVertex(const Vec3& at) {
+        vertices_.push_back(Vertex{at, 0, 0, kNone, kNone, kNone});
+        return static_cast<int32_t>(vertices_.size() - 1);
+    }
+    // A face of these vertices in order, or none for fewer than three.
+    int32_t AddFace(const std::vector<int32_t>& ring);
+    int32_t AddCorner(int32_t vertex, int32_t face) {
+        corners_.push_back(Corner{vertex, face, kNone, kNone, vertices_[vertex].firstCorner, true});
+        const int32_t corner = static_cast<int32_t>(corners_.size() - 1);
+        vertices_[vertex].firstCorner = corner;
+        return corner;
+    }
+    // Corner b follows corner a around their face.
+    void Link(int32_t a, int32_t b) {
+        corners_[a].next = b;
+        corners_[b].prev = a;
+    }
+    void TestConflict(int32_t vertex, int32_t plane) {
+        if (Above((*planes_)[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
+        PlaneState& state = planeStates_[plane];
+        conflicts_.push_back(Conflict{vertex, plane, vertices_[vertex].firstConflict, state.firstConflict});
+        const int32_t conflict = static_cast<int32_t>(conflicts_.size() - 1);
+        vertices_[vertex].firstConflict = conflict;
+        state.firstConflict = conflict;
+    }
+    bool Removed(int32_t vertex) const { return vertices_[vertex].removedBy == cut_; }
+    // The vertex where the edge from kept to removed crosses the plane,
+    // one for both faces along the edge.
+    int32_t EdgeVertex(int32_t kept, int32_t removed, const Plane& plane);
+    // The chain of removed corners around corner, out of its face; what
+    // stands at the chain's ends joins the new face.
+    void CutChain(int32_t corner, const Plane& plane);
+    void KillFace(int32_t face);
+    void JoinNewFace(int32_t vertex) {
+        if (vertices_[vertex].onNewFace == cut_) return;
+        vertices_[vertex].onNewFace = cut_;
+        newFace_.push_back(vertex);
+    }
+
+    const std::vector<Plane>* planes_ = nullptr;
+    std::vector<PlaneState> planeStates_;
+    std::vector<Vertex> vertices_;
+    std::vector<Corner> corners_;
+    std::vector<Face> faces_;
+    std::vector<Conflict> conflicts_;
+    std::vector<EdgeHit> edgeHits_;  // of the current cut
+    uint32_t cut_ = 0;
+    uint32_t planeStamp_ = 0;
+    // Room reused from one cut to the next.
+    std::vector<int32_t> removed_, newFace_, ring_;
+    std::vector<std::pair<double, int32_t>> byAngle_;
+};
+
+void CutSolid::MakeBox() {
+    for (int32_t i = 0; i < 8; ++i)
+        AddVertex(Vec3{i & 1 ? kHuge : -kHuge, i & 2 ? kHuge : -kHuge, i & 4 ? kHuge : -kHuge});
+    // Counter-clockwise seen from outside: +x -x +y -y +z -z.
+    static constexpr int32_t kRings[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                             {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+    for (const auto& ring : kRings) {
+        ring_.assign(ring, ring + 4);
+        AddFace(ring_);
+    }
+}
+
+int32_t CutSolid::AddFace(const std::vector<int32_t>& ring) {
+    if (ring.size() < 3) return kNone;
+    const int32_t face = static_cast<int32_t>(faces_.size());
+    faces_.push_back(Face{kNone, static_cast<int32_t>(ring.size()), true});
+    int32_t first = kNone, last = kNone;
+    for (const int32_t vertex : ring) {
+        const int32_t corner = AddCorner(vertex, face);
+        if (first == kNone) first = corner;
+        if (last != kNone) Link(last, corner);
+        last = corner;
+    }
+    Link(last, first);
+    faces_[face].head = first;
+    return face;
+}
+
+void CutSolid::KillFace(int32_t face) {
+    faces_[face].alive = false;
+    int32_t corner = faces_[face].head;
+    do {
+        corners_[corner].alive = false;
+        corner = corners_[corner].next;
+    } while (corner != faces_[face].head);
+}
+
+int32_t CutSolid::EdgeVertex(int32_t kept, int32_t removed, const Plane& plane) {
+    for (int32_t hit = vertices_[removed].firstEdgeHit; hit != kNone; hit = edgeHits_[hit].next)
+        if (edgeHits_[hit].kept == kept) return edgeHits_[hit].made;
+    const Vec3 a = vertices_[kept].at, b = vertices_[removed].at;
+    const double da = Above(plane, a), db = Above(plane, b);
+    const int32_t vertex = AddVertex(Add(a, Scale(Sub(b, a), da / (da - db))));
+    edgeHits_.push_back(EdgeHit{kept, vertex, vertices_[removed].firstEdgeHit});
+    vertices_[removed].firstEdgeHit = static_cast<int32_t>(edgeHits_.size() - 1);
+    // Whatever cuts a point of the edge cuts one of its ends.
+    ++planeStamp_;
+    for (const int32_t end : {kept, removed}) {
+        for (int32_t conflict = vertices_[end].firstConflict; conflict != kNone;
+             conflict = conflicts_[conflict].nextOfVertex) {
+            PlaneState& other = planeStates_[conflicts_[conflict].plane];
+            if (other.cut || other.stamp == planeStamp_) continue;
+            other.stamp = planeStamp_;
+            TestConflict(vertex, conflicts_[conflict].plane);
         }
     }
+    return vertex;
+}
+
+void CutSolid::CutChain(int32_t corner, const Plane& plane) {
+    const int32_t face = corners_[corner].face;
+    int32_t first = corner;
+    while (Removed(corners_[corners_[first].prev].vertex)) {
+        first = corners_[first].prev;
+        if (first == corner) {  // every corner of the face is cut away
+            KillFace(face);
+            return;
+        }
+    }
+    int32_t last = corner;
+    while (Removed(corners_[corners_[last].next].vertex)) last = corners_[last].next;
+    const int32_t before = corners_[first].prev, after = corners_[last].next;
+    int32_t removedCount = 0;
+    for (int32_t at = first;; at = corners_[at].next) {
+        corners_[at].alive = false;
+        ++removedCount;
+        if (at == last) break;
+    }
+    // A kept end on the plane is the new face's corner itself; one below
+    // it gives the point where its edge crosses.
+    int32_t made[2];
+    int32_t madeCount = 0;
+    const int32_t keptBefore = corners_[before].vertex, keptAfter = corners_[after].vertex;
+    const int32_t removedFirst = corners_[first].vertex, removedLast = corners_[last].vertex;
+    if (Above(plane, vertices_[keptBefore].at) < -kPlaneEpsilon)
+        made[madeCount++] = EdgeVertex(keptBefore, removedFirst, plane);
+    else
+        JoinNewFace(keptBefore);
+    if (Above(plane, vertices_[keptAfter].at) < -kPlaneEpsilon)
+        made[madeCount++] = EdgeVertex(keptAfter, removedLast, plane);
+    else
+        JoinNewFace(keptAfter);
+    int32_t link = before;
+    for (int32_t i = 0; i < madeCount; ++i) {
+        JoinNewFace(made[i]);
+        const int32_t added = AddCorner(made[i], face);
+        Link(link, added);
+        link = added;
+    }
+    Link(link, after);
+    faces_[face].head = before;
+    faces_[face].size += madeCount - removedCount;
+    if (faces_[face].size < 3) KillFace(face);
+}
+
+void CutSolid::Cut(int32_t plane) {
+    PlaneState& state = planeStates_[plane];
+    state.cut = true;
+    ++cut_;
+    removed_.clear();
+    for (int32_t conflict = state.firstConflict; conflict != kNone;
+         conflict = conflicts_[conflict].nextOfPlane) {
+        Vertex& vertex = vertices_[conflicts_[conflict].vertex];
+        if (vertex.removedBy != 0) continue;
+        vertex.removedBy = cut_;
+        removed_.push_back(conflicts_[conflict].vertex);
+    }
+    state.firstConflict = kNone;
+    if (removed_.empty()) return;
+    const Plane& cutting = (*planes_)[plane];
+    edgeHits_.clear();
+    newFace_.clear();
+    // By index: the cut adds vertices and corners as it goes.
+    for (const int32_t vertex : removed_) {
+        for (int32_t corner = vertices_[vertex].firstCorner; corner != kNone;
+             corner = corners_[corner].nextOfVertex)
+            if (corners_[corner].alive && faces_[corners_[corner].face].alive)
+                CutChain(corner, cutting);
+    }
+    // The new face's corners around their mean, counter-clockwise seen from
+    // outside: the cut is convex, so their angles order them.
+    ring_.clear();
+    for (const int32_t vertex : newFace_)
+        if (vertices_[vertex].removedBy == 0) ring_.push_back(vertex);
+    if (ring_.size() < 3) return;
+    Vec3 centre{0, 0, 0};
+    for (const int32_t vertex : ring_) centre = Add(centre, vertices_[vertex].at);
+    centre = Scale(centre, 1.0 / static_cast<double>(ring_.size()));
+    const Vec3& n = cutting.normal;
+    const Vec3 axis = std::fabs(n.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    const Vec3 u = Cross(n, axis);
+    const Vec3 v = Cross(n, u);
+    byAngle_.clear();
+    for (const int32_t vertex : ring_) {
+        const Vec3 offset = Sub(vertices_[vertex].at, centre);
+        byAngle_.emplace_back(PseudoAngle(Dot(offset, u), Dot(offset, v)), vertex);
+    }
+    std::sort(byAngle_.begin(), byAngle_.end());
+    for (std::size_t i = 0; i < ring_.size(); ++i) ring_[i] = byAngle_[i].second;
+    state.face = AddFace(ring_);
+}
+
+// The planes in an order of their count's making: the same everywhere, and
+// as good as random for the cuts' cost.
+std::vector<int32_t> ShuffledOrder(std::size_t count) {
+    std::vector<int32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<int32_t>(i);
+    uint64_t state = 0x9E3779B97F4A7C15ull ^ count;
+    for (std::size_t i = count; i > 1; --i) {
+        // splitmix64
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        std::swap(order[i - 1], order[z % i]);
+    }
+    return order;
+}
+
+// Whether some of the solid lies deeper than the epsilon behind the plane.
+// The corners' mean is one point of the solid and answers for nearly every
+// plane; only a plane close to it asks the corners themselves.
+bool HasDepthBehind(const Plane& plane, const Vec3& mean, const std::vector<Vec3>& corners) {
+    if (-Above(plane, mean) > kPlaneEpsilon) return true;
+    for (const Vec3& corner : corners)
+        if (-Above(plane, corner) > kPlaneEpsilon) return true;
+    return false;
 }
 
 }  // namespace
@@ -85,36 +390,29 @@ ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
         solid.fault = SolidFault::kTooFewPlanes;
         return solid;
     }
-    std::vector<Vec3> vertices;
-    vertices.reserve(planes.size() * 6);
-    std::vector<Vec3> face, clipped;
-    face.reserve(16);
-    clipped.reserve(16);
-    for (std::size_t i = 0; i < planes.size(); ++i) {
-        BaseSquare(planes[i], &face);
-        for (std::size_t j = 0; j < planes.size() && face.size() >= 3; ++j) {
-            if (j == i) continue;
-            Clip(face, planes[j], &clipped);
-            face.swap(clipped);
-        }
-        if (face.size() >= 3) vertices.insert(vertices.end(), face.begin(), face.end());
-    }
+    // One a thread, its room kept from brush to brush: a level solves
+    // hundreds of thousands of them.
+    thread_local CutSolid cutting;
+    cutting.Start(planes);
+    for (const int32_t plane : ShuffledOrder(planes.size())) cutting.Cut(plane);
+    std::vector<Vec3> vertices = cutting.FaceCorners();
+    if (planes.size() > kKeptRoomPlanes) cutting.Release();
     if (vertices.empty()) {
         solid.fault = SolidFault::kEmpty;
         return solid;
     }
+    Vec3 mean{0, 0, 0};
     for (const Vec3& v : vertices) {
         if (std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) > kOpenBeyond) {
             solid.fault = SolidFault::kOpen;
             return solid;
         }
+        mean = Add(mean, v);
     }
+    mean = Scale(mean, 1.0 / static_cast<double>(vertices.size()));
     // Every plane must have some of the solid behind it, not all of it on it.
     for (const Plane& plane : planes) {
-        double deepest = 0.0;
-        for (const Vec3& v : vertices)
-            deepest = std::max(deepest, plane.dist - Dot(plane.normal, v));
-        if (deepest <= kPlaneEpsilon) {
+        if (!HasDepthBehind(plane, mean, vertices)) {
             solid.fault = SolidFault::kEmpty;
             return solid;
         }

@@ -1,11 +1,11 @@
 // ConvexSolid.h - a brush's solid from its planes, and its outline in plan.
 //
-// A brush is the intersection of the half-spaces behind its planes. Each
-// plane's face is a large square on it clipped by every other plane; the
-// faces that keep three corners or more bound the solid. A solid whose
-// faces reach the square's edges is open (its planes leave a side
-// unbounded, as parallel sides with no cap do); one of no face or of no
-// depth behind some plane is empty.
+// A brush is the intersection of the half-spaces behind its planes: a
+// large box cut by each plane in turn, in O(n log n) expected time for n
+// planes. The planes left with a face of three corners or more bound the
+// solid. A solid that still reaches the box's sides is open (its planes
+// leave a side unbounded, as parallel sides with no cap do); one of no
+// face or of no depth behind some plane is empty.
 #ifndef VEKHOST_GEOMETRY_CONVEXSOLID_H
 #define VEKHOST_GEOMETRY_CONVEXSOLID_H
 
@@ -39,7 +39,9 @@ enum class SolidFault {
 
 struct ConvexSolid {
     SolidFault fault = SolidFault::kNone;
-    std::vector<Vec3> vertices;  // the faces' corners, each face's in turn; empty unless kNone
+    // The faces' corners, each face's in turn (in the planes' order, counter-
+    // clockwise seen from outside); empty unless kNone.
+    std::vector<Vec3> vertices;
 };
 
 // Distances within this many units of a plane count as on it.

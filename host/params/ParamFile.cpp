@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kSeparator = " = ";
 constexpr std::string_view kModuleLine = "module =";
+// Editors on some systems open a UTF-8 file with the mark EF BB BF; it is no
+// part of the first line, as the map reader finds.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The module field the text is copied into, less its terminator: a longer
 // text would be cut.
 constexpr std::size_t kMaxModuleBytes = VEK_MODULE_SIZE - 1;
@@ -64,6 +67,12 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
     } catch (const std::exception&) {
     }
     std::size_t pos = 0;
+    if (StartsWith(text, kByteOrderMark)) {
+        pos = kByteOrderMark.size();
+        std::string warning(fileName);
+        warning += ":1:1: warning: the file opens with a UTF-8 byte-order mark, which is skipped";
+        result->warnings.push_back(std::move(warning));
+    }
     while (pos < text.size()) {
         ++lineNumber;
         std::size_t end = text.find_first_of("\r\n", pos);
@@ -123,6 +132,7 @@ ParamFileResult ParseParamFile(std::string_view text, std::string_view fileName)
     }
     if (!result.ok) {
         result.hasModule = false;
+        std::vector<std::string>().swap(result.warnings);
         std::string().swap(result.module);
         std::vector<ParamAssignment>().swap(result.assignments);
     }

@@ -7,6 +7,7 @@
 //   radius = 300.00000
 //   color = 255 255 255 255
 //
+// A UTF-8 byte-order mark before the first line is skipped, with a warning.
 // Lines end in "\n", "\r\n" or a "\r" alone; the last needs no line break. Lines that
 // start with "//" and lines of blanks only are skipped; the module writes
 // a parameter with an empty value commented out, so "//shader = " is one.
@@ -44,6 +45,7 @@ struct ParamFileResult {
     std::string module;
     std::vector<ParamAssignment> assignments;  // in file order
     std::string error;                         // "file:line: expected ..." unless ok
+    std::vector<std::string> warnings;         // "file:1:1: warning: ..."; none unless ok
     // The file's bytes for ReadParamFile, whose assignments view them;
     // empty for ParseParamFile.
     OwnedBytes bytes;

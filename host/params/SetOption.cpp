@@ -27,6 +27,10 @@ bool ParseSetOption(std::string_view arg, std::string* name, std::string* value,
         std::size_t equals = arg.find('=');
         if (equals == std::string_view::npos) return Fail(error, "expected NAME=VALUE");
         if (equals == 0) return Fail(error, "expected a name before '='");
+        // Saved, a line break would start a line of its own, which the next
+        // read takes as another parameter.
+        if (arg.find_first_of("\r\n") != std::string_view::npos)
+            return Fail(error, "a name or value may not hold a line break (CR or LF): the autosave file has one parameter a line");
         std::string newName(arg.substr(0, equals));
         std::string newValue(arg.substr(equals + 1));
         // Swapped in only now, so a failed allocation leaves both untouched.

@@ -47,6 +47,11 @@ bool StandardErrorIsTerminal();
 // "\n", or "\r\n" on Windows.
 const char* TextFileLineEnd();
 
+// The system's words for the last failure a call on this thread gave back
+// (errno; GetLastError), read at once after the call: why a plug-in's Save
+// answered 0, which the SDK hands back there.
+std::string LastSystemErrorText();
+
 // ---- memory ------------------------------------------------------------------
 
 // Readies the heap for a run that will hold about peakBytes at once and

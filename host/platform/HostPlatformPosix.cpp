@@ -73,6 +73,8 @@ std::string LibraryFileName(const std::string& name) { return "lib" + name + ".s
 
 const char* TextFileLineEnd() { return "\n"; }
 
+std::string LastSystemErrorText() { return std::strerror(errno); }
+
 // A signal, not a status, tells of an abort here.
 std::string ExitStatusMeaning(int /*status*/) { return std::string(); }
 
@@ -107,20 +109,10 @@ void PrepareHeapForLargeRun(std::size_t peakBytes) {
 
 namespace {
 
-const char* SignalName(int signal) {
-    switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGKILL: return "SIGKILL";
-    case SIGTERM: return "SIGTERM";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGPIPE: return "SIGPIPE";
-    case SIGINT: return "SIGINT";
-    default: return "unknown signal";
-    }
+// The name every signal of the system has: SIGALRM for 14.
+std::string SignalName(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation == nullptr ? "unknown signal" : std::string("SIG") + abbreviation;
 }
 
 std::string KilledBy(int signal) {

@@ -105,6 +105,8 @@ void PrepareHeapForLargeRun(std::size_t) {}
 
 const char* TextFileLineEnd() { return "\r\n"; }
 
+std::string LastSystemErrorText() { return ErrorInWords(GetLastError()); }
+
 std::string ExitStatusMeaning(int status) {
     return status == 3 ? "the status abort() ends a process with, as std::terminate does for an exception that "
                          "left the plug-in"

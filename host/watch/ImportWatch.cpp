@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
+#include "ny/nyShader.h"
+#include "ny/nyWorld.h"
 #include "watch/BlockTable.h"
 #include "watch/WatchRecords.h"
 
@@ -37,6 +41,22 @@ State& state() {
 }
 
 int Index(Group group) { return static_cast<int>(group); }
+
+// What of the engine's own block lies in, as the stand-ins know their
+// records, worded into why; left empty when it is none of theirs.
+template <std::size_t kSize>
+void EngineRecord(const void* block, char (&why)[kSize]) {
+    std::size_t offset = 0;
+    if (nyWorld::ProjectorRecordHolding(block, &offset) != nullptr) {
+        if (offset == 0)
+            std::snprintf(why, kSize, "it is the engine's projector record, handed out by vekQWorld_AllocateProj");
+        else
+            std::snprintf(why, kSize, "it points %zu bytes into the engine's projector record, handed out by "
+                          "vekQWorld_AllocateProj", offset);
+    } else if (nyShader::HandedOut(static_cast<vekShaderHandle>(const_cast<void*>(block)))) {
+        std::snprintf(why, kSize, "it is a shader handle of the engine's, handed out by vekQShader_CreateShader");
+    }
+}
 
 }  // namespace
 
@@ -175,6 +195,9 @@ bool Taking(void* block, const char* call, const void* caller) {
                     std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
                                   static_cast<std::size_t>(at - start), other.size);
             });
+            // The engine's records are its own to free, whatever the heap
+            // would make of them.
+            if (why[0] == '\0') EngineRecord(block, why);
             if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
                 std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
             // Otherwise a block from before the watch or from another
@@ -194,11 +217,24 @@ bool Taking(void* block, const char* call, const void* caller) {
     return true;
 }
 
+void Moved(void* from, void* to, std::size_t size, const void* caller) {
+    State& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (from != nullptr) s.blocks.Take(from);
+    if (to != nullptr) s.blocks.Give(to, size, caller);
+}
+
 void FileCall(const char* call, const char* path, bool writes, bool opens, const void* caller) {
     State& s = state();
     if (opens) ++s.fileOpens;
     try {
         FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
+        // Placed for writes alone: a query is never judged, and may be
+        // made for every entity.
+        std::error_code error;
+        const std::filesystem::path absolute =
+            writes ? std::filesystem::absolute(use.path, error) : std::filesystem::path();
+        if (writes && !error) use.absolute = absolute.lexically_normal().string();
         std::lock_guard<std::mutex> hold(s.lock);
         s.files.push_back(std::move(use));
     } catch (...) {

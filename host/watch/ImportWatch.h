@@ -69,6 +69,11 @@ struct FileUse {
     std::string path;  // as the plug-in named it
     bool writes;       // creates, changes or removes the file
     std::string caller;
+    // A write's path as the working folder made it at the call,
+    // normalized; empty for a query or when it could not be told. A
+    // plug-in that moves to another folder afterwards does not move its
+    // files.
+    std::string absolute = {};
 };
 std::vector<FileUse> Files();
 // Opens and creates of files (not status queries), since Reset.

@@ -26,6 +26,9 @@ std::string Normal(const std::string& path) {
     return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+// Where the plug-in's call named, as the working folder was then.
+std::string WherePlaced(const FileUse& use) { return use.absolute.empty() ? Normal(use.path) : use.absolute; }
+
 bool Allowed(const std::string& path, const std::vector<std::string>& allowed) {
     for (const std::string& name : allowed) {
         if (name.empty()) continue;
@@ -34,6 +37,20 @@ bool Allowed(const std::string& path, const std::vector<std::string>& allowed) {
             return true;
     }
     return false;
+}
+
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           (path[folder.size()] == '/' || path[folder.size()] == '\\');
+}
+
+const char* ChangeWords(const FolderChange& change) {
+    switch (change.kind) {
+        case FolderChange::Kind::kMade: return change.folder ? "a folder made" : "a file made";
+        case FolderChange::Kind::kChanged: return change.folder ? "a folder replaced" : "a file changed";
+        case FolderChange::Kind::kRemoved: return change.folder ? "a folder removed" : "a file removed";
+    }
+    return "changed";
 }
 
 }  // namespace
@@ -79,7 +96,7 @@ std::vector<std::string> StrayFileFindings(const std::vector<FileUse>& files,
     std::vector<std::string> named;
     for (const FileUse& use : files) {
         if (!use.writes) continue;
-        const std::string path = Normal(use.path);
+        const std::string path = WherePlaced(use);
         if (Allowed(path, normalAllowed)) continue;
         bool again = false;
         for (const std::string& seen : named) again = again || seen == path;
@@ -91,12 +108,49 @@ std::vector<std::string> StrayFileFindings(const std::vector<FileUse>& files,
     return findings;
 }
 
+std::vector<std::string> UnseenWriteFindings(const std::vector<FolderChange>& changes,
+                                             const std::vector<FileUse>& files,
+                                             const std::vector<std::string>& allowed) {
+    std::vector<std::string> named;
+    for (const std::string& name : allowed)
+        if (!name.empty()) named.push_back(Normal(name));
+    for (const FileUse& use : files)
+        if (use.writes) named.push_back(WherePlaced(use));
+    std::vector<std::string> findings;
+    std::vector<std::string> folders;  // named already: their contents go with them
+    for (const FolderChange& change : changes) {
+        if (Allowed(change.path, named)) continue;
+        bool covered = false;
+        for (const std::string& name : named) covered = covered || InsideFolder(change.path, name);
+        for (const std::string& folder : folders) covered = covered || InsideFolder(change.path, folder);
+        if (covered) continue;
+        if (change.folder) folders.push_back(change.path);
+        findings.push_back("the plug-in wrote " + change.path + " (" + ChangeWords(change) +
+                           " while it ran, by no call of its own the watch sees: a library's or a system "
+                           "call's), which is not the module's file, the path given to Save nor a backup of either");
+    }
+    return findings;
+}
+
 void AppendFindings(const std::vector<std::string>& allowed, std::vector<std::string>* problems) {
     if (!Enabled()) return;
     for (const BadFree& bad : BadFrees()) problems->push_back(BadFreeFinding(bad));
     const std::string leaks = LeakFinding(LiveBlocks());
     if (!leaks.empty()) problems->push_back(leaks);
     for (std::string& stray : StrayFileFindings(Files(), allowed)) problems->push_back(std::move(stray));
+}
+
+FolderSnapshot FoldersHolding(const std::vector<std::string>& files) {
+    FolderSnapshot folders;
+    if (Enabled()) folders.AddFoldersHolding(files);
+    return folders;
+}
+
+void AppendUnseenWrites(const FolderSnapshot& before, const std::vector<std::string>& allowed,
+                        std::vector<std::string>* problems) {
+    if (!Enabled()) return;
+    for (std::string& unseen : UnseenWriteFindings(before.Changes(), Files(), allowed))
+        problems->push_back(std::move(unseen));
 }
 
 std::string FileListing(const std::vector<FileUse>& files) {

@@ -25,6 +25,10 @@ const std::vector<Recorder>& Recorders();
 // of block may go on (false: it is refused and noted as a bad free).
 void Given(void* block, std::size_t size, const void* caller);
 bool Taking(void* block, const char* call, const void* caller);
+// A block the C library moved on the plug-in's behalf (getline growing a
+// buffer): from, when the watch gave it, is taken back without judgement,
+// and to is given.
+void Moved(void* from, void* to, std::size_t size, const void* caller);
 
 // Files: a call naming path; opens counts it as an open or create.
 void FileCall(const char* call, const char* path, bool writes, bool opens, const void* caller);

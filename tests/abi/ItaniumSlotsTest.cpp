@@ -35,10 +35,15 @@ struct Slot {
 TEST(ItaniumSlots, FollowTheHostsSlotsShiftedByTheSecondDestructorEntry) {
     using GetParamByName = vekParam* (vekModuleClass::*)(char*);
     using GetParamByIndex = vekParam* (vekModuleClass::*)(int);
+    // The slots beside a constant-text form of the same name.
+    using TextSlot = void (vekModuleClass::*)(char*);
+    using SetupSlot = void (vekModuleClass::*)(char*, char*, char*, vekModuleClass*);
+    using PathSlot = int (vekModuleClass::*)(char*);
+    using TypeSlot = int (vekObjClass::*)(char*);
     const Slot slots[] = {
         VEK_SLOT(vekModuleClass::AddParam, 1),
         VEK_SLOT(vekModuleClass::SortParams, 2),
-        VEK_SLOT(vekModuleClass::SetModule, 3),
+        Slot{"vekModuleClass::SetModule", ItaniumEntry(static_cast<TextSlot>(&vekModuleClass::SetModule)), 3},
         VEK_SLOT(vekModuleClass::GetModule, 4),
         VEK_SLOT(vekModuleClass::AddRef, 5),
         VEK_SLOT(vekModuleClass::Release, 6),
@@ -49,16 +54,16 @@ TEST(ItaniumSlots, FollowTheHostsSlotsShiftedByTheSecondDestructorEntry) {
              ItaniumEntry(static_cast<GetParamByIndex>(&vekModuleClass::GetParam)), 9},
         VEK_SLOT(vekModuleClass::PrintParams, 10),
         VEK_SLOT(vekModuleClass::Create, 11),
-        VEK_SLOT(vekModuleClass::Setup, 12),
+        Slot{"vekModuleClass::Setup", ItaniumEntry(static_cast<SetupSlot>(&vekModuleClass::Setup)), 12},
         VEK_SLOT(vekModuleClass::GetName, 13),
         VEK_SLOT(vekModuleClass::GetNext, 14),
         VEK_SLOT(vekModuleClass::SetNext, 15),
         VEK_SLOT(vekModuleClass::PrintComments, 16),
-        VEK_SLOT(vekModuleClass::Save, 17),
+        Slot{"vekModuleClass::Save", ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::Save)), 17},
         VEK_SLOT(vekModuleClass::Backup, 18),
-        VEK_SLOT(vekModuleClass::backup_file, 19),
+        Slot{"vekModuleClass::backup_file", ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::backup_file)), 19},
         VEK_SLOT(vekObjClass::CreateObj, 20),
-        VEK_SLOT(vekObjClass::Identify, 21),
+        Slot{"vekObjClass::Identify", ItaniumEntry(static_cast<TypeSlot>(&vekObjClass::Identify)), 21},
         VEK_SLOT(vekObjClass::ParamChanged, 22),
         VEK_SLOT(vekObjClass::PrintInfo, 23),
         VEK_SLOT(vekObjClass::LoadData, 24),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "ny/nyStandIns.h"
 #include "vekEngine.h"
 
 using World = EngineTest;
@@ -184,4 +185,51 @@ TEST_F(World, BrushDrawsAreTalliedByModelInEitherMode) {
     }
     nyWorld::Reset();
     EXPECT_TRUE(nyWorld::BrushDrawsByModel().empty());
+}
+
+// What the watch asks of a free it cannot place: the records handed out,
+// to their last byte, and the shader handles, until Reset forgets them.
+TEST_F(World, StandInsKnowTheRecordsTheyHandedOut) {
+    vekShaderHandle shader = nullptr;
+    ASSERT_EQ(vekQShader_CreateShader("glow", 0, DEFAULT_TYPE_0, &shader, 0), 0);
+    vekQEntityRef* record =
+        vekQWorld_AllocateProj(PROJECTION_TYPE_2, shader, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(record, nullptr);
+    const char* bytes = reinterpret_cast<const char*>(record);
+    const struct {
+        const void* address;
+        const vekQEntityRef* holder;
+        std::size_t offset;
+    } cases[] = {
+        {record, record, 0},
+        {bytes + sizeof(vekQEntityRef) - 1, record, sizeof(vekQEntityRef) - 1},
+        {bytes + sizeof(vekQEntityRef), nullptr, 0},
+        {shader, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t offset = 0;
+        EXPECT_EQ(nyWorld::ProjectorRecordHolding(c.address, &offset), c.holder);
+        if (c.holder != nullptr) {
+            EXPECT_EQ(offset, c.offset);
+        }
+    }
+    // Many records, sorted for the search, each still found to its bytes.
+    std::vector<vekQEntityRef*> more;
+    for (int i = 0; i < 1000; ++i)
+        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0));
+    for (std::size_t i = 0; i < more.size(); i += 97) {
+        std::size_t offset = 0;
+        EXPECT_EQ(nyWorld::ProjectorRecordHolding(reinterpret_cast<const char*>(more[i]) + 5, &offset), more[i]);
+        EXPECT_EQ(offset, 5u);
+    }
+    std::size_t first = 1;
+    EXPECT_EQ(nyWorld::ProjectorRecordHolding(record, &first), record);
+    EXPECT_EQ(first, 0u);
+    EXPECT_TRUE(nyShader::HandedOut(shader));
+    EXPECT_FALSE(nyShader::HandedOut(reinterpret_cast<vekShaderHandle>(record)));
+
+    nyStandIns::Reset();
+    std::size_t offset = 0;
+    EXPECT_EQ(nyWorld::ProjectorRecordHolding(record, &offset), nullptr);
+    EXPECT_FALSE(nyShader::HandedOut(shader));
 }

@@ -12,10 +12,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "OwnMountNamespace.h"
 #include "SavingModuleFixture.h"
 #include "Unprivileged.h"
 #include "platform/vekPlatform.h"
@@ -191,6 +193,22 @@ TEST_F(FileFaultTest, RefusedSavesSayWhy) {
                                        : std::string(std::strerror(handedBack)),
                   c.why);
     }
+    // No descriptor left to open the file with (EMFILE): the lowest free
+    // one made the limit.
+    {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int free = ::dup(0);
+        ::close(free);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(free);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const int answer = Save(dir.Path("file.txt"));
+        const std::string why = vekPlatform::LastErrorText();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(why, std::strerror(EMFILE));
+    }
     ::close(reader);
     // Without a reader, opening it to write would block for ever.
     EXPECT_EQ(Save(dir.Path("fifo")), 0);
@@ -359,6 +377,96 @@ TEST_F(FileFaultTest, ReadOnlyFolderWritesInPlaceAndKeepsThePreviousTextOnAFaile
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
     EXPECT_EQ(names, std::vector<std::string>{target});
+}
+
+// Fills the file system that holds folder, then gives back room bytes of it.
+bool FillLeaving(const std::string& folder, std::size_t room) {
+    const std::string filler = folder + "/filler";
+    const int file = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    static const std::string block(65536, 'f');
+    off_t size = 0;
+    for (;;) {
+        const ssize_t put = ::write(file, block.data(), block.size());
+        if (put <= 0) break;
+        size += put;
+    }
+    const bool full = errno == ENOSPC && size > static_cast<off_t>(room);
+    const bool left = full && ::ftruncate(file, size - static_cast<off_t>(room)) == 0;
+    ::close(file);
+    return left;
+}
+
+// On a file system that really fills (a tmpfs of 4 MiB) and on a target
+// that is a mount point, Save on each of its ways leaves the old text or the
+// new one whole, and no side file. The old text is over 1 MiB and the new
+// one longer still, so that neither fits where the other stood. Run in a
+// child with mounts of its own, which writes what went wrong to a file the
+// test reads.
+TEST_F(FileFaultTest, OnAFullDiskOrAMountPointTheTargetHoldsOneWholeText) {
+    for (int i = 0; i < 4500; ++i)
+        module->AddParam(new vekParam(("more" + std::to_string(i)).c_str(), longText, -1));
+    const std::string old = std::string(1100000, 'o');
+    const std::string disk = dir.Path("disk");
+    const std::string faults = dir.Path("faults.txt");
+    fs::create_directory(disk);
+    const int entered = CallInOwnMountNamespace([&] {
+        std::ofstream said(faults);
+        const auto expect = [&said](bool holds, const std::string& what) {
+            if (!holds) said << what << "\n";
+        };
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) return 98;
+        const struct Way {
+            const char* what;
+            std::string name;
+            bool secondName;
+        } ways[] = {{"replaced by rename", "omni2.txt", false},
+                    {"in place behind a guard (a second name)", "linked.txt", true},
+                    {"in place unguarded (no room for a side file's name)", std::string(255, 'n'), false}};
+        for (const Way& way : ways) {
+            const std::string target = disk + "/" + way.name;
+            // None; a little; the old text's size and a little, room for a guard.
+            for (std::size_t room : {std::size_t{0}, std::size_t{65536}, old.size() + 65536}) {
+                const std::string what = std::string(way.what) + ", " + std::to_string(room) + " bytes free: ";
+                fs::remove_all(disk + "/second-name.txt");
+                TempDir::Write(target, old);
+                if (way.secondName) fs::create_hard_link(target, disk + "/second-name.txt");
+                if (!FillLeaving(disk, room)) return 97;
+                // Below the new text's growth nothing fits; with the old
+                // text's room left only a save that needs no side file may.
+                const int saved = Save(target);
+                expect(saved == 0 || room > 65536, what + "Save answered 1");
+                if (saved == 0) {
+                    expect(std::strcmp(vekPlatform::LastErrorText(), std::strerror(ENOSPC)) == 0,
+                           what + "the reason is " + vekPlatform::LastErrorText());
+                    expect(TempDir::Read(target) == old, what + "the old text is not whole");
+                } else {
+                    expect(fs::file_size(target) > old.size(), what + "Save answered 1 without the new text");
+                }
+                expect(LeftoverTemps().empty(), what + "a side file stays");
+                fs::remove(disk + "/filler");
+                expect(Save(target) == 1, what + "with room, Save answered 0");
+                expect(fs::file_size(target) > old.size(), what + "with room, the new text is not there");
+            }
+            fs::remove(target);
+        }
+        // A rename over a mount point fails (EBUSY): written in place, into
+        // the file mounted there.
+        const std::string volume = dir.Path("volume.txt");
+        const std::string target = disk + "/mounted.txt";
+        TempDir::Write(volume, old);
+        TempDir::Write(target, "");
+        if (::mount(volume.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return 96;
+        expect(Save(target) == 1, std::string("a mount point: Save answered 0: ") + vekPlatform::LastErrorText());
+        expect(fs::file_size(volume) > old.size(), "a mount point: the new text is not in the mounted file");
+        expect(LeftoverTemps().empty(), "a mount point: a side file stays");
+        return 0;
+    });
+    if (entered < 0) GTEST_SKIP() << "no mount namespace to fill a file system in";
+    ASSERT_EQ(entered, 0) << "the child could not set up its mounts";
+    std::ifstream said(faults);
+    const std::string told((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(told, "");
 }
 
 }  // namespace

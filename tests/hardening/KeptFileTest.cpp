@@ -158,6 +158,17 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(TempDir::Read(dir.Path("second.txt")), text);
              EXPECT_TRUE(fs::equivalent(dir.Path("first.txt"), dir.Path("second.txt")));
          }},
+        // Written over in place, then cut: nothing of the longer old text stays.
+        {"a second name, over a longer text",
+         Operation::kSave,
+         [&](std::string* written) {
+             *written = dir.Path("long.txt");
+             TempDir::Write(*written, std::string(20000, 'o'));
+             fs::create_hard_link(*written, dir.Path("long-second.txt"));
+             return *written;
+         },
+         1,
+         [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("long-second.txt")), text); }},
         {"the null device",
          Operation::kSave, [](std::string*) { return std::string(kNullDevice); }, 1, nullptr},
         {"a new file",

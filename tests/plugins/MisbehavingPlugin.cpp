@@ -19,6 +19,7 @@
 //   exit_event         its event routine calls exit(4) at the 2nd draw it is sent
 //   abort_static       its CreateCustomStatic calls abort
 //   close_stdout       its factory closes standard output
+//   umask_all          its factory sets the umask to 0777
 //
 // When VEK_MISBEHAVIOUR_RECORD names a file, the factory appends a line
 // "pid process-group" to it, and so does any process it starts, so that a
@@ -28,6 +29,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -142,6 +144,8 @@ void Misbehave() {
 #elif defined(VEK_MISBEHAVIOUR_close_stdout)
     fclose(stdout);
     close(STDOUT_FILENO);
+#elif defined(VEK_MISBEHAVIOUR_umask_all)
+    umask(0777);
 #else
 #  error "define VEK_MISBEHAVIOUR_<name> with one of the names above"
 #endif

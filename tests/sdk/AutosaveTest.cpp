@@ -92,6 +92,19 @@ TEST_F(AutosaveTest, LongStringValueIsCutTo255Characters) {
               "// *** Module autosave ***\nmodule = \nlong = " + std::string(VEK_VALUE_TEXT_SIZE - 1, 'v'));
 }
 
+// The format has no escape: a line break in a text would save a parameter
+// line of its own, which the next read takes. Each is saved as a blank.
+TEST_F(AutosaveTest, LineBreaksInTextsAreSavedAsBlanks) {
+    char shader[VEK_PARAM_TEXT_SIZE] = "a\nradius = 999\r\nb";
+    module->AddParam(new vekParam("shader", shader, -1));
+    module->AddParam(new vekParam("na\rme", shader, -1));
+    module->SetModule(Text("lamp\n1"));
+    const std::string path = dir.Path("breaks.txt");
+    ASSERT_EQ(Save(path), 1);
+    EXPECT_EQ(TempDir::Read(path),
+              "// *** Module autosave ***\nmodule = lamp 1\nshader = a radius = 999  b\nna me = a radius = 999  b");
+}
+
 TEST_F(AutosaveTest, NullEntriesAreSkipped) {
     int32_t value = 1;
     module->AddParam(nullptr);

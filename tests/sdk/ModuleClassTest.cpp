@@ -94,6 +94,34 @@ TEST_F(ModuleClassTest, LookupByNameFoldsCaseAndPrefersTheFront) {
     EXPECT_EQ(module->GetParam(static_cast<char*>(nullptr)), nullptr);
 }
 
+// A string literal goes to the slot itself, through the virtual table: the
+// constant forms are no second lookup that a derived class would bypass.
+TEST_F(ModuleClassTest, ConstantTextsReachTheSlots) {
+    struct Counting : vekModuleClass {
+        using vekModuleClass::GetParam;
+        vekParam* GetParam(char* name) override {
+            ++byName;
+            return vekModuleClass::GetParam(name);
+        }
+        int byName = 0;
+    };
+    Counting* counting = VEK_NEW Counting();
+    ASSERT_NE(counting, nullptr);
+    int32_t radius = 0;
+    counting->AddParam(NewIntParam("radius", &radius, -1));
+    vekModuleClass* base = counting;
+    EXPECT_EQ(base->GetParam("RADIUS"), counting->GetParam(0));
+    EXPECT_EQ(counting->GetParam("height"), nullptr);
+    EXPECT_EQ(counting->byName, 2);
+
+    counting->Setup("omni2", "omni2.txt", "lamp1", nullptr);
+    counting->SetModule("lamp2");
+    EXPECT_STREQ(counting->GetName(), "omni2");
+    EXPECT_STREQ(counting->file, "omni2.txt");
+    EXPECT_STREQ(counting->GetModule(), "lamp2");
+    delete counting;
+}
+
 TEST_F(ModuleClassTest, LookupByPositionIsBoundedBothWays) {
     AddInts({"a", "b"});
     EXPECT_STREQ(module->GetParam(1)->name, "b");

@@ -110,10 +110,29 @@ bool FlushToDisk(File file);
 // MoveFileExA for a new one), and writes the folder's change to its disk
 // where that is asked separately. Closes both files, before or after the
 // rename as the system needs, and sets them to kNoFile (targetFile may be
-// kNoFile already). False when it cannot: then the target is as it was
-// and replacementName is removed.
+// kNoFile already). False when it cannot: then the target is as it was and
+// replacementName still names the new text, for the caller to write in
+// place (RenameRefusedHere) or remove; files the system needed closed for
+// the rename (Win32) are closed and kNoFile, the others stay open and locked.
 bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile, const char* target,
                  bool targetExists);
+
+// True when the last failure was ReplaceWith's and a rename can never put a
+// file under that name (a target that is a mount point, bind-mounted as a
+// container's volume is: EBUSY; another file system: EXDEV;
+// ERROR_NOT_SAME_DEVICE, or a replaced file Windows cannot move aside).
+bool RenameRefusedHere();
+
+// Sets aside room on the disk for size bytes of the regular file, so that
+// writing it up to that size cannot fail for want of room, and leaves its
+// text as it is: Linux fallocate(FALLOC_FL_KEEP_SIZE) keeps its size too;
+// Win32 sets its end of file there (SetEndOfFile) when that is further,
+// the new bytes zero until written. False with the reason kept when there
+// is no room; true with *reserved false where the file system sets no room
+// aside (fallocate not supported).
+bool Reserve(File file, int64_t size, bool* reserved);
+// Makes a regular file size bytes long: cut, or extended by zeros.
+bool SetSize(File file, int64_t size);
 
 // Size in bytes of a regular file; -1 for anything else (a device, a pipe).
 int64_t RegularFileSize(File file);

@@ -228,14 +228,9 @@ bool FlushToDisk(File file) { return fsync(static_cast<int>(file)) == 0 || Faile
 
 bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile, const char* target,
                  bool /*targetExists*/) {
-    // Both stay open, and locked, until the new text has the name.
-    if (rename(replacementName, target) != 0) {
-        Failed(0);
-        RemoveOpenFile(replacement, replacementName);
-        Close(*targetFile);
-        *targetFile = kNoFile;
-        return false;
-    }
+    // Both stay open, and locked, until the new text has the name; after a
+    // refusal too, for the caller to write the target in place.
+    if (rename(replacementName, target) != 0) return Failed(false);
     Close(*replacement);
     Close(*targetFile);
     *replacement = kNoFile;
@@ -261,6 +256,27 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
         close(handle);
     }
     return true;
+}
+
+bool RenameRefusedHere() { return lastRefusal == nullptr && (lastError == EBUSY || lastError == EXDEV); }
+
+bool Reserve(File file, int64_t size, bool* reserved) {
+    *reserved = false;
+    if (size <= 0) return true;
+    for (;;) {
+        if (fallocate(static_cast<int>(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) {
+            *reserved = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        // A file system that sets no room aside: the caller keeps the text instead.
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL || errno == ENODEV) return true;
+        return Failed(false);
+    }
+}
+
+bool SetSize(File file, int64_t size) {
+    return ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0 || Failed(false);
 }
 
 int64_t RegularFileSize(File file) {

@@ -240,9 +240,38 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
     } else {
         replaced = MoveFileExA(replacementName, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
-    if (replaced) return true;
-    Failed(0);
-    DeleteFileA(replacementName);
+    // The replacement keeps its name, for the caller to write the target in
+    // place or remove it.
+    return replaced || Failed(false);
+}
+
+bool RenameRefusedHere() {
+    if (lastRefusal != nullptr) return false;
+    switch (lastError) {
+        case ERROR_NOT_SAME_DEVICE:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_USER_MAPPED_FILE: return true;
+        default: return false;
+    }
+}
+
+bool SetSize(File file, int64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    return (SetFilePointerEx(HandleOf(file), at, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(HandleOf(file)) != 0) ||
+           Failed(false);
+}
+
+bool Reserve(File file, int64_t size, bool* reserved) {
+    // Setting the end of file takes the room at once, or fails for want of it.
+    *reserved = true;
+    LARGE_INTEGER current;
+    if (!GetFileSizeEx(HandleOf(file), &current)) return Failed(false);
+    if (size <= current.QuadPart) return true;
+    if (SetSize(file, size)) return true;
+    *reserved = false;
     return false;
 }
 

@@ -1,5 +1,5 @@
 // The entry point of a plug-in DLL in Microsoft's ABI that links no
-// compiler runtime (vek_add_plugin with VEK_PLUGIN_NO_RUNTIME): the part of
+// compiler runtime (every Microsoft-ABI DLL vek_add_plugin makes): the part of
 // that runtime's start-up a plug-in's static objects need, and nothing else.
 //
 //   DLL_PROCESS_ATTACH  the C initializers (.CRT$XIA..XIZ, each returns 0 or

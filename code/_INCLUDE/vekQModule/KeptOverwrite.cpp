@@ -52,6 +52,32 @@ bool SkipGuardHeader(vekPlatform::File guard) {
            vekPlatform::Read(guard, head, sizeof head) == static_cast<int32_t>(sizeof head);
 }
 
+// A guard's text written over the target from its start, the target then
+// cut to that length: the room its previous text took is never given up
+// first, so putting it back needs no more of the disk.
+bool CopyOver(vekPlatform::File guard, vekPlatform::File target, char* buffer, uint32_t size) {
+    if (!SkipGuardHeader(guard) || !vekPlatform::Rewind(target)) return false;
+    int64_t length = 0;
+    for (;;) {
+        const int32_t got = vekPlatform::Read(guard, buffer, size);
+        if (got == 0) break;
+        if (got < 0 || !vekPlatform::WriteAll(target, buffer, static_cast<uint32_t>(got))) return false;
+        length += got;
+    }
+    return vekPlatform::SetSize(target, length);
+}
+
+// WriteAll for a text of any size.
+bool WriteAllOf(vekPlatform::File file, const char* bytes, int64_t size) {
+    while (size > 0) {
+        const uint32_t part = size > (1 << 30) ? (1u << 30) : static_cast<uint32_t>(size);
+        if (!vekPlatform::WriteAll(file, bytes, part)) return false;
+        bytes += part;
+        size -= part;
+    }
+    return true;
+}
+
 }  // namespace
 
 KeptOverwrite::~KeptOverwrite() {
@@ -100,28 +126,39 @@ bool KeptOverwrite::Begin(const char* target, uint32_t createMode, const char* s
             return true;
         }
         way_ = Way::kGuarded;
-        if (!FillGuard()) {
-            DropSideFile();
-            vekPlatform::Close(target_);
-            target_ = vekPlatform::kNoFile;
-            return false;
-        }
-    } else if (side == vekPlatform::CreateResult::kNotAllowed) {
+        return BeginInPlace();
+    }
+    if (side == vekPlatform::CreateResult::kNotAllowed) {
         way_ = Way::kUnguarded;
-        if (!targetExists_) {
-            target_ = vekPlatform::OpenForOverwrite(finalName_, true, createMode, &created_);
-            if (target_ == vekPlatform::kNoFile) return false;
-            vekPlatform::Lock(target_, true);
-        } else {
-            KeepInMemory();
-        }
-    } else {
+        if (targetExists_) return BeginInPlace();
+        // Nothing to keep: the new file takes the text as it comes, and
+        // goes again when it cannot take it whole.
+        target_ = vekPlatform::OpenForOverwrite(finalName_, true, createMode, &created_);
+        if (target_ == vekPlatform::kNoFile) return false;
+        vekPlatform::Lock(target_, true);
+        out_ = target_;
+        if (!vekPlatform::Empty(target_)) failed_ = true;
+        return true;
+    }
+    vekPlatform::Close(target_);
+    target_ = vekPlatform::kNoFile;
+    return false;
+}
+
+// The target is written again in place at Finish; until then the new text
+// is held in memory and the previous one kept, in the guard side_ when the
+// way is guarded, in memory when it is not.
+bool KeptOverwrite::BeginInPlace() {
+    if (way_ == Way::kGuarded && !FillGuard()) {
+        DropSideFile();
         vekPlatform::Close(target_);
         target_ = vekPlatform::kNoFile;
         return false;
     }
+    if (way_ == Way::kUnguarded) KeepInMemory();
+    previousSize_ = vekPlatform::RegularFileSize(target_);
+    held_ = true;
     out_ = target_;
-    if (!vekPlatform::Empty(target_)) failed_ = true;
     return true;
 }
 
@@ -198,8 +235,7 @@ void KeptOverwrite::ClearLeftOver(const char* name) {
 }
 
 bool KeptOverwrite::RestoreFromGuard(vekPlatform::File guard) {
-    return SkipGuardHeader(guard) && vekPlatform::Empty(target_) &&
-           Copy(guard, target_, buffer_, sizeof buffer_) && vekPlatform::FlushToDisk(target_);
+    return CopyOver(guard, target_, buffer_, sizeof buffer_) && vekPlatform::FlushToDisk(target_);
 }
 
 // False only when the guard could not be filled: then nothing may be
@@ -223,7 +259,7 @@ bool KeptOverwrite::FillGuard() {
 
 void KeptOverwrite::KeepInMemory() {
     const int64_t size = vekPlatform::RegularFileSize(target_);
-    if (size <= 0 || size > kKeptInMemory) return;
+    if (size <= 0 || static_cast<uint64_t>(size) > SIZE_MAX) return;
     kept_ = static_cast<char*>(vekPlatform::HeapAlloc(static_cast<size_t>(size)));
     const vekPlatform::File previous = vekPlatform::OpenForReading(finalName_);
     int64_t got = 0;
@@ -274,45 +310,146 @@ void KeptOverwrite::WriteText(const char* text, size_t maxLength) {
     Write(text + start, length - start);
 }
 
+void KeptOverwrite::WriteOnOneLine(const char* text, size_t maxLength) {
+    const size_t length = vekTextLength(text, maxLength);
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        Write(text + start, i - start);
+        Write(" ", 1);
+        start = i + 1;
+    }
+    Write(text + start, length - start);
+}
+
 void KeptOverwrite::WriteFileContents(vekPlatform::File source) {
     if (failed_ || !Flush()) return;
-    if (!Copy(source, out_, buffer_, sizeof buffer_)) failed_ = true;
+    if (held_ ? !HoldFileContents(source) : !Copy(source, out_, buffer_, sizeof buffer_)) failed_ = true;
 }
 
 bool KeptOverwrite::Flush() {
-    if (!failed_ && buffered_ > 0 && !vekPlatform::WriteAll(out_, buffer_, buffered_)) failed_ = true;
+    if (!failed_ && buffered_ > 0) {
+        if (held_ ? !Hold(buffer_, buffered_) : !vekPlatform::WriteAll(out_, buffer_, buffered_)) failed_ = true;
+    }
     buffered_ = 0;
     return !failed_;
 }
 
+// Adds bytes to the text held for an in-place write, its room doubled as it
+// fills; false when the heap refuses.
+bool KeptOverwrite::Hold(const char* bytes, uint32_t size) {
+    if (heldRoom_ - heldSize_ < size) {
+        size_t room = heldRoom_ == 0 ? 4096 : heldRoom_;
+        while (room - heldSize_ < size) {
+            if (room > SIZE_MAX / 2) return false;
+            room *= 2;
+        }
+        char* grown = static_cast<char*>(vekPlatform::HeapAlloc(room));
+        if (grown == nullptr) {
+            vekPlatform::Refuse("not enough memory to hold the new text");
+            return false;
+        }
+        if (heldSize_ > 0) memcpy(grown, heldText_, heldSize_);
+        vekPlatform::HeapFree(heldText_);
+        heldText_ = grown;
+        heldRoom_ = room;
+    }
+    memcpy(heldText_ + heldSize_, bytes, size);
+    heldSize_ += size;
+    return true;
+}
+
+bool KeptOverwrite::HoldFileContents(vekPlatform::File source) {
+    for (;;) {
+        const int32_t got = vekPlatform::Read(source, buffer_, sizeof buffer_);
+        if (got == 0) return true;
+        if (got < 0 || !Hold(buffer_, static_cast<uint32_t>(got))) return false;
+    }
+}
+
+// Over the same room the previous text took, which the in-place write
+// never gave up.
 bool KeptOverwrite::PutPreviousTextBack() {
-    if (way_ == Way::kGuarded) return SkipGuardHeader(side_) && vekPlatform::Empty(target_) &&
-                                      Copy(side_, target_, buffer_, sizeof buffer_);
+    if (way_ == Way::kGuarded) return CopyOver(side_, target_, buffer_, sizeof buffer_);
     if (kept_ == nullptr) return false;
-    return vekPlatform::Empty(target_) && vekPlatform::WriteAll(target_, kept_, static_cast<uint32_t>(keptSize_));
+    return vekPlatform::Rewind(target_) && WriteAllOf(target_, kept_, keptSize_) &&
+           vekPlatform::SetSize(target_, keptSize_);
 }
 
 bool KeptOverwrite::Finish() {
     if (out_ == vekPlatform::kNoFile) return false;
-    bool whole = Flush();
+    const bool whole = Flush();
     out_ = vekPlatform::kNoFile;
-    if (way_ == Way::kRename) {
-        whole = whole && vekPlatform::FlushToDisk(side_);
-        // Closes both files; the side file stays locked until it has the
-        // name, or until its name is gone.
-        if (whole) {
-            whole = vekPlatform::ReplaceWith(&side_, sideName_, &target_, finalName_, targetExists_);
-        } else {
-            vekPlatform::RemoveOpenFile(&side_, sideName_);
-            vekPlatform::Close(target_);
-        }
-        side_ = vekPlatform::kNoFile;
-        target_ = vekPlatform::kNoFile;
-        return whole;
+    return way_ == Way::kRename ? FinishByRename(whole) : FinishInPlace(whole);
+}
+
+bool KeptOverwrite::FinishByRename(bool whole) {
+    whole = whole && vekPlatform::FlushToDisk(side_);
+    // Closes both files; the side file stays locked until it has the name,
+    // or until its name is gone.
+    if (whole && vekPlatform::ReplaceWith(&side_, sideName_, &target_, finalName_, targetExists_)) return true;
+    if (whole && targetExists_ && vekPlatform::RenameRefusedHere()) {
+        if (FallBackInPlace()) return FinishInPlace(true);
+        whole = false;
     }
-    // The flush reports what a write-back would fail on, as a close might.
-    if (whole && vekPlatform::RegularFileSize(target_) >= 0) whole = vekPlatform::FlushToDisk(target_);
-    const bool guardStays = !whole && !PutPreviousTextBack() && way_ == Way::kGuarded;
+    if (side_ != vekPlatform::kNoFile) {
+        vekPlatform::RemoveOpenFile(&side_, sideName_);
+    } else if (sideName_[0] != '\0') {
+        vekPlatform::RemoveFile(sideName_);
+    }
+    sideName_[0] = '\0';
+    vekPlatform::Close(target_);
+    target_ = vekPlatform::kNoFile;
+    vekPlatform::HeapFree(heldText_);
+    heldText_ = nullptr;
+    heldSize_ = heldRoom_ = 0;
+    held_ = false;
+    return false;
+}
+
+// The rename was refused for good (a mount point): the new text, whole in
+// the side file, is taken into memory and written in place behind a guard.
+// False when that cannot start; the target is then as it was.
+bool KeptOverwrite::FallBackInPlace() {
+    vekPlatform::File text = side_ != vekPlatform::kNoFile ? side_ : vekPlatform::OpenForReading(sideName_);
+    held_ = true;
+    bool taken = text != vekPlatform::kNoFile && vekPlatform::Rewind(text) && HoldFileContents(text);
+    if (side_ == vekPlatform::kNoFile) vekPlatform::Close(text);
+    if (side_ != vekPlatform::kNoFile) {
+        DropSideFile();
+    } else {
+        vekPlatform::RemoveFile(sideName_);
+        sideName_[0] = '\0';
+    }
+    if (taken && target_ == vekPlatform::kNoFile) {
+        // Closed for the rename: opened and locked again, still the file it was.
+        bool created = false;
+        target_ = vekPlatform::OpenForOverwrite(finalName_, false, 0, &created);
+        taken = target_ != vekPlatform::kNoFile && vekPlatform::Lock(target_, true) &&
+                vekPlatform::IsNamed(target_, finalName_) && vekPlatform::RegularFileSize(target_) >= 0;
+    }
+    if (!taken) return false;
+    const vekPlatform::CreateResult side = TakeSideFile(0600);
+    if (side == vekPlatform::CreateResult::kCreated) {
+        way_ = Way::kGuarded;
+    } else if (side == vekPlatform::CreateResult::kNotAllowed) {
+        way_ = Way::kUnguarded;
+    } else {
+        return false;
+    }
+    if (!BeginInPlace()) return false;  // closes the target
+    out_ = vekPlatform::kNoFile;
+    return true;
+}
+
+bool KeptOverwrite::FinishInPlace(bool whole) {
+    if (held_) {
+        whole = whole && WriteOver();
+    } else if (whole && vekPlatform::RegularFileSize(target_) >= 0) {
+        // The flush reports what a write-back would fail on, as a close might.
+        whole = vekPlatform::FlushToDisk(target_);
+    }
+    const bool guardStays = !whole && held_ && !PutPreviousTextBack() && way_ == Way::kGuarded;
     if (side_ != vekPlatform::kNoFile) {
         if (guardStays) {
             vekPlatform::Close(side_);
@@ -328,6 +465,26 @@ bool KeptOverwrite::Finish() {
     target_ = vekPlatform::kNoFile;
     vekPlatform::HeapFree(kept_);
     kept_ = nullptr;
+    vekPlatform::HeapFree(heldText_);
+    heldText_ = nullptr;
+    heldSize_ = heldRoom_ = 0;
+    held_ = false;
     if (!whole && created_) vekPlatform::RemoveFile(finalName_);
     return whole;
+}
+
+// The held text over the previous one: its room set aside first, so that a
+// full disk refuses before a byte is written; written from the start; the
+// file cut to its length last. A failure past the first byte is put right
+// by PutPreviousTextBack.
+bool KeptOverwrite::WriteOver() {
+    const int64_t size = static_cast<int64_t>(heldSize_);
+    bool reserved = false;
+    if (!vekPlatform::Reserve(target_, size, &reserved)) {
+        // Win32 may have moved the end of file before it found no room.
+        if (vekPlatform::RegularFileSize(target_) != previousSize_) vekPlatform::SetSize(target_, previousSize_);
+        return false;
+    }
+    return vekPlatform::Rewind(target_) && WriteAllOf(target_, heldText_, size) && vekPlatform::SetSize(target_, size) &&
+           vekPlatform::FlushToDisk(target_);
 }

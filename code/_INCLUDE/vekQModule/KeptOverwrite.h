@@ -10,18 +10,26 @@
 // the link stays.
 //
 // Written in place, guarded: for everything else (a file with more names,
-// one whose owner this user cannot give, a device such as /dev/null) the
-// file itself is written again, so it stays the same file. Its previous
-// text is kept meanwhile in a guard, a side file that begins with a line
-// saying whether the copy is complete, and is put back when the new text
-// cannot be written whole. A save killed meanwhile leaves the guard; the
-// next save of that target finds it, puts the previous text back into the
-// target when the copy was complete (the target may hold any part of the
-// new text, the guard holds the whole old one), and removes it.
+// one whose owner this user cannot give, a device such as /dev/null, a
+// target a rename cannot replace: a mount point, EBUSY or EXDEV) the file
+// itself is written again, so it stays the same file. Its previous text is
+// kept meanwhile in a guard, a side file that begins with a line saying
+// whether the copy is complete, and is put back when the new text cannot be
+// written whole. A save killed meanwhile leaves the guard; the next save of
+// that target finds it, puts the previous text back into the target when the
+// copy was complete (the target may hold any part of the new text, the guard
+// holds the whole old one), and removes it.
 //
 // Unguarded: where the folder takes no side file (permissions, a name too
-// long) the text is written in place and the previous text kept in memory,
-// up to kKeptInMemory bytes, to be put back on a failure (a full disk).
+// long) the text is written in place and the previous text, whatever its
+// size, kept in memory to be put back on a failure.
+//
+// Written in place, the new text is held in memory until Finish, which
+// first sets aside the disk's room for it (vekPlatform::Reserve), then
+// writes it over the previous text from the start and only then cuts the
+// file to its length: the previous text's room is never given up before
+// the new text stands in it, so a full disk leaves the previous text whole.
+// A device is written as the text comes.
 //
 // Side files are named the target's name, VEK_SAVE_TEMP_SUFFIX and two
 // characters, and held locked while they are in use (vekPlatform::Lock),
@@ -61,6 +69,9 @@ public:
     // Text of at most maxLength bytes, ended by its terminator or its size,
     // each '\n' written as the platform's text line break.
     void WriteText(const char* text, size_t maxLength = SIZE_MAX);
+    // The same, kept on the line it is written on: each CR and LF it holds
+    // is written as a blank.
+    void WriteOnOneLine(const char* text, size_t maxLength);
     // Everything that source holds from where it stands to its end.
     void WriteFileContents(vekPlatform::File source);
 
@@ -75,14 +86,18 @@ private:
     vekPlatform::CreateResult TakeSideName(const char* name, uint32_t mode);
     void ClearLeftOver(const char* name);
     bool RestoreFromGuard(vekPlatform::File guard);
+    bool BeginInPlace();
     bool FillGuard();
     void KeepInMemory();
     bool Flush();
+    bool Hold(const char* bytes, uint32_t size);
+    bool HoldFileContents(vekPlatform::File source);
+    bool FinishByRename(bool whole);
+    bool FallBackInPlace();
+    bool FinishInPlace(bool whole);
+    bool WriteOver();
     bool PutPreviousTextBack();
     void DropSideFile();
-
-    // The previous text of an unguarded save is kept in memory up to this size.
-    static constexpr int64_t kKeptInMemory = 1 << 20;
 
     // The object lives on its caller's stack. Together it stays well under
     // one 4 KiB page, so the Microsoft-ABI build needs no stack probe
@@ -97,6 +112,11 @@ private:
     vekPlatform::File side_ = vekPlatform::kNoFile;    // the guard or the replacement
     char* kept_ = nullptr;                              // an unguarded save's previous text
     int64_t keptSize_ = 0;
+    int64_t previousSize_ = 0;                          // the target's size before an in-place write
+    bool held_ = false;                                 // the new text goes to held_ until Finish
+    char* heldText_ = nullptr;                          // heap
+    size_t heldSize_ = 0;
+    size_t heldRoom_ = 0;
     bool targetExists_ = false;
     bool created_ = false;
     bool failed_ = false;

@@ -28,7 +28,10 @@ int vekModuleClass::Save(char* path) {
     }
     out.WriteText(kHeading);
     out.WriteText("\nmodule = ");
-    out.WriteText(module, sizeof module);
+    // A text never starts a line of its own, which the next read would take
+    // as another parameter: the format has no escape, so a line break in a
+    // name or value is saved as a blank.
+    out.WriteOnOneLine(module, sizeof module);
     char value[VEK_VALUE_TEXT_SIZE];
     // paramCount is read again at every step, as a renderer may change it.
     for (int32_t i = 0; i < paramCount; ++i) {
@@ -37,9 +40,9 @@ int vekModuleClass::Save(char* path) {
         value[0] = '\0';
         param->FormatValue(value);
         out.WriteText(value[0] != '\0' ? "\n" : "\n//");
-        out.WriteText(param->name, sizeof param->name);
+        out.WriteOnOneLine(param->name, sizeof param->name);
         out.WriteText(" = ");
-        out.WriteText(value, sizeof value);
+        out.WriteOnOneLine(value, sizeof value);
     }
     if (out.Finish()) return 1;
     vekPlatform::HandBackLastError();

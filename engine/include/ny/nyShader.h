@@ -26,6 +26,8 @@ VEK_ENGINE_API std::size_t BadDestroys();
 // The name a live or past handle was created with; empty when unknown.
 VEK_ENGINE_API std::string NameOf(vekShaderHandle handle);
 VEK_ENGINE_API bool IsLive(vekShaderHandle handle);
+// True for a handle created since the last Reset, live or destroyed.
+VEK_ENGINE_API bool HandedOut(vekShaderHandle handle);
 
 // While refusing, vekQShader_CreateShader writes nothing and returns -1.
 VEK_ENGINE_API void RefuseCreation(bool refuse);

@@ -99,6 +99,13 @@ VEK_ENGINE_API std::size_t BrushDrawCount();
 // long run's draws with the journal in CountersOnly mode.
 VEK_ENGINE_API const std::vector<BrushDrawTally>& BrushDrawsByModel();
 
+// The projector record handed out by vekQWorld_AllocateProj, and not yet
+// freed by Reset, that address lies in, with *offset how far into it; null
+// when address is in none. The watch asks it of every free it cannot
+// place: a search, and a sort of the records made since the last call once
+// they are many (left for later when there is no room for it).
+VEK_ENGINE_API const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset);
+
 // While refusing, vekQWorld_AllocateProj returns null.
 VEK_ENGINE_API void RefuseProjectors(bool refuse);
 

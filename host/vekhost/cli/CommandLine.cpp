@@ -98,6 +98,9 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
                     "keep the scratch files of each check that did not\n"
                     "pass, in DIR/<check>/"),
             FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
+            FlagRow("--ship", &O::ship,
+                    "also check the DLL is one to ship: 32-bit, plain factory,\n"
+                    "allowed imports only, a Release build"),
             // What a child started by Windows runs, and the scratch folder
             // its parent made: not for people.
             TextRow("--run-check", "NAME", &O::runCheck, nullptr),

@@ -81,6 +81,7 @@ struct ValidateOptions {
     std::string keepFolder;  // empty: every scratch folder goes at the end
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
+    bool ship = false;     // also the ship check: the DLL is one to hand out
     // Hidden: run one check here and print its message; what a child
     // started by Windows runs.
     std::string runCheck;

@@ -1,6 +1,8 @@
 // vekhost: the reference host. Runs a plug-in's custom class on a map as the
 // engine does (run), or checks a plug-in against the SDK (validate).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,15 +14,27 @@
 #include "vekhost/cli/HostActivity.h"
 #include "vekhost/run/RunCommand.h"
 #include "vekhost/validate/ValidateCommand.h"
+#include "writers/Utf8Text.h"
 
 namespace {
+
+// What --help and --version print reached its reader, or exit status 2 with
+// the reason: a full device, a closed pipe.
+int Written(const char* what) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return vekHost::kExitClean;
+    const int reason = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "vekhost: cannot write the %s: %s\n", what, std::strerror(reason));
+    return vekHost::kExitNotRun;
+}
 
 int Dispatch(const std::vector<std::string>& arguments) {
     const vekHost::CommandLineResult parsed = vekHost::ParseCommandLine(arguments);
     if (!parsed.ok) {
         // The mistake and where to read more; the usage itself would bury
         // the one line that matters.
-        std::fprintf(stderr, "vekhost: %s\n%s\n", parsed.error.c_str(),
+        // Its control bytes shown as \xNN: the arguments are anyone's text.
+        std::fprintf(stderr, "vekhost: %s\n%s\n", vekHost::Printable(parsed.error).c_str(),
                      vekHost::HelpHint(parsed.errorTopic).c_str());
         return vekHost::kExitNotRun;
     }
@@ -32,12 +46,12 @@ int Dispatch(const std::vector<std::string>& arguments) {
         return vekHost::ValidateCommand(parsed.line.validate);
     case vekHost::Command::kVersion:
         std::printf("%s\n", vekHost::VersionText());
-        return vekHost::kExitClean;
+        return Written("version");
     case vekHost::Command::kHelp:
         break;
     }
     std::fputs(vekHost::UsageText(parsed.line.helpTopic).c_str(), stdout);
-    return vekHost::kExitClean;
+    return Written("usage");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <system_error>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/OutputFile.h"
 #include "common/QuotedExcerpt.h"
 #include "driver/BaseMembers.h"
 #include "driver/CallGuard.h"
@@ -34,12 +36,13 @@
 #include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
-#include "vekhost/run/AutosaveTargets.h"
+#include "vekhost/run/RunFiles.h"
 #include "vekhost/run/DrawCounting.h"
 #include "vekhost/run/MissingClassWarning.h"
 #include "vekhost/run/RunRecord.h"
 #include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
+#include "vekhost/run/report/RefusedMapJson.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
 #include "watch/WatchFindings.h"
@@ -89,9 +92,9 @@ struct RunInputs {
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
-bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
+bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInputs* inputs) {
     std::string error;
-    if (!CheckAutosaveTargets(options, &error)) {
+    if (!CheckRunFiles(options, pluginPath, &error)) {
         PrintError(error);
         return false;
     }
@@ -120,6 +123,7 @@ bool ReadInputs(const RunOptions& options, RunInputs* inputs) {
             PrintError(file.error);
             return false;
         }
+        for (const std::string& warning : file.warnings) PrintError(warning);
         inputs->parameters = std::move(inputs->paramFile.assignments);
     }
     bool ok = true;
@@ -196,38 +200,37 @@ void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassO
 void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* record) {
     if (options.save) {
         record->save.requested = true;
+        record->save.path = options.savePath.empty() ? module.FileField() : options.savePath;
+        std::error_code error;
+        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(record->save.path, error));
         if (options.savePath.empty()) {
-            record->save.path = module.FileField();
             record->save.done = module.Save(nullptr) == 1;
         } else {
-            record->save.path = options.savePath;
             std::vector<char> path = vekDriver::WritableText(options.savePath);
             record->save.done = module.Save(path.data()) == 1;
         }
+        // The SDK hands its reason back in the system's error value.
+        if (!record->save.done) record->save.reason = vekHostPlatform::LastSystemErrorText();
+        // Made under whatever umask the plug-in set.
+        if (record->save.done && !existed) GiveHostFileMode(record->save.path);
     }
     if (options.backup) {
         record->backup.requested = true;
         record->backup.path = module.FileField();
         record->backup.done = module.Backup() == 1;
+        if (!record->backup.done) record->backup.reason = vekHostPlatform::LastSystemErrorText();
     }
-}
-
-bool WriteTextFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
 }
 
 // Writes the plan, the page and the report; false, with the reason
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
              RunRecord* record, std::FILE* report) {
-    if (!options.svgPath.empty() && !WriteTextFile(options.svgPath, RenderSvgPlan(*record)))
+    if (!options.svgPath.empty() &&
+        !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
         record->problems.push_back("cannot write the plan " + options.svgPath);
     if (!options.htmlPath.empty() &&
-        !WriteTextFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+        !WriteOutputFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
@@ -319,8 +322,13 @@ bool DrivePlugin(PluginRun& run) {
     World& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
+    // The folders of the inputs and outputs, for what the plug-in writes there unseen.
+    const vekWatch::FolderSnapshot folders =
+        vekWatch::FoldersHolding({options.mapPath, options.paramsPath, record->pluginPath, record->autosavePath,
+                                  options.savePath, options.svgPath, options.htmlPath});
     if (!library.Open(record->pluginPath, options.abi, &error)) {
-        PrintError(error);
+        // The loader's reason names the path again.
+        PrintError(PathExcerptEach(error, record->pluginPath));
         return false;
     }
     // Asked for and not had: the report's silence on the plug-in's own heap
@@ -340,11 +348,11 @@ bool DrivePlugin(PluginRun& run) {
         return true;
     }
     if (module.IsNull()) {
-        PrintError(record->pluginPath + ": CreateObjClass returned no class object");
+        PrintError(PathExcerpt(record->pluginPath) + ": CreateObjClass returned no class object");
         return false;
     }
     if (!module.IsCustomClass()) {
-        PrintError(record->pluginPath + ": the class object does not answer Identify(\"custom\")");
+        PrintError(PathExcerpt(record->pluginPath) + ": the class object does not answer Identify(\"custom\")");
         module.Delete();
         return false;
     }
@@ -384,6 +392,8 @@ bool DrivePlugin(PluginRun& run) {
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
+    vekWatch::AppendUnseenWrites(folders, {record->autosavePath, options.savePath, options.svgPath, options.htmlPath},
+                                 &record->problems);
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     library.Close();
@@ -448,7 +458,10 @@ int RunCommand(const RunOptions& given) {
 
     SetActivity("reading the inputs");
     RunInputs inputs;
-    if (!ReadInputs(options, &inputs)) {
+    if (!ReadInputs(options, LocatePlugin(options.pluginPath), &inputs)) {
+        // A refused map still gives a JSON reader its one object.
+        if (options.json && !inputs.map.ok && !inputs.map.error.empty())
+            WriteRefusedMapJson(options.mapPath, inputs.map, report);
         std::fclose(report);
         return kExitNotRun;
     }

@@ -79,13 +79,14 @@ struct GeometryCounts {
     std::size_t drawnBrushes = 0;
     std::size_t drawnPatches = 0;
     std::size_t tooFewPlanes = 0;   // fewer than 4
+    std::size_t tooManyPlanes = 0;  // more than kMostBrushPlanes (BlockOutline.h)
     std::size_t badPlanes = 0;      // three points in a line
     std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
     std::size_t emptySolids = 0;    // no volume behind the planes
     std::size_t unreadable = 0;     // brushes whose planes cannot be read
     std::size_t unreadablePatches = 0;  // unreadable, or all on one spot in plan
     std::size_t SkippedBrushes() const {
-        return tooFewPlanes + badPlanes + openSolids + emptySolids + unreadable;
+        return tooFewPlanes + tooManyPlanes + badPlanes + openSolids + emptySolids + unreadable;
     }
 };
 
@@ -136,6 +137,7 @@ struct FileStep {
     bool requested = false;
     bool done = false;
     std::string path;
+    std::string reason;  // the system's words for a failure: "No space left on device"
 };
 
 struct RunRecord {
@@ -189,10 +191,13 @@ struct RunRecord {
 void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
 
-// The entities' counts of brushes and patches and the map's totals; with
-// solve, also the brushes' solids and the patches' outlines in plan, for a
-// report that draws the plan (a few microseconds a brush, so only then).
-// Call after CollectEngineRecord, while the map's bytes are still held.
+// The entities' counts of brushes and patches, the map's totals and its
+// format version; with solve, also the brushes' solids and the patches'
+// outlines in plan, from the front and from the side, and each light's
+// reach among the world's solid brushes, for a report that draws the plan
+// (a few microseconds a brush and a light, so only then). Call after
+// CollectEngineRecord, which gives the lights, while the map's bytes are
+// still held.
 void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record);
 
 }  // namespace vekHost

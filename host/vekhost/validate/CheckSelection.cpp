@@ -2,6 +2,7 @@
 // and its case rules, and is not on Windows.
 #include "vekhost/validate/CheckSelection.h"
 
+#include "common/QuotedExcerpt.h"
 #include "vekhost/cli/OptionTable.h"
 
 namespace vekHost {
@@ -29,7 +30,7 @@ bool ReadPatterns(const char* option, const std::vector<std::string>& texts,
             for (const std::string& name : names) named = named || GlobMatches(pattern, name);
             if (!named) {
                 const std::string nearest = NearestName(pattern, names);
-                *error = std::string(option) + " '" + pattern + "' names no check" +
+                *error = std::string(option) + " " + QuotedExcerpt(pattern, '\'') + " names no check" +
                          (nearest.empty() ? "; 'vekhost validate --list' lists them"
                                           : " (did you mean " + nearest + "?)");
                 return false;

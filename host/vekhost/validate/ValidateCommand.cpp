@@ -13,7 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#include "common/InputFile.h"
 #include "common/NumberFormat.h"
+#include "common/OutputFile.h"
+#include "common/QuotedExcerpt.h"
 #include "platform/HostPlatform.h"
 #include "driver/CallGuard.h"
 #include "vekhost/cli/ExitStatus.h"
@@ -22,11 +25,13 @@
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/validate/CheckSelection.h"
 #include "vekhost/validate/ChildProcess.h"
+#include "vekhost/validate/KeptScratch.h"
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/ValidateJunit.h"
 #include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
 #include "watch/ImportWatch.h"
+#include "writers/Utf8Text.h"
 
 namespace vekHost {
 
@@ -83,10 +88,10 @@ std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) 
     if (result.status == CheckStatus::kPass) {
         std::string remark = verbose ? result.verifies : std::string();
         if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
-        return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + OneLine(remark)) + "\n";
+        return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + Printable(OneLine(remark))) + "\n";
     }
     return std::string(StatusWord(result.status)) + " " + Label(result, rounds) + ": " +
-           OneLine(result.message) + "\n";
+           Printable(OneLine(result.message)) + "\n";
 }
 
 struct Tally {
@@ -168,23 +173,15 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// The scratch folder of a check that did not pass, moved to keepRoot/name
-// (copied where the two are on different file systems) in place of what a
-// run before kept there; the result's message ends in where it went.
-void KeepScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
-                 CheckResult* result) {
-    const std::filesystem::path target = std::filesystem::path(keepRoot) / name;
-    std::error_code error;
-    std::filesystem::remove_all(target, error);
-    if (!error) std::filesystem::rename(scratch, target, error);
-    if (error) {
-        error.clear();
-        std::filesystem::copy(scratch, target, std::filesystem::copy_options::recursive, error);
-    }
-    if (!error) result->keptFolder = target.string();
+// The scratch folder of a check that did not pass, kept as keepRoot/name;
+// the result's message ends in where it went.
+void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
+                      CheckResult* result) {
+    std::string error;
+    result->keptFolder = KeepScratch(scratch, keepRoot, name, &error);
     result->message += std::string(result->message.empty() ? "" : "; ") +
-                       (error ? "its scratch files could not be kept in " : "its scratch files are kept in ") +
-                       target.string();
+                       (result->keptFolder.empty() ? "its scratch files could not be kept: " + error
+                                                   : "its scratch files are kept in " + result->keptFolder);
 }
 
 struct OneCheck {
@@ -219,7 +216,7 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     }
     const CheckDefinition* check = FindCheck(options.runCheck);
     if (check == nullptr) {
-        std::fputs(("validate: unknown check " + options.runCheck + "\n").c_str(), stderr);
+        std::fputs(("validate: unknown check " + Printable(Excerpt(options.runCheck)) + "\n").c_str(), stderr);
         return kExitNotRun;
     }
     CheckContext context{pluginPath, options.seed, options.scratchFolder, options.abi};
@@ -260,6 +257,33 @@ std::string IsolationWords(const ValidateOptions& options) {
 
 namespace {
 
+// The plug-in must be a regular file where it is there at all (a FIFO would
+// hold every child's loading); the JUnit report may not be a folder, a file
+// a writer blocks on, or the plug-in itself; the --keep folder is taken.
+bool CheckValidateFiles(const ValidateOptions& options, const std::string& pluginPath, std::string* error) {
+    if (const char* reason = NotRegularReason(KindOfFile(pluginPath))) {
+        *error = PathExcerpt(pluginPath) + ": " + reason;
+        return false;
+    }
+    if (!options.junitPath.empty()) {
+        if (const char* reason = NotAnOutputReason(options.junitPath)) {
+            *error = "--junit " + PathExcerpt(options.junitPath) + ": " + reason;
+            return false;
+        }
+        if (SameFile(options.junitPath, pluginPath)) {
+            *error = "--junit " + PathExcerpt(options.junitPath) + ": is the plug-in " + PathExcerpt(pluginPath) +
+                     "; an output never replaces an input";
+            return false;
+        }
+    }
+    return options.keepFolder.empty() || TakeKeepFolder(options.keepFolder, error);
+}
+
+// In this run: selected, and a ship check only when --ship asks for it.
+bool InRun(const CheckDefinition& check, const CheckSelection& selection, const ValidateOptions& options) {
+    return selection.Selects(check.name) && (!check.shipOnly || options.ship);
+}
+
 int Validate(const ValidateOptions& options) {
     const std::string pluginPath = LocatePlugin(options.pluginPath);
     if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
@@ -269,18 +293,15 @@ int Validate(const ValidateOptions& options) {
     std::string usageError;
     if (!selection.Read(options.includes, options.excludes, names, &usageError)) {
         // A usage error, told as the parser tells its own.
-        std::fputs(("vekhost: validate: " + usageError + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
+        std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
                    stderr);
         return kExitNotRun;
     }
     if (options.list) return ListChecks(selection);
-    if (!options.keepFolder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.keepFolder, error);
-        if (error || !std::filesystem::is_directory(options.keepFolder, error)) {
-            std::fputs(("validate: cannot make the --keep folder " + options.keepFolder + "\n").c_str(), stderr);
-            return kExitNotRun;
-        }
+    std::string refused;
+    if (!CheckValidateFiles(options, pluginPath, &refused)) {
+        std::fputs(("validate: " + Printable(refused) + "\n").c_str(), stderr);
+        return kExitNotRun;
     }
 
     const std::string root = MakeScratchRoot();
@@ -289,7 +310,7 @@ int Validate(const ValidateOptions& options) {
         return kExitNotRun;
     }
     if (!options.json) {
-        Print("validate " + pluginPath + ": seed " + UnsignedText(options.seed) + ", " +
+        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
               IsolationWords(options) + "\n");
     }
@@ -301,10 +322,11 @@ int Validate(const ValidateOptions& options) {
     std::string gateFailed;  // the check that failed where nothing else can run
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
-        if (selection.Selects(check.name)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+        if (InRun(check, selection, options)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
     ProgressLine progress("validating, checks run", runs);
     uint64_t done = 0;
     for (const CheckDefinition& check : ConformanceChecks()) {
+        if (check.shipOnly && !options.ship) continue;
         if (!selection.Selects(check.name)) {
             // Left out on purpose: said only when asked for everything.
             if (!options.verbose) continue;
@@ -342,17 +364,19 @@ int Validate(const ValidateOptions& options) {
                     result.message = std::move(verdict.message);
                     result.streams = std::move(verdict.streams);
                 }
+                // The loader's reasons name the plug-in's path, which may be long.
+                result.message = PathExcerptEach(result.message, childPluginPath);
                 result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 if (IsProblem(result.status) && check.gate) gateFailed = check.name;
                 if (IsProblem(result.status) && !options.keepFolder.empty()) {
                     const bool repeated = check.randomized && options.rounds > 1;
-                    KeepScratch(context.scratchFolder, options.keepFolder,
+                    KeepCheckScratch(context.scratchFolder, options.keepFolder,
                                 repeated ? check.name + ("-" + IntText(round)) : std::string(check.name), &result);
                 }
             }
             progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
-            if (!options.json && options.verbose) Print(result.streams);
+            if (!options.json && options.verbose) Print(Printable(result.streams, true));
             results.push_back(result);
             progress.Advance(++done);
         }
@@ -368,12 +392,9 @@ int Validate(const ValidateOptions& options) {
         Print(SummaryLine(tally));
     }
     if (!options.junitPath.empty()) {
-        std::FILE* file = std::fopen(options.junitPath.c_str(), "wb");
         const std::string xml = JunitReport(pluginPath, options.seed, options.rounds, results);
-        const bool written = file != nullptr && std::fwrite(xml.data(), 1, xml.size(), file) == xml.size();
-        const bool closed = file != nullptr && std::fclose(file) == 0;
-        if (!written || !closed) {
-            std::fputs(("validate: cannot write " + options.junitPath + "\n").c_str(), stderr);
+        if (!WriteOutputFile(options.junitPath, xml)) {
+            std::fputs(("validate: cannot write " + Printable(PathExcerpt(options.junitPath)) + "\n").c_str(), stderr);
             return kExitNotRun;
         }
     }

@@ -8,6 +8,8 @@
 namespace {
 
 using vekHost::Excerpt;
+using vekHost::PathExcerpt;
+using vekHost::PathExcerptEach;
 using vekHost::QuotedExcerpt;
 
 TEST(HostQuotedExcerpt, LongTextsAreCutAtEightyBytesWithTheirLength) {
@@ -40,6 +42,23 @@ TEST(HostQuotedExcerpt, LongTextsAreCutAtEightyBytesWithTheirLength) {
     EXPECT_EQ(QuotedExcerpt(eighty + "b", '"'), "\"" + eighty + "...\" (81 bytes)");
     EXPECT_EQ(Excerpt("radius=5"), "radius=5");
     EXPECT_EQ(Excerpt(eighty + "b"), eighty + "... (81 bytes)");
+}
+
+// A path keeps its two ends, the file's name among them, in the same 80 bytes.
+TEST(HostQuotedExcerpt, LongPathsKeepTheirFirstAndLastFortyBytes) {
+    const std::string head(40, 'h');
+    const std::string tail(39, 't');
+    const std::string e = "\xC3\xA9";
+    EXPECT_EQ(PathExcerpt("/a/b.so"), "/a/b.so");
+    EXPECT_EQ(PathExcerpt(std::string(80, 'p')), std::string(80, 'p'));
+    EXPECT_EQ(PathExcerpt(head + std::string(1000, 'm') + "/" + tail), head + ".../" + tail + " (1080 bytes)");
+    // No UTF-8 sequence is split at either end.
+    EXPECT_EQ(PathExcerpt(std::string(39, 'h') + e + std::string(100, 'm') + e + tail),
+              std::string(39, 'h') + "..." + tail + " (182 bytes)");
+    const std::string path = head + std::string(100, 'm') + "/" + tail;
+    EXPECT_EQ(PathExcerptEach("dlopen " + path + ": " + path + ": no such file", path),
+              "dlopen " + PathExcerpt(path) + ": " + PathExcerpt(path) + ": no such file");
+    EXPECT_EQ(PathExcerptEach("short /a/b: gone", "/a/b"), "short /a/b: gone");
 }
 
 }  // namespace

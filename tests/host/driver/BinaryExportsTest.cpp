@@ -45,7 +45,14 @@ TEST(BinaryExports, AnElfPluginIsGnuAndAnythingElseNoDll) {
 #if defined(_WIN32)
     EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kPe);
     EXPECT_EQ(facts.peMachine, 0x14C);
+    EXPECT_EQ(facts.peMagic, 0x10B);
+    EXPECT_TRUE(facts.peIsDll);
     EXPECT_FALSE(facts.exportNames.empty());
+    // What --ship reads: the engine DLLs it imports, and the build mark of
+    // vek_add_plugin (this build defines NDEBUG).
+    for (const char* dll : {"nyKernel.dll", "nyMemLeak.dll", "nysh.dll", "nyWorld.dll"})
+        EXPECT_NE(std::find(facts.importDlls.begin(), facts.importDlls.end(), dll), facts.importDlls.end()) << dll;
+    EXPECT_EQ(facts.buildMark, "vekSDK build: release");
 #else
     EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kElf);
     // Its dynamic symbols: the factory and the classes' tables, nothing

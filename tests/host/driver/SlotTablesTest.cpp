@@ -87,7 +87,8 @@ TEST(SlotTables, GnusAreTheSlotsGxxGivesTheSdkMembers) {
     EXPECT_EQ(slots.AddParam, ItaniumSlot(&vekModuleClass::AddParam));
     EXPECT_EQ(slots.GetParamByName, ItaniumSlot(static_cast<ByName>(&vekModuleClass::GetParam)));
     EXPECT_EQ(slots.GetParamByIndex, ItaniumSlot(static_cast<ByIndex>(&vekModuleClass::GetParam)));
-    EXPECT_EQ(slots.backup_file, ItaniumSlot(&vekModuleClass::backup_file));
+    using PathSlot = int (vekModuleClass::*)(char*);
+    EXPECT_EQ(slots.backup_file, ItaniumSlot(static_cast<PathSlot>(&vekModuleClass::backup_file)));
     EXPECT_EQ(slots.CreateObj, ItaniumSlot(&vekObjClass::CreateObj));
     EXPECT_EQ(slots.SetClassID, ItaniumSlot(&vekObjClass::SetClassID));
     EXPECT_EQ(slots.CreateCustomStatic, ItaniumSlot(&vekCustomClass::CreateCustomStatic));

@@ -55,6 +55,20 @@ TEST(HostParamFile, ReadsTheModuleAutosaveWithAnyLineEnding) {
     }
 }
 
+// As the map reader does: skipped, and said once.
+TEST(HostParamFile, SkipsAByteOrderMarkWithAWarning) {
+    ParamFileResult result = ParseParamFile("\xEF\xBB\xBFradius = 1\nheight = 2", "p.txt");
+    ASSERT_TRUE(result.ok) << result.error;
+    ExpectAssignments(result, {{"radius", "1", 1}, {"height", "2", 2}});
+    EXPECT_EQ(result.warnings, std::vector<std::string>{
+                                   "p.txt:1:1: warning: the file opens with a UTF-8 byte-order mark, which is skipped"});
+    // Only at the start: elsewhere the bytes are the value's.
+    result = ParseParamFile("radius = \xEF\xBB\xBF" "1", "p.txt");
+    ASSERT_TRUE(result.ok);
+    ExpectAssignments(result, {{"radius", "\xEF\xBB\xBF" "1", 1}});
+    EXPECT_TRUE(result.warnings.empty());
+}
+
 TEST(HostParamFile, ModuleLine) {
     struct Case {
         const char* text;

@@ -30,7 +30,9 @@ TEST(HostSetOption, SplitsAtTheFirstEquals) {
     }
 }
 
-TEST(HostSetOption, RefusesAMissingNameOrEquals) {
+TEST(HostSetOption, RefusesAMissingNameOrEqualsOrALineBreak) {
+    const char* kLineBreak =
+        "a name or value may not hold a line break (CR or LF): the autosave file has one parameter a line";
     struct Case {
         const char* arg;
         const char* error;
@@ -40,6 +42,10 @@ TEST(HostSetOption, RefusesAMissingNameOrEquals) {
         {"", "expected NAME=VALUE"},
         {"=300", "expected a name before '='"},
         {"=", "expected a name before '='"},
+        // Saved, either would write a parameter line of its own.
+        {"shader=a\nradius = 999", kLineBreak},
+        {"shader=a\r", kLineBreak},
+        {"sha\nder=a", kLineBreak},
     };
     for (const Case& c : cases) {
         std::string name = "old", value = "old", error;

@@ -45,12 +45,18 @@ TEST(RunAutosave, SavedParametersReadBackToTheSameValues) {
     EXPECT_FALSE(TempDir::Exists(dir.Path("unused.txt")));
 }
 
-TEST(RunAutosave, FailedSaveFailsTheRun) {
+TEST(RunAutosave, FailedSaveFailsTheRunAndSaysWhy) {
     TempDir dir;
-    const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--save",
-                                          dir.Path("no-such-folder/omni2.txt")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.out, HasSubstr("FAILED: Save to "));
+    const struct {
+        std::string target;
+        const char* reason;
+    } cases[] = {{dir.Path("no-such-folder/omni2.txt"), "No such file or directory"},
+                 {"/dev/full", "No space left on device"}};
+    for (const auto& c : cases) {
+        const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--save=" + c.target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.out, HasSubstr("FAILED: Save to " + c.target + " failed: " + c.reason + "\n"));
+    }
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "SvgElements.h"
 #include "TempDir.h"
 #include "VekhostProcess.h"
 
@@ -23,6 +23,9 @@ namespace {
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using vekTest::Element;
+using vekTest::Elements;
+using vekTest::Number;
 
 std::string N(long long number) { return std::to_string(number); }
 
@@ -76,49 +79,6 @@ std::string RoomMap() {
     return map;
 }
 
-struct Element {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-    std::string group;  // the class of the <g> it stands in
-};
-
-void Collect(xmlNode* node, const std::string& group, std::vector<Element>* out) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        Element element;
-        element.name = reinterpret_cast<const char*>(node->name);
-        for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-            xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
-            element.attributes[reinterpret_cast<const char*>(a->name)] =
-                reinterpret_cast<const char*>(value);
-            xmlFree(value);
-        }
-        xmlChar* text = xmlNodeGetContent(node);
-        element.text = reinterpret_cast<const char*>(text);
-        xmlFree(text);
-        element.group = group;
-        out->push_back(element);
-        const std::string inner = element.name == "g" ? element.attributes["class"] : group;
-        Collect(node->children, inner, out);
-    }
-}
-
-// The document's elements in order, or none when it is not well-formed.
-std::vector<Element> Elements(const std::string& svg) {
-    std::vector<Element> elements;
-    xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plan.svg", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr) return elements;
-    Collect(xmlDocGetRootElement(doc), "", &elements);
-    xmlFreeDoc(doc);
-    return elements;
-}
-
-double Number(const Element& element, const char* attribute) {
-    return std::strtod(element.attributes.at(attribute).c_str(), nullptr);
-}
-
 struct Rect {
     double left, top, right, bottom;
 };
@@ -141,9 +101,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     double labelSize = 0.0;
     for (const Element& e : elements) {
         if (e.name == "path" && !e.group.empty()) ++paths[e.group];
-        if (e.name == "circle" && e.attributes.count("fill") && e.attributes.at("fill")[0] == '#' &&
-            !e.attributes.count("stroke"))
-            dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
+        if (e.name == "circle" && e.group == "markers") dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
         if (e.name != "text") continue;
         if (e.text.rfind('#', 0) != 0) {
             legend += e.text + "\n";
@@ -158,7 +116,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_EQ(paths["floor-plan"], 5);
     EXPECT_EQ(paths["model-footprints"], 2);
     EXPECT_EQ(paths["patches"], 1);
-    EXPECT_THAT(legend, HasSubstr("brush of the worldspawn: the level's floor plan (5)\n"));
+    EXPECT_THAT(legend, HasSubstr("world brush: the level's floor plan (5)\n"));
     EXPECT_THAT(legend, HasSubstr("brush of another entity: its model's footprint (2)\n"));
     EXPECT_THAT(legend, HasSubstr("patch: its control points' outline (1)\n"));
     EXPECT_THAT(legend, HasSubstr("1 of 8 brushes skipped: 1 fewer than 4 planes\n"));
@@ -170,7 +128,7 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_THAT(svg, Not(ContainsRegex("[0-9]\\.[0-9]{8,}")));
 
     // 42 markers; the cluster leaves some labels out, counted.
-    ASSERT_EQ(dots.size(), 42u + 2u);  // and the legend's two samples
+    ASSERT_EQ(dots.size(), 42u);
     std::smatch counted;
     ASSERT_TRUE(std::regex_search(legend, counted,
                                   std::regex("([0-9]+) of 42 labels left out where they would cover "
@@ -241,6 +199,70 @@ TEST(RunPlan, JsonCountsTheGeometryPerEntityAndInTotal) {
     EXPECT_EQ(nlohmann::json::parse(solved.out)["geometry"],
               nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":7,"drawnPatches":1,
                   "skippedBrushes":1})"));
+}
+
+// The letter of "axis" names the map's axis: x east, y north, z (and no
+// key) up, drawn as a mark on the light rather than an arrow.
+TEST(RunPlan, DrawsEachProjectorAxisAsTheMapAxisItsLetterNames) {
+    struct Case {
+        const char* key;  // the axis key's line, or none
+        double dx, dy;    // the arrow's direction in the SVG (y down), or 0 0 for an upright mark
+    };
+    const Case cases[] = {{"\"axis\" \"x\"\n", 1, 0},
+                          {"\"axis\" \"Y\"\n", 0, -1},
+                          {"\"axis\" \"z\"\n", 0, 0},
+                          {"", 0, 0}};
+    TempDir dir;
+    std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "{\n\"classname\" \"omni2\"\n\"origin\" \"" + N(1000 * static_cast<long long>(i)) +
+                " 0 64\"\n" + cases[i].key + "}\n";
+    const std::string map = dir.Path("axes.map");
+    const std::string plan = dir.Path("axes.svg");
+    TempDir::Write(map, text);
+    const VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Element> elements = Elements(TempDir::Read(plan));
+    ASSERT_FALSE(elements.empty()) << "not well-formed";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double x = 1000.0 * static_cast<double>(i);
+        std::size_t arrows = 0, rings = 0, dots = 0;
+        for (const Element& e : elements) {
+            if (e.group != "axes") continue;
+            if (e.name == "line" && Number(e, "x1") == x) {
+                ++arrows;
+                const double dx = Number(e, "x2") - x, dy = Number(e, "y2") - Number(e, "y1");
+                EXPECT_NEAR(dx / std::hypot(dx, dy), cases[i].dx, 1e-9) << cases[i].key;
+                EXPECT_NEAR(dy / std::hypot(dx, dy), cases[i].dy, 1e-9) << cases[i].key;
+            }
+            if (e.name == "circle" && Number(e, "cx") == x)
+                ++(e.attributes.at("fill") == "none" ? rings : dots);
+        }
+        const bool upright = cases[i].dx == 0 && cases[i].dy == 0;
+        EXPECT_EQ(arrows, upright ? 0u : 1u) << cases[i].key;
+        // Up: a ring with a dot in it.
+        EXPECT_EQ(rings, upright ? 1u : 0u) << cases[i].key;
+        EXPECT_EQ(dots, upright ? 1u : 0u) << cases[i].key;
+    }
+}
+
+// A brush of more planes than an editor writes is refused, and both the
+// text report and the plan's legend give the reason.
+TEST(RunPlan, RefusesABrushOfMorePlanesThanAnEditorWrites) {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n";
+    for (int i = 0; i < 1025; ++i)
+        text += "( 0 0 " + std::string(i % 2 ? "1" : "-1") + " -" + N(64 + i) +
+                " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"t\" 0 0 0\n";
+    text += "}\n}\n}\n";
+    TempDir dir;
+    const std::string map = dir.Path("many.map");
+    const std::string plan = dir.Path("many.svg");
+    TempDir::Write(map, text);
+    const VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\n  skipped: 1 brushes of more than 1024 planes (more than an editor "
+                                   "writes)\n"));
+    EXPECT_THAT(TempDir::Read(plan), HasSubstr(">1 of 1 brushes skipped: 1 more than 1024 planes</text>"));
 }
 
 }  // namespace

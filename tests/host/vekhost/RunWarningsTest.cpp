@@ -32,7 +32,7 @@ TEST(RunWarnings, KeyGivenTwiceAndModelFileAreNamedAtTheirPlaces) {
     // Entities the class is not given are the map's own business.
     EXPECT_THAT(result.err, Not(HasSubstr("entity 1")));
     // The first value is the one the plug-in reads.
-    EXPECT_THAT(result.out, HasSubstr("1 2 3     1 0 0  2"));
+    EXPECT_THAT(result.out, HasSubstr("1 2 3     1 0 0  1 0 0     2"));
 }
 
 // A map's bytes reach a terminal only as text: an escape sequence in a key,

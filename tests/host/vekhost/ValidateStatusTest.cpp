@@ -8,6 +8,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -275,6 +277,86 @@ TEST_F(ValidateStatus, KeepKeepsTheScratchFilesOfEachCheckThatDidNotPass) {
     RunVekhost({"validate", FaultPluginPath("save_empty_plain"), "--include", "save-bytes", "--keep", kept});
     EXPECT_TRUE(std::filesystem::exists(folder + "/vekcheck-autosave.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/stale"));
+}
+
+// --keep writes only into a folder of its own: never among the user's files,
+// and inside its folder over nothing it did not keep there.
+TEST_F(ValidateStatus, KeepNeverReplacesAFileItDidNotKeep) {
+    const std::string users = File("work");
+    std::filesystem::create_directories(users + "/save-bytes");
+    std::ofstream(users + "/save-bytes/level1.map") << "{ }\n";
+    const std::vector<std::string> failing = {"validate", FaultPluginPath("save_empty_plain"), "--include",
+                                              "save-bytes", "--keep"};
+    const auto with = [&failing](const std::string& keep) {
+        std::vector<std::string> arguments = failing;
+        arguments.push_back(keep);
+        return arguments;
+    };
+    for (const std::string& keep : {users, std::string("/")}) {
+        SCOPED_TRACE(keep);
+        const bool rootHadIt = std::filesystem::exists("/save-bytes");
+        const VekhostResult refused = RunVekhost(with(keep));
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_THAT(refused.err, HasSubstr("--keep " + keep + ": holds files that validate did not keep there"));
+        EXPECT_EQ(std::filesystem::exists("/save-bytes"), rootHadIt);
+        EXPECT_FALSE(std::filesystem::exists("/" + std::string(".vekhost-kept")));
+    }
+    EXPECT_TRUE(std::filesystem::exists(users + "/save-bytes/level1.map"));
+    EXPECT_FALSE(std::filesystem::exists(users + "/.vekhost-kept"));
+
+    // Its own folder, where the user made a folder, and a link to one, under
+    // a check's name: both stay, and the check says its files were not kept.
+    const std::string kept = File("kept");
+    ASSERT_EQ(RunVekhost(with(kept)).exitCode, 1);
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a folder");
+        std::filesystem::remove_all(kept + "/save-bytes");
+        if (link) {
+            std::filesystem::create_directory_symlink(users + "/save-bytes", kept + "/save-bytes");
+        } else {
+            std::filesystem::create_directory(kept + "/save-bytes");
+            std::ofstream(kept + "/save-bytes/level1.map") << "{ }\n";
+        }
+        const VekhostResult run = RunVekhost(with(kept));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.out, HasSubstr("its scratch files could not be kept: " + kept +
+                                       "/save-bytes is not a folder validate kept\n"));
+        EXPECT_TRUE(std::filesystem::exists(kept + "/save-bytes/level1.map"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(users + "/save-bytes/level1.map"));
+}
+
+// Refused at once, before a check runs: a FIFO would hold the loader or the
+// writer for ever, and a JUnit report over the plug-in would replace it.
+TEST_F(ValidateStatus, APluginOrJunitThatWouldBlockOrBeReplacedIsRefused) {
+    const std::string fifo = File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plugin = File("plugin.so");
+    std::filesystem::copy_file(FaultPluginPath("dynamic_ok"), plugin);
+    const std::string before = [&plugin] {
+        std::ifstream file(plugin, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }();
+    // Parts around the paths, which a long path has cut in the middle.
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"validate", fifo}, {"validate: ", "/fifo", ": is not a regular file\n"}},
+        {{"validate", plugin, "--junit", fifo}, {"validate: --junit ", "/fifo", ": is not a regular file or a terminal"}},
+        {{"validate", plugin, "--junit", plugin},
+         {"validate: --junit ", "/plugin.so", ": is the plug-in ", "; an output never replaces an input"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const VekhostResult run = RunVekhost(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        for (const std::string& part : c.says) EXPECT_THAT(run.err, HasSubstr(part));
+    }
+    std::ifstream file(plugin, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), before);
 }
 
 }  // namespace

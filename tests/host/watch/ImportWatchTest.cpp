@@ -31,7 +31,35 @@ TEST_F(ImportWatch, EachHeapRecorderRecordsTheBlockUntilItIsGivenBack) {
         {"strdup", [] { return Probe<void*(const char*)>("ProbeStrdup")("abc"); }, 4, free},
         {"operator new", [] { return Probe<void*(std::size_t)>("ProbeNew")(40); }, 40, remove},
         {"operator new[]", [] { return Probe<void*(std::size_t)>("ProbeNewArray")(8); }, 8, removeArray},
+        {"reallocarray of null",
+         [] { return Probe<void*(void*, std::size_t, std::size_t)>("ProbeReallocarray")(nullptr, 3, 8); }, 24, free},
+        {"aligned_alloc", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeAlignedAlloc")(64, 128); }, 128,
+         free},
+        {"posix_memalign", [] { return Probe<void*(std::size_t, std::size_t)>("ProbePosixMemalign")(64, 100); }, 100,
+         free},
+        {"memalign", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeMemalign")(32, 40); }, 40, free},
+        {"valloc", [] { return Probe<void*(std::size_t)>("ProbeValloc")(10); }, 10, free},
+        {"asprintf", [] { return Probe<void*(int)>("ProbeAsprintf")(12345); }, 6, free},
+        {"realpath", [] { return Probe<void*(const char*)>("ProbeRealpath")("/"); }, 2, free},
+        {"open_memstream", [] { return Probe<void*(const char*)>("ProbeMemoryStream")("abc"); }, 4, free},
     }, "libwatchProbe.so");
+}
+
+// The C library's realloc inside getline is not the probe's: the block it
+// grew is moved in the records, the old one taken back, the new one live.
+TEST_F(ImportWatch, GetlineMovesTheBlockItGrows) {
+    char line[] = "a line of more than the sixteen bytes the buffer starts with\n";
+    std::size_t grown = 0;
+    void* buffer = Probe<void*(std::size_t, char*, std::size_t*)>("ProbeGetline")(16, line, &grown);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<vekWatch::LiveBlock> live = vekWatch::LiveBlocks();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].address, buffer);
+    EXPECT_EQ(live[0].size, grown);
+    EXPECT_GT(grown, sizeof line - 1);
+    Probe<void(void*)>("ProbeFree")(buffer);
+    EXPECT_TRUE(vekWatch::LiveBlocks().empty());
+    EXPECT_TRUE(vekWatch::BadFrees().empty());
 }
 
 TEST_F(ImportWatch, ABadFreeIsRefusedAndNamedNeverAnAbort) {

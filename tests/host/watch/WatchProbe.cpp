@@ -1,6 +1,7 @@
 // A library that makes each call the watch records, as a plug-in would:
 // through its own imports.
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,39 @@ PROBE void* ProbeRealloc(void* block, size_t size) { return realloc(block, size)
 PROBE void* ProbeStrdup(const char* text) { return strdup(text); }
 PROBE void* ProbeNew(size_t size) { return ::operator new(size); }
 PROBE void* ProbeNewArray(size_t size) { return new char[size]; }
+PROBE void* ProbeReallocarray(void* block, size_t count, size_t size) { return reallocarray(block, count, size); }
+PROBE void* ProbeAlignedAlloc(size_t alignment, size_t size) { return aligned_alloc(alignment, size); }
+PROBE void* ProbePosixMemalign(size_t alignment, size_t size) {
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
+}
+PROBE void* ProbeMemalign(size_t alignment, size_t size) { return memalign(alignment, size); }
+PROBE void* ProbeValloc(size_t size) { return valloc(size); }
+PROBE void* ProbeAsprintf(int value) {
+    char* text = nullptr;
+    return asprintf(&text, "%d", value) >= 0 ? text : nullptr;
+}
+PROBE void* ProbeRealpath(const char* path) { return realpath(path, nullptr); }
+// The buffer of a memory stream that held text, once the stream is closed.
+PROBE void* ProbeMemoryStream(const char* text) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) return nullptr;
+    fputs(text, stream);
+    fclose(stream);
+    return buffer;
+}
+// A buffer of size bytes taken with malloc, given to getline to read line.
+PROBE void* ProbeGetline(size_t size, char* line, size_t* grown) {
+    char* buffer = static_cast<char*>(malloc(size));
+    FILE* stream = fmemopen(line, strlen(line), "r");
+    if (stream == nullptr) return buffer;
+    if (getline(&buffer, &size, stream) < 0) size = 0;
+    fclose(stream);
+    *grown = size;
+    return buffer;
+}
 PROBE void ProbeFree(void* block) { free(block); }
 PROBE void ProbeDelete(void* block) { ::operator delete(block); }
 PROBE void ProbeDeleteArray(void* block) { delete[] static_cast<char*>(block); }

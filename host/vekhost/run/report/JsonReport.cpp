@@ -3,6 +3,7 @@
 #include "vekhost/run/report/JsonReport.h"
 
 #include "common/NumberFormat.h"
+#include "vekhost/run/PlanRole.h"
 #include "writers/JsonStream.h"
 
 namespace vekHost {
@@ -117,6 +118,11 @@ void Projectors(JsonStream* json, const RunRecord& record) {
         UnsignedField(json, "line", row.line);
         Vector(json, "position", row.position);
         Vector(json, "axis", row.axis);
+        // The axis as passed is the engine's; beside it, the map's own.
+        const MapVector mapAxis = MapFrameOf(row.axis);
+        Vector(json, "mapAxis",
+               D3DXVECTOR3{static_cast<float>(mapAxis.x), static_cast<float>(mapAxis.y),
+                           static_cast<float>(mapAxis.z)});
         SignedField(json, "kind", row.kind);
         Shader(json, &scratch, row.shaderName, row.shaderHandle);
         TextField(json, "color", scratch.Hex32(row.color));
@@ -236,6 +242,7 @@ void FileStepField(JsonStream* json, std::string_view key, const FileStep& step)
 void Write(JsonStream* json, const RunRecord& record) {
     json->BeginObject();
     TextField(json, "map", record.mapPath);
+    SignedField(json, "mapVersion", record.mapVersion);
     TextField(json, "plugin", record.pluginPath);
     TextField(json, "class", record.className);
     TextField(json, "module", record.moduleText);

@@ -10,7 +10,9 @@
 //     "leakTracker": {clean, allocated, freed, live, ..., report},
 //     "save", "backup", "clean", "problems": [...] }
 //
-// Colors are "0xAARRGGBB" texts, positions and axes [x, y, z] arrays,
+// Colors are "0xAARRGGBB" texts, positions and axes [x, y, z] arrays (a
+// projector's "axis" as the plug-in passed it, in the engine's frame, and
+// its "mapAxis" in the map's: PlanRole.h's MapFrameOf),
 // brush models numbers (-1 for none); a NaN or infinite float is null. The
 // lists hold the requests made while the world was built; the request
 // counts include those made during the draw events.

@@ -1,20 +1,18 @@
-// The SVG plan: world coordinates are used as they are, y negated, and the
-// viewBox is fitted around them, the brushes and the projectors' reach
-// included; sizes of marks and texts follow the plan's extent so that any
-// map scale stays readable. Drawn bottom up: the level's brushes, the
-// models' footprints and the patches, the lights' and projectors' circles,
-// the axes, the markers, and the labels that find a free place.
+// The SVG plan drawn from its layout (PlanLayout.h), bottom up: the world's
+// brushes, the models' footprints, the volumes' outlines and the patches,
+// the lights' circles and their reach, the projectors' circles, the axes,
+// the markers or their cells, the labels, and the legend under the plan.
+// Each layer is a group of its own id, so that a viewer can hide it, and
+// the text goes out as it is made.
 #include "vekhost/run/report/SvgReport.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "common/NumberFormat.h"
+#include "vekhost/run/report/PlanLayout.h"
+#include "writers/TextSink.h"
 #include "writers/XmlText.h"
 
 namespace vekHost {
@@ -30,20 +28,10 @@ const char* const kFloorFill = "#8d99a6";
 const char* const kFloorStroke = "#3d4650";
 const char* const kModelFill = "#2a9d8f";
 const char* const kModelStroke = "#1d6b62";
+const char* const kVolumeStroke = "#e76f51";
 const char* const kPatchStroke = "#7b4fa6";
 
-// The shortest text that reads back as the same float: what the map and
-// the plug-in hold are floats, and a double's digits of them ("29.700000000000003")
-// say nothing more. No "-0", and a number beyond a float's range (only in a
-// plan of such positions, which are never drawn) as 0.
-std::string Num(double number) {
-    float value = static_cast<float>(number);
-    if (!std::isfinite(value) || value == 0.0f) value = 0.0f;
-    char digits[32];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+std::string Num(double number) { return PlanNumber(number); }
 
 // The light's diffuse color without its alpha, or a default for black.
 std::string RgbOf(uint32_t color) {
@@ -53,90 +41,63 @@ std::string RgbOf(uint32_t color) {
     return "#" + hex.substr(4);
 }
 
-class Bounds {
-public:
-    void Add(double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (empty_) {
-            minX_ = maxX_ = x;
-            minY_ = maxY_ = y;
-        }
-        minX_ = std::min(minX_, x);
-        maxX_ = std::max(maxX_, x);
-        minY_ = std::min(minY_, y);
-        maxY_ = std::max(maxY_, y);
-        empty_ = false;
-    }
-    void AddBox(double x, double y, double half) {
-        Add(x - half, y - half);
-        Add(x + half, y + half);
-    }
-    bool Empty() const { return empty_; }
-    double MinX() const { return minX_; }
-    double MaxX() const { return maxX_; }
-    double MinY() const { return minY_; }
-    double MaxY() const { return maxY_; }
-
-private:
-    bool empty_ = true;
-    double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
-};
-
-struct Arrow {
-    double x, y;   // start, world coordinates
-    double dx, dy;  // unit direction in the plan, or 0 0 for an axis along z
-    bool towardsViewer;  // for an axis along z: +z
-};
-
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 bool UsableRadius(float radius) { return std::isfinite(radius) && radius > 0.0f; }
 
-std::vector<Arrow> ArrowsOf(const RunRecord& record) {
-    std::vector<Arrow> arrows;
-    for (const ProjectorRow& row : record.projectors) {
-        Arrow arrow{row.position.x, row.position.y, 0.0, 0.0, row.axis.z >= 0.0f};
-        const double length = std::hypot(static_cast<double>(row.axis.x), row.axis.y);
-        if (std::isfinite(length) && length > 1e-6) {
-            arrow.dx = row.axis.x / length;
-            arrow.dy = row.axis.y / length;
-        }
-        arrows.push_back(arrow);
-    }
-    return arrows;
-}
-
-// The light circles' fill, thinner the more they overlap: with hundreds
-// over each other the level below must still show.
-struct CircleStyle {
-    double fillOpacity = 0.12;
-    double strokeOpacity = 1.0;
-};
-
-class SvgWriter {
+class SvgDrawing {
 public:
-    SvgWriter(double unit, CircleStyle circles) : unit_(unit), circles_(circles) {}
+    SvgDrawing(const RunRecord& record, const PlanLayout& plan, TextSink* out)
+        : record_(record), plan_(plan), unit_(plan.unit), out_(*out) {
+        const std::string strokeWidth = Num(unit_ * 0.12);
+        floorStyle_ = "fill=\"" + std::string(kFloorFill) + "\" fill-opacity=\"0.22\" stroke=\"" +
+                      kFloorStroke + "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
+        modelStyle_ = "fill=\"" + std::string(kModelFill) + "\" fill-opacity=\"0.35\" stroke=\"" +
+                      kModelStroke + "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
+        volumeStyle_ = "fill=\"none\" stroke=\"" + std::string(kVolumeStroke) + "\" stroke-width=\"" +
+                       strokeWidth + "\" stroke-dasharray=\"" + Num(unit_ * 1.2) + " " +
+                       Num(unit_ * 0.5) + "\"";
+        patchStyle_ = "fill=\"none\" stroke=\"" + std::string(kPatchStroke) + "\" stroke-width=\"" +
+                      strokeWidth + "\" stroke-dasharray=\"" + Num(unit_ * 0.6) + " " +
+                      Num(unit_ * 0.4) + "\"";
+    }
 
-    void Line(const std::string& text) { out_ += text + '\n'; }
+    void Draw();
+
+private:
+    void Line(std::string_view text) { out_ << text << '\n'; }
+    void Open(const char* id, const char* className, const std::string& style = std::string()) {
+        out_ << "  <g id=\"" << id << "\" class=\"" << className << '"';
+        if (!style.empty()) out_ << ' ' << style;
+        out_ << ">\n";
+    }
+    void Close() { Line("  </g>"); }
+
+    void Header();
+    void Geometry();
+    void Circles();
+    void Markers();
+    void Legend();
 
     void Dot(double x, double y, const char* color) {
-        Line("  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" + Num(unit_ * 0.9) +
+        Line("  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" + Num(plan_.dotRadius) +
              "\" fill=\"" + color + "\"/>");
     }
-    // A label whose text starts at (x, baseline) in the plan's own
-    // coordinates, y down.
-    void Label(double x, double baseline, const std::string& text, const char* color) {
-        Line("  <text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" font-size=\"" +
-             Num(unit_ * 2.6) + "\" fill=\"" + color + "\">" + XmlEscape(text) + "</text>");
+    // A text starting at (x, baseline) in the plan's own coordinates, y down.
+    void Text(double x, double baseline, const std::string& text, const char* color,
+              double size = 0.0, bool centred = false) {
+        out_ << "  <text x=\"" << Num(x) << "\" y=\"" << Num(baseline) << "\" font-size=\""
+             << Num(size > 0.0 ? size : plan_.fontSize) << "\" fill=\"" << color << '"';
+        if (centred) out_ << " text-anchor=\"middle\"";
+        out_ << '>' << XmlEscape(text) << "</text>\n";
     }
     // sample: the legend's, in the style of a single circle.
-    void LightCircle(double x, double y, double radius, const std::string& color,
-                     bool sample = false) {
-        const CircleStyle style = sample ? CircleStyle() : circles_;
+    void LightCircle(double x, double y, double radius, const std::string& color, bool sample = false) {
+        const CircleStyle style = sample ? CircleStyle() : plan_.circles;
         std::string line = "  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" +
                            Num(radius) + "\" fill=\"" + color + "\" fill-opacity=\"" +
                            Num(style.fillOpacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
                            Num(unit_ * 0.15) + "\"";
-        if (style.strokeOpacity < 1.0)
-            line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
+        if (style.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A projector's reach: its radius around it, dashed so that it reads
@@ -147,21 +108,21 @@ public:
                            Num(radius) + "\" fill=\"none\" stroke=\"" + kAxisColor +
                            "\" stroke-width=\"" + Num(unit_ * 0.15) + "\" stroke-dasharray=\"" +
                            Num(unit_ * 1.5) + " " + Num(unit_ * 1.0) + "\"";
-        if (circles_.strokeOpacity < 1.0)
-            line += " stroke-opacity=\"" + Num(circles_.strokeOpacity) + "\"";
+        if (plan_.circles.strokeOpacity < 1.0)
+            line += " stroke-opacity=\"" + Num(plan_.circles.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A closed outline, or a line for two corners, in the group's style.
-    void Shape(const PlanCorner* corners, uint32_t count) {
-        std::string d;
+    void Shape(const PlanCorner* corners, uint32_t count, const std::string& style = std::string()) {
+        out_ << "    <path d=\"";
         for (uint32_t i = 0; i < count; ++i) {
-            d += i == 0 ? "M" : " L";
-            d += Num(corners[i].x);
-            d += ',';
-            d += Num(-static_cast<double>(corners[i].y));
+            out_ << (i == 0 ? "M" : " L") << Num(corners[i].x) << ','
+                 << Num(-static_cast<double>(corners[i].y));
         }
-        if (count >= 3) d += " Z";
-        Line("    <path d=\"" + d + "\"/>");
+        if (count >= 3) out_ << " Z";
+        out_ << '"';
+        if (!style.empty()) out_ << ' ' << style;
+        out_ << "/>\n";
     }
     // A small square in a group's style, for the legend.
     void Swatch(double x, double y, const std::string& style) {
@@ -175,13 +136,11 @@ public:
         Line("  <path d=\"M" + Num(x) + "," + Num(-y - tick) + " L" + Num(x) + "," + Num(-y) + " L" +
              Num(x + length) + "," + Num(-y) + " L" + Num(x + length) + "," + Num(-y - tick) +
              "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(unit_ * 0.4) + "\"/>");
-        Line("  <text x=\"" + Num(x + length + unit_ * 1.5) + "\" y=\"" + Num(-y + unit_) +
-             "\" font-size=\"" + Num(unit_ * 2.6) + "\" fill=\"black\">" + Num(length) +
-             " units</text>");
+        Text(x + length + unit_ * 1.5, -y + unit_, PlanNumber(length) + " units", "black");
     }
-    void AxisArrow(const Arrow& arrow, double length) {
-        if (arrow.dx == 0.0 && arrow.dy == 0.0) {
-            ZMark(arrow.x, arrow.y, arrow.towardsViewer);
+    void AxisArrow(const PlanArrow& arrow, double length) {
+        if (arrow.Upright()) {
+            UprightMark(arrow.x, arrow.y, arrow.up);
             return;
         }
         const double endX = arrow.x + arrow.dx * length;
@@ -190,12 +149,14 @@ public:
              "\" y2=\"" + Num(-endY) + "\" stroke=\"" + kAxisColor + "\" stroke-width=\"" +
              Num(unit_ * 0.5) + "\" marker-end=\"url(#arrowhead)\"/>");
     }
-    void ZMark(double x, double y, bool towardsViewer) {
+    // An axis standing upright: a ring on the light, a dot in it for up
+    // (towards the viewer), a cross for down.
+    void UprightMark(double x, double y, bool up) {
         const double ring = unit_ * 2.2;
         Line("  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" + Num(ring) +
              "\" fill=\"none\" stroke=\"" + kAxisColor + "\" stroke-width=\"" + Num(unit_ * 0.4) +
              "\"/>");
-        if (towardsViewer) {
+        if (up) {
             Line("  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" + Num(unit_ * 0.5) +
                  "\" fill=\"" + kAxisColor + "\"/>");
             return;
@@ -206,446 +167,203 @@ public:
              Num(-y - arm) + "\" stroke=\"" + kAxisColor + "\" stroke-width=\"" + Num(unit_ * 0.4) +
              "\"/>");
     }
+    // A cell of markers: a square of the cell, darker the more it holds,
+    // with its count inside, small enough to stay in it.
+    void Cell(const PlanCell& cell, double sampleCount = 0.0) {
+        const double half = plan_.cellSize * 0.45;
+        const double count = sampleCount > 0.0 ? sampleCount : static_cast<double>(cell.count);
+        const double opacity = std::min(0.8, 0.15 + 0.1 * std::log10(count));
+        const char* color = cell.ofClass ? kClassColor : kOtherColor;
+        Line("  <rect x=\"" + Num(cell.x - half) + "\" y=\"" + Num(-cell.y - half) + "\" width=\"" +
+             Num(2 * half) + "\" height=\"" + Num(2 * half) + "\" fill=\"" + color +
+             "\" fill-opacity=\"" + Num(opacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
+             Num(unit_ * 0.1) + "\"/>");
+        const std::string text = sampleCount > 0.0 ? "n" : UnsignedText(cell.count);
+        const double size = std::min(plan_.fontSize, 2 * half * 0.9 / (0.58 * static_cast<double>(text.size())));
+        Text(cell.x, -cell.y + size * 0.35, text, "black", size, true);
+    }
 
-    const std::string& Text() const { return out_; }
-
-private:
-    double unit_;
-    CircleStyle circles_;
-    std::string out_;
+    const RunRecord& record_;
+    const PlanLayout& plan_;
+    const double unit_;
+    TextSink& out_;
+    std::string floorStyle_, modelStyle_, volumeStyle_, patchStyle_;
 };
 
-// The length of the scale bar: 1, 2 or 5 times a power of ten, the
-// largest such that is at most a quarter of the plan's extent.
-double ScaleBarLength(double extent) {
-    const double most = extent / 4.0;
-    double length = std::pow(10.0, std::floor(std::log10(most)));
-    for (const double factor : {5.0, 2.0})
-        if (length * factor <= most) return length * factor;
-    return length;
+void SvgDrawing::Header() {
+    const PlanLayout& p = plan_;
+    Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    Line("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(p.pixelWidth) +
+         "\" height=\"" + Num(p.pixelHeight) + "\" viewBox=\"" + Num(p.left) + " " + Num(p.top) + " " +
+         Num(p.width) + " " + Num(p.height) + "\" font-family=\"sans-serif\">");
+    Line("  <title>" + XmlEscape("plan of " + record_.mapPath + " (class " + record_.className + ")") +
+         "</title>");
+    Line("  <defs><marker id=\"arrowhead\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
+         "markerWidth=\"4\" markerHeight=\"4\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
+         "fill=\"" + std::string(kAxisColor) + "\"/></marker></defs>");
+    Line("  <rect x=\"" + Num(p.left) + "\" y=\"" + Num(p.top) + "\" width=\"" + Num(p.width) +
+         "\" height=\"" + Num(p.height) + "\" fill=\"white\"/>");
 }
 
-// What the plan draws, so that the legend explains that and nothing else.
-struct Drawn {
-    bool classEntity = false;
-    bool otherEntity = false;
-    bool light = false;
-    bool reach = false;
-    bool axisInPlan = false;
-    bool axisAlongZ = false;
-    std::size_t floorBrushes = 0;
-    std::size_t modelBrushes = 0;
-    std::size_t patches = 0;
-    std::size_t labelsLeftOut = 0;
-};
-
-bool IsWorldspawn(const std::string& classname) {
-    constexpr std::string_view kWorld = "worldspawn";
-    if (classname.size() != kWorld.size()) return false;
-    for (std::size_t i = 0; i < kWorld.size(); ++i)
-        if ((classname[i] | 0x20) != kWorld[i]) return false;
-    return true;
-}
-
-// Where each entity's marker stands in plan, if anywhere: its position, or
-// for an entity of another class with brushes and no origin the centre of
-// its brushes' extent (a brush entity of an editor source, whose brushes
-// are where it is). The class's own stand where the run placed them.
-struct Marker {
-    bool shown = false;
-    double x = 0.0, y = 0.0;
-};
-
-std::vector<Marker> MarkersOf(const RunRecord& record) {
-    std::vector<Marker> markers(record.entities.size());
-    std::vector<Bounds> extents;
-    for (const PlanShape& shape : record.planShapes) {
-        if (shape.entity >= record.entities.size()) continue;
-        const EntityRow& row = record.entities[shape.entity];
-        if (row.ofClass || row.originKey || IsWorldspawn(row.classname)) continue;
-        if (extents.empty()) extents.resize(record.entities.size());
-        for (uint32_t i = 0; i < shape.count; ++i) {
-            const PlanCorner& corner = record.planCorners[shape.first + i];
-            extents[shape.entity].Add(corner.x, corner.y);
-        }
-    }
-    for (std::size_t i = 0; i < record.entities.size(); ++i) {
-        const EntityRow& row = record.entities[i];
-        Marker& marker = markers[i];
-        if (!extents.empty() && !extents[i].Empty()) {
-            marker = {true, (extents[i].MinX() + extents[i].MaxX()) / 2,
-                      (extents[i].MinY() + extents[i].MaxY()) / 2};
-        } else if (row.hasOrigin && Finite(row.position.x, row.position.y)) {
-            marker = {true, row.position.x, row.position.y};
-        }
-    }
-    return markers;
-}
-
-// A rectangle in the plan's coordinates, y down.
-struct Box {
-    double left, top, right, bottom;
-    bool Overlaps(const Box& other) const {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-    }
-};
-
-// The boxes taken so far by markers and placed labels, found through a
-// grid of cells so that a label looks only at its neighbours.
-class TakenBoxes {
-public:
-    explicit TakenBoxes(double cell) : cell_(cell) {}
-
-    void Add(const Box& box) {
-        const uint32_t index = static_cast<uint32_t>(boxes_.size());
-        boxes_.push_back(box);
-        ForCells(box, [&](uint64_t key) {
-            cells_[key].push_back(index);
-            return true;
-        });
-    }
-    bool Free(const Box& box) const {
-        return ForCells(box, [&](uint64_t key) {
-            const auto found = cells_.find(key);
-            if (found == cells_.end()) return true;
-            for (const uint32_t index : found->second)
-                if (boxes_[index].Overlaps(box)) return false;
-            return true;
-        });
-    }
-
-private:
-    template <typename Visit>
-    bool ForCells(const Box& box, Visit visit) const {
-        const int64_t x0 = Cell(box.left), x1 = Cell(box.right);
-        const int64_t y0 = Cell(box.top), y1 = Cell(box.bottom);
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                if (!visit((static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y & 0xFFFFFFFF)))
-                    return false;
-        return true;
-    }
-    int64_t Cell(double at) const {
-        const double cell = std::floor(at / cell_);
-        return static_cast<int64_t>(std::max(-1e9, std::min(1e9, cell)));
-    }
-
-    double cell_;
-    std::vector<Box> boxes_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
-};
-
-// A label's width in the plan: its characters (not its UTF-8 bytes) at an
-// average sans-serif advance.
-double TextWidth(const std::string& text, double fontSize) {
-    std::size_t characters = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    return static_cast<double>(characters) * fontSize * 0.58;
-}
-
-struct PlacedLabel {
-    double x, baseline;
-    std::string text;
-    const char* color;
-};
-
-}  // namespace
-
-std::string RenderSvgPlan(const RunRecord& record) {
-    Drawn drawn;
-    Bounds bounds;
-    const std::vector<Marker> markers = MarkersOf(record);
-    for (std::size_t i = 0; i < record.entities.size(); ++i) {
-        if (!markers[i].shown) continue;
-        bounds.Add(markers[i].x, markers[i].y);
-        (record.entities[i].ofClass ? drawn.classEntity : drawn.otherEntity) = true;
-    }
-    for (const PlanShape& shape : record.planShapes) {
-        for (uint32_t i = 0; i < shape.count; ++i) {
-            const PlanCorner& corner = record.planCorners[shape.first + i];
-            bounds.Add(corner.x, corner.y);
-        }
-        const bool world = shape.entity < record.entities.size() &&
-                           IsWorldspawn(record.entities[shape.entity].classname);
-        ++(shape.patch ? drawn.patches : world ? drawn.floorBrushes : drawn.modelBrushes);
-    }
-    double lightArea = 0.0;
-    for (const LightRow& light : record.lights) {
-        if (!UsableRadius(light.radius) || !Finite(light.position.x, light.position.y)) continue;
-        bounds.AddBox(light.position.x, light.position.y, light.radius);
-        lightArea += 3.14159 * light.radius * light.radius;
-        drawn.light = true;
-    }
-    std::size_t reaches = 0;
-    for (const ProjectorRow& row : record.projectors) {
-        if (!UsableRadius(row.radius) || !Finite(row.position.x, row.position.y)) continue;
-        bounds.AddBox(row.position.x, row.position.y, row.radius);
-        drawn.reach = true;
-        ++reaches;
-    }
-    const std::vector<Arrow> arrows = ArrowsOf(record);
-    for (const Arrow& arrow : arrows) {
-        bounds.Add(arrow.x, arrow.y);
-        (arrow.dx == 0.0 && arrow.dy == 0.0 ? drawn.axisAlongZ : drawn.axisInPlan) = true;
-    }
-    if (bounds.Empty()) bounds.AddBox(0.0, 0.0, 50.0);
-
-    double extent = std::max(bounds.MaxX() - bounds.MinX(), bounds.MaxY() - bounds.MinY());
-    if (!std::isfinite(extent) || extent < 1.0) extent = std::isfinite(extent) ? 100.0 : 1e30;
-    // Marks and texts take a hundredth of the extent each, less where many
-    // markers share the plan; the picture grows to keep them as large on
-    // screen.
-    std::size_t shownMarkers = 0;
-    for (const Marker& marker : markers) shownMarkers += marker.shown;
-    const double markers40 = 40.0 / std::max(1.0, static_cast<double>(shownMarkers));
-    const double markScale = std::max(0.35, std::min(1.0, std::sqrt(markers40)));
-    const double unit = extent / 100.0 * markScale;
-    const double arrowLength = unit * 10.0;
-    for (const Arrow& arrow : arrows)
-        bounds.Add(arrow.x + arrow.dx * arrowLength, arrow.y + arrow.dy * arrowLength);
-    // Room for the labels beside the dots and the marks around them.
-    const double margin = unit * 12.0;
-    const double left = bounds.MinX() - margin;
-    const double top = -bounds.MaxY() - margin;
-    const double width = bounds.MaxX() - bounds.MinX() + 2 * margin + unit * 30.0;
-    const double planHeight = bounds.MaxY() - bounds.MinY() + 2 * margin;
-
-    // Circles over each other as deep as their area over the plan's: the
-    // fill thins so that even a few hundred deep the level shows through.
-    CircleStyle circles;
-    const double planArea =
-        std::max(1.0, (bounds.MaxX() - bounds.MinX()) * (bounds.MaxY() - bounds.MinY()));
-    const double depth = lightArea / planArea;
-    if (depth > 1.0) circles.fillOpacity = std::max(0.01, 0.12 / depth);
-    if (record.lights.size() + reaches > 50) circles.strokeOpacity = 0.5;
-
-    // The labels: each at the first of a few places beside its marker that
-    // covers no marker and no label placed before it, the class's own
-    // first; those with no such place are left out and counted.
-    const double fontSize = unit * 2.6;
-    const double dotRadius = unit * 0.9;
-    TakenBoxes taken(fontSize * 4.0);
-    for (std::size_t i = 0; i < markers.size(); ++i) {
-        if (!markers[i].shown) continue;
-        const double x = markers[i].x, y = -markers[i].y;
-        taken.Add(Box{x - dotRadius, y - dotRadius, x + dotRadius, y + dotRadius});
-    }
-    for (const Arrow& arrow : arrows) {
-        if (!Finite(arrow.x, arrow.y)) continue;
-        if (arrow.dx == 0.0 && arrow.dy == 0.0) {
-            const double ring = unit * 2.6;
-            taken.Add(Box{arrow.x - ring, -arrow.y - ring, arrow.x + ring, -arrow.y + ring});
-            continue;
-        }
-        // An axis arrow as a few boxes along it, its head's width about it.
-        constexpr int kPieces = 5;
-        const double half = unit * 0.8;
-        for (int piece = 0; piece < kPieces; ++piece) {
-            const double from = arrowLength * piece / kPieces;
-            const double to = arrowLength * (piece + 1) / kPieces;
-            const double x0 = arrow.x + arrow.dx * from, x1 = arrow.x + arrow.dx * to;
-            const double y0 = -(arrow.y + arrow.dy * from), y1 = -(arrow.y + arrow.dy * to);
-            taken.Add(Box{std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half,
-                          std::max(y0, y1) + half});
-        }
-    }
-    const Box inside{left, top, left + width, top + planHeight};
-    std::vector<PlacedLabel> labels;
-    for (const bool ofClass : {true, false}) {
-        for (std::size_t i = 0; i < markers.size(); ++i) {
-            const EntityRow& row = record.entities[i];
-            if (!markers[i].shown || row.ofClass != ofClass) continue;
-            std::string text = "#" + UnsignedText(row.mapIndex) + " " + row.classname;
-            const double w = TextWidth(text, fontSize);
-            const double h = fontSize;
-            const double x = markers[i].x, y = -markers[i].y;
-            // Beside the dot first, then clear of a ring around it.
-            bool placed = false;
-            for (const double gap : {dotRadius + unit * 0.5, unit * 3.0}) {
-                // Box corners (left, top) of the places tried, in order.
-                const double places[][2] = {
-                    {x + gap, y - h - unit * 0.2},     {x + gap, y - h / 2},
-                    {x + gap, y + unit * 0.2},         {x - gap - w, y - h / 2},
-                    {x - w / 2, y - gap - h},          {x - w / 2, y + gap},
-                    {x - gap - w, y - h - unit * 0.2}, {x - gap - w, y + unit * 0.2}};
-                for (const auto& place : places) {
-                    const Box box{place[0], place[1], place[0] + w, place[1] + h};
-                    if (box.left < inside.left || box.right > inside.right ||
-                        box.top < inside.top || box.bottom > inside.bottom || !taken.Free(box))
-                        continue;
-                    taken.Add(box);
-                    // The baseline sits a fifth of the size above the box's foot.
-                    labels.push_back(PlacedLabel{box.left, box.bottom - h * 0.2, std::move(text),
-                                                 row.ofClass ? kClassColor : kOtherColor});
-                    placed = true;
-                    break;
-                }
-                if (placed) break;
-            }
-            if (!placed) ++drawn.labelsLeftOut;
-        }
-    }
-
-    // The legend's rows under the plan, the scale bar's first.
-    const GeometryCounts& geometry = record.geometry;
-    std::vector<std::string> notes;
-    if (geometry.brushes == 0 && geometry.patches == 0) {
-        notes.push_back("no brushes or patches in this map (as in a compiled level's entity text): "
-                        "entities only");
-    }
-    if (geometry.SkippedBrushes() > 0) {
-        std::string note = UnsignedText(geometry.SkippedBrushes()) + " of " +
-                           UnsignedText(geometry.brushes) + " brushes skipped:";
-        const std::pair<std::size_t, const char*> reasons[] = {
-            {geometry.tooFewPlanes, "fewer than 4 planes"},
-            {geometry.badPlanes, "a plane of points in a line"},
-            {geometry.openSolids, "open (parallel sides, no cap)"},
-            {geometry.emptySolids, "empty (no volume behind the planes)"},
-            {geometry.unreadable, "planes that cannot be read"}};
-        const char* separator = " ";
-        for (const auto& reason : reasons) {
-            if (reason.first == 0) continue;
-            note += separator + UnsignedText(reason.first) + " " + reason.second;
-            separator = ", ";
-        }
-        notes.push_back(note);
-    }
-    if (geometry.unreadablePatches > 0)
-        notes.push_back(UnsignedText(geometry.unreadablePatches) + " of " +
-                        UnsignedText(geometry.patches) + " patches skipped: no outline in plan");
-    if (drawn.labelsLeftOut > 0)
-        notes.push_back(UnsignedText(drawn.labelsLeftOut) + " of " +
-                        UnsignedText(drawn.labelsLeftOut + labels.size()) +
-                        " labels left out where they would cover another label or marker");
-    const double legendRow = unit * 4.0;
-    const int legendRows = 1 + drawn.classEntity + drawn.otherEntity + drawn.light + drawn.reach +
-                           drawn.axisInPlan + drawn.axisAlongZ + (drawn.floorBrushes > 0) +
-                           (drawn.modelBrushes > 0) + (drawn.patches > 0) +
-                           static_cast<int>(notes.size());
-    const double height = planHeight + legendRow * (legendRows + 1);
-    const double pixelWidth = std::round(900.0 / markScale);
-    const double pixelHeight = std::max(200.0, std::min(4000.0, pixelWidth * height / width));
-
-    SvgWriter svg(unit, circles);
-    svg.Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    svg.Line("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(pixelWidth) +
-             "\" height=\"" + Num(std::round(pixelHeight)) + "\" viewBox=\"" + Num(left) + " " +
-             Num(top) + " " + Num(width) + " " + Num(height) + "\" font-family=\"sans-serif\">");
-    svg.Line("  <title>" + XmlEscape("plan of " + record.mapPath + " (class " + record.className + ")") +
-             "</title>");
-    svg.Line("  <defs><marker id=\"arrowhead\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
-             "markerWidth=\"4\" markerHeight=\"4\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
-             "fill=\"" + std::string(kAxisColor) + "\"/></marker></defs>");
-    svg.Line("  <rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(width) +
-             "\" height=\"" + Num(height) + "\" fill=\"white\"/>");
-
-    // The geometry, one group a kind: overlapping brushes (a wall on a
-    // floor) darken each other, so rooms and walls read apart.
-    const std::string strokeWidth = Num(unit * 0.12);
-    const std::string floorStyle = "fill=\"" + std::string(kFloorFill) +
-                                   "\" fill-opacity=\"0.22\" stroke=\"" + kFloorStroke +
-                                   "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
-    const std::string modelStyle = "fill=\"" + std::string(kModelFill) +
-                                   "\" fill-opacity=\"0.35\" stroke=\"" + kModelStroke +
-                                   "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
-    const std::string patchStyle = "fill=\"none\" stroke=\"" + std::string(kPatchStroke) +
-                                   "\" stroke-width=\"" + strokeWidth + "\" stroke-dasharray=\"" +
-                                   Num(unit * 0.6) + " " + Num(unit * 0.4) + "\"";
+// The geometry, one group a kind: overlapping brushes (a wall on a floor)
+// darken each other, so rooms and walls read apart.
+void SvgDrawing::Geometry() {
     struct Layer {
+        const char* id;
         const char* name;
         const std::string* style;
         std::size_t count;
         bool patch;
-        bool world;
+        PlanRole role;
     };
-    const Layer layers[] = {{"floor-plan", &floorStyle, drawn.floorBrushes, false, true},
-                            {"model-footprints", &modelStyle, drawn.modelBrushes, false, false},
-                            {"patches", &patchStyle, drawn.patches, true, false}};
+    const PlanDrawn& drawn = plan_.drawn;
+    const Layer layers[] = {
+        {"plan-world", "floor-plan", &floorStyle_, drawn.worldBrushes, false, PlanRole::kWorld},
+        {"plan-models", "model-footprints", &modelStyle_, drawn.modelBrushes, false, PlanRole::kModel},
+        {"plan-volumes", "volumes", &volumeStyle_, drawn.volumeBrushes, false, PlanRole::kVolume},
+        {"plan-patches", "patches", &patchStyle_, drawn.patches, true, PlanRole::kModel}};
     for (const Layer& layer : layers) {
         if (layer.count == 0) continue;
-        svg.Line("  <g class=\"" + std::string(layer.name) + "\" " + *layer.style + ">");
-        for (const PlanShape& shape : record.planShapes) {
-            if (shape.patch != layer.patch) continue;
-            const bool world = shape.entity < record.entities.size() &&
-                               IsWorldspawn(record.entities[shape.entity].classname);
-            if (!layer.patch && world != layer.world) continue;
-            svg.Shape(record.planCorners.data() + shape.first, shape.count);
+        Open(layer.id, layer.name, *layer.style);
+        for (const PlanShape& shape : record_.planShapes) {
+            if (shape.patch != layer.patch || (!layer.patch && shape.role != layer.role)) continue;
+            Shape(record_.planCorners.data() + shape.first, shape.count);
         }
-        svg.Line("  </g>");
+        Close();
     }
+}
 
-    for (const LightRow& light : record.lights)
-        if (UsableRadius(light.radius) && Finite(light.position.x, light.position.y))
-            svg.LightCircle(light.position.x, light.position.y, light.radius, RgbOf(light.diffuse));
-    for (const ProjectorRow& row : record.projectors)
-        if (UsableRadius(row.radius) && Finite(row.position.x, row.position.y))
-            svg.ReachCircle(row.position.x, row.position.y, row.radius);
-    for (const Arrow& arrow : arrows)
-        if (Finite(arrow.x, arrow.y)) svg.AxisArrow(arrow, arrowLength);
-    for (std::size_t i = 0; i < markers.size(); ++i)
-        if (markers[i].shown)
-            svg.Dot(markers[i].x, markers[i].y,
-                    record.entities[i].ofClass ? kClassColor : kOtherColor);
-    if (!labels.empty()) {
-        svg.Line("  <g class=\"labels\">");
-        for (const PlacedLabel& label : labels)
-            svg.Label(label.x, label.baseline, label.text, label.color);
-        svg.Line("  </g>");
-    }
-
-    // The scale bar and the legend, under the plan.
-    const double legendX = left + unit * 4.0;
-    double legendY = -bounds.MinY() + margin + legendRow;
-    svg.ScaleBar(legendX - unit * 1.5, -legendY, ScaleBarLength(extent));
-    legendY += legendRow;
-    auto legendText = [&](const std::string& text) {
-        svg.Line("  <text x=\"" + Num(legendX + unit * 5.0) + "\" y=\"" + Num(legendY + unit) +
-                 "\" font-size=\"" + Num(unit * 2.6) + "\" fill=\"black\">" + XmlEscape(text) +
-                 "</text>");
-        legendY += legendRow;
-    };
-    if (drawn.floorBrushes > 0) {
-        svg.Swatch(legendX, -legendY, floorStyle);
-        legendText("brush of the worldspawn: the level's floor plan (" +
-                   UnsignedText(drawn.floorBrushes) + ")");
-    }
-    if (drawn.modelBrushes > 0) {
-        svg.Swatch(legendX, -legendY, modelStyle);
-        legendText("brush of another entity: its model's footprint (" +
-                   UnsignedText(drawn.modelBrushes) + ")");
-    }
-    if (drawn.patches > 0) {
-        svg.Swatch(legendX, -legendY, patchStyle);
-        legendText("patch: its control points' outline (" + UnsignedText(drawn.patches) + ")");
-    }
-    if (drawn.classEntity) {
-        svg.Dot(legendX, -legendY, kClassColor);
-        legendText("entity of class " + record.className + " (#map index)");
-    }
-    if (drawn.otherEntity) {
-        svg.Dot(legendX, -legendY, kOtherColor);
-        legendText("entity of another class, ignored");
-    }
+void SvgDrawing::Circles() {
+    const PlanDrawn& drawn = plan_.drawn;
     if (drawn.light) {
-        svg.LightCircle(legendX, -legendY, unit * 1.5, kDefaultLightColor, true);
-        legendText("omni light: its radius, in its diffuse color");
+        Open("plan-light-radii", "light-radii");
+        for (const LightRow& light : record_.lights)
+            if (UsableRadius(light.radius) && Finite(light.position.x, light.position.y))
+                LightCircle(light.position.x, light.position.y, light.radius, RgbOf(light.diffuse));
+        Close();
     }
-    if (drawn.reach) {
-        svg.ReachCircle(legendX, -legendY, unit * 1.5);
-        legendText("projector reach: its radius");
+    if (drawn.lightReach) {
+        // Beside the plain circle: what of it the light sees past the walls.
+        Open("plan-light-reach", "light-reach");
+        const std::string opacity = Num(std::min(0.3, plan_.circles.fillOpacity * 1.5));
+        for (const ReachShape& reach : record_.reaches) {
+            if (reach.count < 3 || reach.first + reach.count > record_.reachCorners.size()) continue;
+            const std::string color = reach.light < record_.lights.size()
+                                          ? RgbOf(record_.lights[reach.light].diffuse)
+                                          : std::string(kDefaultLightColor);
+            Shape(record_.reachCorners.data() + reach.first, reach.count,
+                  "fill=\"" + color + "\" fill-opacity=\"" + opacity + "\" stroke=\"" + color +
+                      "\" stroke-width=\"" + Num(unit_ * 0.2) + "\"");
+        }
+        Close();
     }
-    if (drawn.axisInPlan) {
-        svg.AxisArrow(Arrow{legendX - unit * 1.5, -legendY, 1.0, 0.0, true}, unit * 3.0);
-        legendText("projector axis (x, y)");
+    if (drawn.projectorReach) {
+        Open("plan-projector-reach", "projector-reach");
+        for (const ProjectorRow& row : record_.projectors)
+            if (UsableRadius(row.radius) && Finite(row.position.x, row.position.y))
+                ReachCircle(row.position.x, row.position.y, row.radius);
+        Close();
     }
-    if (drawn.axisAlongZ) {
-        svg.ZMark(legendX, -legendY, true);
-        legendText("projector axis along +z (dot) or -z (cross)");
+    if (!plan_.arrows.empty()) {
+        Open("plan-axes", "axes");
+        for (const PlanArrow& arrow : plan_.arrows) AxisArrow(arrow, plan_.arrowLength);
+        Close();
     }
-    for (const std::string& note : notes) legendText(note);
-    svg.Line("</svg>");
-    return svg.Text();
+}
+
+void SvgDrawing::Markers() {
+    if (!plan_.markers.empty()) {
+        Open("plan-markers", "markers");
+        for (const PlanMarker& marker : plan_.markers)
+            Dot(marker.x, marker.y, record_.entities[marker.entity].ofClass ? kClassColor : kOtherColor);
+        Close();
+    }
+    if (!plan_.cells.empty()) {
+        Open("plan-cells", "cells");
+        for (const PlanCell& cell : plan_.cells) {
+            if (cell.count == 1)
+                Dot(cell.firstX, cell.firstY,
+                    record_.entities[cell.entity].ofClass ? kClassColor : kOtherColor);
+            else
+                Cell(cell);
+        }
+        Close();
+    }
+    if (!plan_.labels.empty()) {
+        Open("plan-labels", "labels");
+        for (const PlanLabel& label : plan_.labels) {
+            const EntityRow& row = record_.entities[label.entity];
+            Text(label.x, label.baseline, MarkerLabelText(row), row.ofClass ? kClassColor : kOtherColor);
+        }
+        Close();
+    }
+}
+
+// The scale bar and the legend, under the plan.
+void SvgDrawing::Legend() {
+    const double legendRow = unit_ * 4.0;
+    const double x = plan_.left + unit_ * 4.0;
+    double y = plan_.legendTop + legendRow;
+    ScaleBar(x - unit_ * 1.5, -y, plan_.scaleBar);
+    y += legendRow;
+    for (const LegendRow& row : plan_.legend) {
+        switch (row.sample) {
+        case LegendSample::kNone: break;
+        case LegendSample::kWorldBrush: Swatch(x, -y, floorStyle_); break;
+        case LegendSample::kModelBrush: Swatch(x, -y, modelStyle_); break;
+        case LegendSample::kVolume: Swatch(x, -y, volumeStyle_); break;
+        case LegendSample::kPatch: Swatch(x, -y, patchStyle_); break;
+        case LegendSample::kClassDot: Dot(x, -y, kClassColor); break;
+        case LegendSample::kOtherDot: Dot(x, -y, kOtherColor); break;
+        case LegendSample::kCell: {
+            PlanCell sample{x, -y, 0, true, 0, x, -y};
+            Cell(sample, 100.0);
+            break;
+        }
+        case LegendSample::kLight: LightCircle(x, -y, unit_ * 1.5, kDefaultLightColor, true); break;
+        case LegendSample::kLightReach: {
+            const PlanCorner wedge[] = {{static_cast<float>(x - unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
+                                        {static_cast<float>(x + unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
+                                        {static_cast<float>(x), static_cast<float>(-y + unit_ * 1.4)}};
+            Shape(wedge, 3, "fill=\"" + std::string(kDefaultLightColor) +
+                                "\" fill-opacity=\"0.3\" stroke=\"" + kDefaultLightColor +
+                                "\" stroke-width=\"" + Num(unit_ * 0.2) + "\"");
+            break;
+        }
+        case LegendSample::kProjectorReach: ReachCircle(x, -y, unit_ * 1.5); break;
+        case LegendSample::kAxis: AxisArrow(PlanArrow{x - unit_ * 1.5, -y, 1.0, 0.0, true}, unit_ * 3.0); break;
+        case LegendSample::kUpright: UprightMark(x, -y, true); break;
+        }
+        Text(x + unit_ * 5.0, y + unit_, row.text, "black");
+        y += legendRow;
+    }
+}
+
+void SvgDrawing::Draw() {
+    Header();
+    Geometry();
+    Circles();
+    Markers();
+    Legend();
+    Line("</svg>");
+}
+
+}  // namespace
+
+bool WriteSvgPlan(const RunRecord& record, std::FILE* out) {
+    TextSink sink(out);
+    const PlanLayout plan = LayOutPlan(record);
+    SvgDrawing(record, plan, &sink).Draw();
+    return sink.Finish();
+}
+
+std::string RenderSvgPlan(const RunRecord& record) {
+    std::string text;
+    TextSink sink(&text);
+    const PlanLayout plan = LayOutPlan(record);
+    SvgDrawing(record, plan, &sink).Draw();
+    sink.Finish();
+    return text;
 }
 
 }  // namespace vekHost

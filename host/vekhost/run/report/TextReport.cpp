@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
+#include "geometry/BlockOutline.h"
+#include "vekhost/run/PlanRole.h"
 #include "writers/TextTable.h"
 #include "writers/Utf8Text.h"
 
@@ -64,6 +66,8 @@ bool Put(const std::string& text, std::FILE* out) {
 
 std::string Header(const RunRecord& record) {
     TextTable table({"map", Printable(record.mapPath)});
+    // The map file's "Version N" line, which the brushDef3 editors write.
+    table.AddRow({"version", record.mapVersion != 0 ? IntText(record.mapVersion) : "none"});
     table.AddRow({"plug-in", Printable(record.pluginPath)});
     table.AddRow({"class", Printable(record.className) + ": " + UnsignedText(record.classEntities) +
                                " of " + UnsignedText(record.entities.size()) + " map entities"});
@@ -125,14 +129,19 @@ std::string CountedOnly(std::size_t requests, std::size_t listed) {
 
 bool Projectors(const RunRecord& record, std::FILE* out) {
     TextTable table(
-        {"entity", "line", "position", "axis", "kind", "shader", "color", "radius", "height",
-         "angle", "args 9-12"});
+        {"entity", "line", "position", "axis", "map axis", "kind", "shader", "color", "radius",
+         "height", "angle", "args 9-12"});
     table.ReserveRows(record.projectors.size());
     for (const ProjectorRow& row : record.projectors) {
         AppendEntityText(&table.NewCell(), row.entity);
         AppendUnsignedText(&table.NewCell(), row.line);
         AppendVectorText(&table.NewCell(), row.position);
         AppendVectorText(&table.NewCell(), row.axis);
+        // The axis as passed is the engine's; beside it, the map's own.
+        const MapVector mapAxis = MapFrameOf(row.axis);
+        AppendVectorText(&table.NewCell(), D3DXVECTOR3{static_cast<float>(mapAxis.x),
+                                                       static_cast<float>(mapAxis.y),
+                                                       static_cast<float>(mapAxis.z)});
         AppendIntText(&table.NewCell(), row.kind);
         AppendShaderText(&table.NewCell(), row.shaderName, row.shaderHandle);
         AppendHex32Text(&table.NewCell(), row.color);
@@ -205,8 +214,11 @@ std::string Geometry(const RunRecord& record) {
                UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
                UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) + " drawn\n";
     }
+    const std::string tooMany =
+        "brushes of more than " + UnsignedText(kMostBrushPlanes) + " planes (more than an editor writes)";
     const std::pair<std::size_t, const char*> skipped[] = {
         {counts.tooFewPlanes, "brushes of fewer than 4 planes"},
+        {counts.tooManyPlanes, tooMany.c_str()},
         {counts.badPlanes, "brushes with a plane of points in a line"},
         {counts.openSolids, "open brushes (parallel sides, no cap)"},
         {counts.emptySolids, "empty brushes (no volume behind the planes)"},
@@ -220,7 +232,7 @@ std::string Geometry(const RunRecord& record) {
     for (const EntityRow& row : record.entities) {
         if (row.brushes == 0 && row.patches == 0) continue;
         any = true;
-        table.AddRow({UnsignedText(row.mapIndex), UnsignedText(row.line), row.classname,
+        table.AddRow({UnsignedText(row.mapIndex), UnsignedText(row.line), Printable(row.classname),
                       UnsignedText(row.brushes), UnsignedText(row.patches)});
     }
     return any ? text + table.Render(kIndent) : text;

@@ -13,6 +13,10 @@
 
 namespace vekHost {
 
+// ShipChecks.cpp: the DLL's file against the rules of a shipped plug-in
+// (ShipRules.h); run only with --ship.
+bool CheckShip(const CheckContext& context, std::string* message);
+
 // LoadChecks.cpp: the library loaded, its factory, and both again and again.
 bool CheckLoad(const CheckContext& context, std::string* message);
 bool CheckFactory(const CheckContext& context, std::string* message);

@@ -10,12 +10,17 @@
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"
 #include "vekhost/validate/checks/CheckGroups.h"
+#include "vekhost/validate/checks/support/CheckFolders.h"
 #include "watch/ImportWatch.h"
 
 namespace vekHost {
 
 const std::vector<CheckDefinition>& ConformanceChecks() {
     static const std::vector<CheckDefinition> checks = {
+        {"ship", false, CheckShip,
+         "a 32-bit Microsoft-ABI DLL exporting plain CreateObjClass, importing only the engine's four DLLs, "
+         "kernel32 and the UCRT's api-ms-win-crt-*, built Release (--ship only)",
+         false, true},
         {"load", false, CheckLoad, "the binary loads and exports CreateObjClass under its plain name", true},
         {"factory", false, CheckFactory,
          "CreateObjClass gives a class object, and deleting it leaves the engine as it was", true},
@@ -30,7 +35,8 @@ const std::vector<CheckDefinition>& ConformanceChecks() {
         {"sort-order", false, CheckSortOrder,
          "SortParams orders by unsigned bytes after folding: '_' before letters, a prefix before its longer names"},
         {"format-value", false, CheckFormatValue,
-         "FormatValue's text for every type code 0 to 15 and -1, through lent records that are taken out again"},
+         "FormatValue's text for every type code 0 to 15 and -1 (a color as A R G B, alpha first: 0xFFFFC878 is "
+         "\"255 255 200 120\"), through lent records that are taken out again"},
         {"table-growth", false, CheckTableGrowth,
          "AddParam grows the table by ten when full, past 10 and 20 entries, the new block reported before the old is released"},
         {"print-params", false, CheckPrintParams, "PrintParams prints \"\\n%2d: %s = %s\" for every record, exactly"},
@@ -81,6 +87,7 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
     vekWatch::Reset();
     nyConsole::Capture(true);
     vekDriver::ClearFaults();
+    const vekWatch::FolderSnapshot folders = CheckFolders(context);
     bool passed = false;
     try {
         passed = check.run(context, message);
@@ -94,6 +101,16 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
     if (vekDriver::Faulted()) {
         passed = false;
         *message = vekDriver::FaultText();
+    }
+    // A file the plug-in wrote where the watch of its calls did not see it.
+    // Not held against a gate, which would stop every check: the checks
+    // after it load the plug-in again and name it.
+    if (passed && !check.gate) {
+        const std::vector<std::string> unseen = UnseenCheckWrites(folders, context);
+        if (!unseen.empty()) {
+            passed = false;
+            *message = unseen[0] + (unseen.size() > 1 ? " (and " + std::to_string(unseen.size() - 1) + " more)" : "");
+        }
     }
     nyConsole::Capture(false);
     return passed;

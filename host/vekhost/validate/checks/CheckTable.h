@@ -29,6 +29,9 @@ struct CheckDefinition {
     // Loading or the factory: when it fails no other check can run, and
     // the others are skipped.
     bool gate = false;
+    // Run only when asked for with --ship: a DLL that is fine to test with
+    // need not be one to hand out.
+    bool shipOnly = false;
 };
 
 // In the order they run.

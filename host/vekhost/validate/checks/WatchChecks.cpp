@@ -14,6 +14,7 @@
 #include "platform/ImportPatch.h"
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/checks/CheckGroups.h"
+#include "vekhost/validate/checks/support/CheckFolders.h"
 #include "vekhost/validate/checks/support/CheckHelpers.h"
 #include "vekhost/validate/checks/support/CheckSession.h"
 #include "vekhost/validate/checks/support/RandomWorld.h"
@@ -106,6 +107,7 @@ bool CheckPluginFiles(const CheckContext& context, std::string* message) {
     const std::filesystem::path folder(context.scratchFolder);
     const std::string autosave = (folder / "vekcheck-files.txt").string();
     const std::string savePath = (folder / "vekcheck-saved-as.txt").string();
+    const vekWatch::FolderSnapshot folders = CheckFolders(context);
     CheckSession session;
     if (!session.OpenCreated(context, message, autosave)) return false;
     bool passed = false;
@@ -121,7 +123,9 @@ bool CheckPluginFiles(const CheckContext& context, std::string* message) {
     module.Backup();
     module.backup_file(saveTarget.data());
     session.DeleteClass();
-    const std::vector<std::string> stray = vekWatch::StrayFileFindings(vekWatch::Files(), {autosave, savePath});
+    std::vector<std::string> stray = vekWatch::StrayFileFindings(vekWatch::Files(), {autosave, savePath});
+    for (std::string& unseen : UnseenCheckWrites(folders, context, {autosave, savePath}))
+        stray.push_back(std::move(unseen));
     if (!stray.empty())
         return Fail(message, stray[0] + (stray.size() > 1 ? " (and " + UnsignedText(stray.size() - 1) +
                                                                 " more files)"
