@@ -2,10 +2,10 @@
 #       -DHOST_REQUIRED=ON|OFF -DPLUGIN=DLL -DMAP=FILE -P CheckThrownType.cmake
 # Runs vekhost run and validate under wine, in the current folder, on the
 # plug-in whose CreateCustomStatic lets a GlowError leave it
-# (ThrowingGlow.cpp). run: exit status 3, the report's result naming the
-# exception, its type, the call and entity, and the file-local function it
-# was thrown from (named from the PDB beside the DLL), then the same as
-# stderr's last line. validate: each check that creates entities CRASH with
+# (ThrowingGlow.cpp, GlowErrorThrow.cpp). run: exit status 3, the report's
+# result naming the exception, its type, the call and entity, and the
+# file-local function it was thrown from (named from the PDB beside the
+# DLL), then the same as stderr's last line. validate: each check that creates entities CRASH with
 # the same words, exit status 1, and no debugger started. Prints
 # "skipped: ..." (the test's skip pattern) when HOST is missing and not
 # required.
