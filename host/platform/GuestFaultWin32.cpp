@@ -3,7 +3,7 @@
 // module's code after a call instruction (a scan of the stack's words, which
 // needs neither frame pointers nor unwind tables), and for a C++ exception
 // of Microsoft's runtime the thrown type's name, read from the exception
-// record's throw information.
+// record's throw information (ThrowInfoWin32.h).
 #include "platform/GuestWin32.h"
 
 #include <cstdint>
@@ -11,25 +11,11 @@
 
 #include "common/NumberFormat.h"
 #include "platform/ImportPatch.h"
+#include "platform/ThrowInfoWin32.h"
 
 namespace vekHostPlatform::win32 {
 
 namespace {
-
-// Microsoft's runtime raises a C++ exception with this code ("msc" in its
-// low bytes) and the parameters: a magic number, the thrown object, and its
-// throw information.
-constexpr DWORD kCxxExceptionCode = 0xE06D7363u;
-constexpr ULONG_PTR kCxxMagics[] = {0x19930520u, 0x19930521u, 0x19930522u};
-
-// The throw information as a 32-bit image lays it out: attributes, the
-// object's destructor, a forward-compatibility hook, then the array of the
-// types a handler may catch it as, the thrown type itself first.
-constexpr uintptr_t kThrowInfoCatchables = 12;
-constexpr uintptr_t kCatchableArrayFirst = 4;
-constexpr uintptr_t kCatchableTypeDescriptor = 4;
-// A type descriptor: its type_info's table, a spare word, then the name.
-constexpr uintptr_t kTypeDescriptorName = 8;
 
 // How far up the stack a guest's frame is looked for.
 constexpr uintptr_t kScannedStackBytes = 256 * 1024;
@@ -108,15 +94,17 @@ const void* ScanForGuestFrame(uintptr_t stackTop) {
 }
 
 void ReadThrownType(const EXCEPTION_RECORD& record, GuestFault* fault) {
-    if (record.NumberParameters < 3) return;
+    if (record.NumberParameters < kCxxThrowParameters) return;
     bool known = false;
-    for (ULONG_PTR magic : kCxxMagics) known = known || record.ExceptionInformation[0] == magic;
-    uintptr_t catchables = 0, first = 0, descriptor = 0;
-    if (!known || !ReadSafely(record.ExceptionInformation[2] + kThrowInfoCatchables, &catchables) ||
-        !ReadSafely(catchables + kCatchableArrayFirst, &first) ||
-        !ReadSafely(first + kCatchableTypeDescriptor, &descriptor))
-        return;
-    if (!ReadTextSafely(descriptor + kTypeDescriptorName, fault->thrownType, sizeof fault->thrownType))
+    for (uint32_t magic : kCxxThrowMagics) known = known || record.ExceptionInformation[0] == magic;
+    MsvcThrowInfo info;
+    MsvcCatchableTypeArray catchables;
+    MsvcCatchableType thrown;
+    if (!known || !ReadSafely(record.ExceptionInformation[2], &info) ||
+        !ReadSafely(info.catchableTypes, &catchables) || catchables.count < 1 ||
+        !ReadSafely(catchables.first, &thrown) ||
+        !ReadTextSafely(thrown.typeDescriptor + sizeof(MsvcTypeDescriptor), fault->thrownType,
+                        sizeof fault->thrownType))
         fault->thrownType[0] = '\0';
 }
 

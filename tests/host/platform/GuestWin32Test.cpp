@@ -12,6 +12,7 @@
 
 #include "platform/GuestWin32.h"
 #include "platform/HostPlatform.h"
+#include "platform/ThrowInfoWin32.h"
 
 namespace {
 
@@ -20,41 +21,22 @@ using ::testing::StartsWith;
 
 void NeverCalled(const vekHostPlatform::GuestEnd&) { ADD_FAILURE() << "RunGuest did not come back"; }
 
-// The throw information of a 32-bit image, as Microsoft's compiler lays it
-// out for a thrown GlowError.
-struct TypeDescriptor {
-    const void* table;
-    void* spare;
-    char name[24];
-};
-struct CatchableType {
-    uint32_t properties;
-    const TypeDescriptor* type;
-    int32_t displacement[3];
-    int32_t size;
-    const void* copy;
-};
-struct CatchableTypeArray {
-    int32_t count;
-    const CatchableType* types[1];
-};
-struct ThrowInfo {
-    uint32_t attributes;
-    const void* unwind;
-    const void* forwardCompatibility;
-    const CatchableTypeArray* catchables;
-};
+uint32_t Address(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
-const TypeDescriptor kGlowType{nullptr, nullptr, ".?AVGlowError@@"};
-const CatchableType kGlowCatchable{0, &kGlowType, {0, -1, 0}, 4, nullptr};
-const CatchableTypeArray kGlowCatchables{1, {&kGlowCatchable}};
-const ThrowInfo kGlowThrow{0, nullptr, nullptr, &kGlowCatchables};
-
+// What Microsoft's compiler lays out for a thrown GlowError, and raises.
 void ThrowGlowError(void*) {
+    using namespace vekHostPlatform::win32;
+    static const struct {
+        MsvcTypeDescriptor head;
+        char name[16];
+    } type = {{0, 0}, ".?AVGlowError@@"};
+    static const MsvcCatchableType catchable = {0, Address(&type), {0, -1, 0}, 4, 0};
+    static const MsvcCatchableTypeArray catchables = {1, Address(&catchable)};
+    static const MsvcThrowInfo info = {0, 0, 0, Address(&catchables)};
     static int thrown = 7;
-    const ULONG_PTR parameters[] = {0x19930520u, reinterpret_cast<ULONG_PTR>(&thrown),
-                                    reinterpret_cast<ULONG_PTR>(&kGlowThrow)};
-    RaiseException(0xE06D7363u, EXCEPTION_NONCONTINUABLE, 3, parameters);
+    const ULONG_PTR parameters[] = {kCxxThrowMagics[0], reinterpret_cast<ULONG_PTR>(&thrown),
+                                    reinterpret_cast<ULONG_PTR>(&info)};
+    RaiseException(kCxxExceptionCode, EXCEPTION_NONCONTINUABLE, kCxxThrowParameters, parameters);
 }
 
 void WriteThroughNull(void*) {
