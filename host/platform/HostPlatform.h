@@ -120,25 +120,35 @@ struct GuestEnd {
         kSignalled, // a signal that ends a process came meanwhile: SIGTERM, SIGALRM
     };
     Kind kind = Kind::kReturned;
-    // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b",
-    // "EXCEPTION_ACCESS_VIOLATION at cusSpot.dll+0x1a2b"; kExited: "exit",
-    // "_exit or exit_group with status 0"; kSignalled: "SIGTERM".
+    // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b", "access violation at
+    // cusSpot.dll+0x1a2b", "a C++ exception left the plug-in: GlowError,
+    // thrown at GlowClass::CreateCustomStatic+0x14 in cusGlow.dll",
+    // "abort() at ..."; kExited: "exit", "_exit or exit_group with status
+    // 0", "ExitProcess at ..."; kSignalled: "SIGTERM".
     std::string what;
 };
 
-// Called where the process cannot go on after a guest's end (Windows): it
-// may write its line and must return; the process then ends with the
-// status given to RunGuest.
+// Called where the process cannot go on after a guest's end: it may write
+// its line and must return; the process then ends with the status given to
+// RunGuest.
 using GuestLastWords = void (*)(const GuestEnd& end);
 
 // Runs body(argument), the host's calls into a guest. When the guest
-// crashes (SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS, handled on an
-// alternate stack) or calls exit inside it, POSIX comes back here and
-// returns how it ended: the guest's frames are abandoned, and the caller
-// must neither call it again nor unload it. Windows cannot leave the
-// guest's frames behind: there lastWords is called for an unhandled
-// exception (an access violation and the like) or an exit, and the process
-// ends with exitStatus. _exit cannot be seen from inside the process.
+// crashes or ends the process inside it, RunGuest returns how it ended:
+// the guest's frames are abandoned, and the caller must neither call it
+// again nor unload it.
+//   POSIX    SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS (handled on an
+//            alternate stack) and exit.
+//   Windows  any exception the guest leaves unhandled (an access violation,
+//            a stack overflow, a C++ exception of Microsoft's runtime,
+//            named with its thrown type), abort, and the guest's own calls
+//            of ExitProcess, TerminateProcess of itself, ExitThread on the
+//            calling thread, exit, _exit, _Exit and quick_exit, also from
+//            another of its threads; each named by the first frame in a
+//            library OpenLibrary loaded. No system debugger is started.
+// Where the guest's end cannot be come back from (an exit the C runtime
+// runs its handlers for, a thread that cannot be sent back), lastWords is
+// called and the process ends with exitStatus.
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus);
 
 // Widens what RunGuest comes back from to every way a process ends inside

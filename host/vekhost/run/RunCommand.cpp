@@ -33,6 +33,7 @@
 #include "platform/HostPlatform.h"
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/HostActivity.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/run/RunFiles.h"
@@ -169,8 +170,10 @@ void DriveClass(ClassObject module, World* world, int32_t frames) {
 // CreateCustomStatic's failures, summed up on stderr like the world's
 // warnings: the report lists each entity's answer. When the class's table
 // still holds the SDK's own CreateCustomStatic, which fails every entity,
-// the author's member of that name overrides nothing.
-void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module) {
+// the author's member of that name overrides nothing: a fault of the
+// plug-in, not of the map, and a problem of the run.
+void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module,
+                         RunRecord* record) {
     std::size_t failed = 0;
     const WorldEntity* first = nullptr;
     for (const WorldEntity& entity : world.Entities()) {
@@ -184,8 +187,12 @@ void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassO
                           UnsignedText(first->mapIndex) + " first, with " +
                           Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
     SetActivity("reading the class's table");
-    if (vekDriver::HoldsBaseCreateCustomStatic(library, module))
-        warning += "; " + vekDriver::BaseCreateCustomStaticNote(module);
+    if (vekDriver::HoldsBaseCreateCustomStatic(library, module)) {
+        const std::string note = vekDriver::BaseCreateCustomStaticNote(module);
+        warning += "; " + note;
+        record->problems.push_back("CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
+                                   UnsignedText(world.Entities().size()) + " entities: " + note);
+    }
     PrintError(warning);
     SetActivity("running the plug-in");
 }
@@ -280,21 +287,6 @@ void CallPlugin(void* argument) {
     run.ok = DrivePlugin(run);
 }
 
-// "the plug-in crashed in the event routine of entity 3, draw 2: SIGSEGV
-// at libcusSpot.so+0x1a2b"; call is empty when no plug-in call ran.
-// "the run was ended by SIGTERM in Create" for a signal sent meanwhile.
-std::string PluginEndText(const vekHostPlatform::GuestEnd& end, const std::string& call) {
-    using Kind = vekHostPlatform::GuestEnd::Kind;
-    std::string text = end.kind == Kind::kCrashed     ? "the plug-in crashed"
-                       : end.kind == Kind::kSignalled ? "the run was ended by " + end.what
-                                                      : std::string("the plug-in ended the process");
-    text += call.empty() ? std::string(" while vekhost was ") + CurrentActivity() + ", outside its calls"
-                         : " in " + call;
-    if (end.kind == Kind::kCrashed) text += ": " + end.what;
-    if (end.kind == Kind::kExited) text += ": it called " + end.what;
-    return text;
-}
-
 // "1234 (worker), 1240": the threads of now that were not there before.
 std::string NewThreads(const std::vector<vekHostPlatform::ThreadInfo>& before) {
     std::string names;
@@ -312,7 +304,7 @@ std::string NewThreads(const std::vector<vekHostPlatform::ThreadInfo>& before) {
     return names;
 }
 
-// Where the process cannot go on (Windows): the line alone.
+// Where the process cannot go on after the plug-in's end: the line alone.
 void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
     PrintError("vekhost: " + PluginEndText(end, vekDriver::CurrentCall()));
     std::fflush(stderr);
@@ -436,7 +428,7 @@ bool DrivePlugin(PluginRun& run) {
     record->moduleText = module.ModuleField();
 
     DriveClass(module, &world, options.frames);
-    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module);
+    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module, record);
     if (!vekDriver::Faulted()) SaveAndBackUp(options, module, record);
     // Every reference the run's entities took is given back by now.
     const int references = vekDriver::Faulted() ? 0 : module.GetRefCount();

@@ -19,7 +19,9 @@
 #include "common/QuotedExcerpt.h"
 #include "driver/CallGuard.h"
 #include "platform/HostPlatform.h"
+#include "driver/CallGuard.h"
 #include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/validate/CheckSelection.h"
@@ -183,9 +185,30 @@ void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot, c
                                                    : "its scratch files are kept in " + result->keptFolder);
 }
 
+struct OneCheck {
+    const CheckDefinition* check;
+    const CheckContext* context;
+    std::string message;
+    bool passed = false;
+};
+
+void RunOneCheckHere(void* argument) {
+    OneCheck& one = *static_cast<OneCheck*>(argument);
+    one.passed = RunCheckHere(*one.check, *one.context, &one.message);
+}
+
+// Where the child cannot come back from the plug-in's end: the line alone,
+// on its standard error.
+void SayCheckEnded(const vekHostPlatform::GuestEnd& end) {
+    std::fputs(("validate: " + PluginEndText(end, vekDriver::CurrentCall()) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 // The hidden child mode: one check here, its report on standard output
 // (moved aside from the plug-in's standard output when the token comes on
-// standard input).
+// standard input). A plug-in that crashes or ends the process in one of its
+// calls comes back here where the platform allows (Windows), and the
+// report says how: a CRASH.
 int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     std::string token;
     if (options.tokenOnInput && !vekHostPlatform::TakeChildInput(&token)) {
@@ -203,13 +226,17 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         ownRoot = MakeScratchRoot();
         context.scratchFolder = ownRoot;
     }
-    std::string message;
-    const bool passed = RunCheckHere(*check, context, &message);
+    OneCheck one{check, &context, std::string(), false};
+    const vekHostPlatform::GuestEnd end =
+        vekHostPlatform::RunGuest(RunOneCheckHere, &one, SayCheckEnded, kExitPluginEnded);
     std::fflush(nullptr);
-    vekHostPlatform::WriteChildMessage(ChildReport(token, passed, message));
+    const bool ended = end.kind != vekHostPlatform::GuestEnd::Kind::kReturned;
+    vekHostPlatform::WriteChildMessage(ended ? ChildCrashReport(token, PluginEndText(end, vekDriver::CurrentCall()))
+                                             : ChildReport(token, one.passed, one.message));
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
-    return passed ? 0 : 1;
+    if (ended) return kExitPluginEnded;
+    return one.passed ? 0 : 1;
 }
 
 // The plug-in's path as every child can open it from its own folder.
@@ -256,7 +283,7 @@ std::string GuestEndText(const vekHostPlatform::GuestEnd& end) {
 // The check in progress, for the line said where the process cannot go on (Windows).
 const char* checkInProgress = "";
 
-void SayCheckEnded(const vekHostPlatform::GuestEnd& end) {
+void SayInProcessCheckEnded(const vekHostPlatform::GuestEnd& end) {
     std::fputs(("CRASH " + std::string(checkInProgress) + ": " + GuestEndText(end) +
                 "; validate cannot go on in this process\n")
                    .c_str(),
@@ -389,7 +416,7 @@ int Validate(const ValidateOptions& options) {
                     InProcessCheck run{&check, &context, std::string(), false};
                     checkInProgress = check.name;
                     const vekHostPlatform::GuestEnd end =
-                        vekHostPlatform::RunGuest(RunInProcess, &run, SayCheckEnded, kExitProblem);
+                        vekHostPlatform::RunGuest(RunInProcess, &run, SayInProcessCheckEnded, kExitProblem);
                     if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
                         result.status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
                         result.message = std::move(run.message);
