@@ -17,27 +17,18 @@
 
 namespace vekDriver {
 
+namespace detail {
+CallState ownCallState;
+CallState* callState = &ownCallState;
+}  // namespace detail
+
 namespace {
 
 CallFault firstFault;
 std::size_t faultCount = 0;
 
-// The call in progress, written by the host's one calling thread and read
-// by the watchdog, a thread or a process of its own: sequence is odd while
-// a call runs, and grows by one at each entry and each exit, so the
-// watchdog knows a call it saw before from a later one. A watcher process
-// reads it in memory shared with it; the names are the host's own texts,
-// which lie at the same place in the watcher's copy of the program.
-struct CallState {
-    std::atomic<uint32_t> sequence{0};
-    std::atomic<const char*> name{nullptr};
-    std::atomic<long> entity{-1};  // 32 bits wide on the 32-bit host, lock-free
-    std::atomic<int32_t> draw{0};
-    // The call is a step of the host's own (TimedStep), not the plug-in's.
-    std::atomic<bool> hostStep{false};
-};
-CallState ownState;
-CallState* state = &ownState;
+// The call in progress, in this process's memory or shared with a watcher.
+detail::CallState& state() { return *detail::callState; }
 
 struct Watchdog {
     int32_t limitMs = 0;
@@ -75,7 +66,7 @@ int SamplePeriod(int32_t limitMs) {
 // A call seen running at two samples at least limitMs apart, with no call
 // begun or ended between them, has outlasted it: true, with its line said.
 bool Outlasted(const Watchdog& limits, Sampler* sampler) {
-    const uint32_t now = state->sequence.load(std::memory_order_acquire);
+    const uint32_t now = state().sequence.load(std::memory_order_acquire);
     const Clock::time_point at = Clock::now();
     if (now != sampler->seen || now % 2 == 0) {
         sampler->seen = now;
@@ -84,12 +75,12 @@ bool Outlasted(const Watchdog& limits, Sampler* sampler) {
     }
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(at - sampler->since).count();
     if (waited < limits.limitMs) return false;
-    const char* call = state->name.load(std::memory_order_acquire);
-    const long entity = state->entity.load(std::memory_order_acquire);
-    const int32_t draw = state->draw.load(std::memory_order_acquire);
-    const bool hostStep = state->hostStep.load(std::memory_order_acquire);
+    const char* call = state().name.load(std::memory_order_acquire);
+    const long entity = state().entity.load(std::memory_order_acquire);
+    const int32_t draw = state().draw.load(std::memory_order_acquire);
+    const bool hostStep = state().hostStep.load(std::memory_order_acquire);
     // Read while the same call still runs, or the names may be a later one's.
-    if (state->sequence.load(std::memory_order_acquire) != now) return false;
+    if (state().sequence.load(std::memory_order_acquire) != now) return false;
     const std::string what = hostStep ? std::string(call != nullptr ? call : "a step of the run") + " did not finish"
                                       : CallName(call != nullptr ? call : "a plug-in call", entity, draw) +
                                             " did not return";
@@ -130,7 +121,7 @@ bool OutsideOverdue(void* context, int* status) {
 // it sent itself, say): the line it could not say.
 int OutsideEnded(void* context, int status) {
     auto& watch = *static_cast<OutsideWatch*>(context);
-    if (state->sequence.load(std::memory_order_acquire) % 2 == 0 || state->hostStep.load()) return status;
+    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 || state().hostStep.load()) return status;
     const std::string how = status > 128 ? "it was killed by signal " + vekHost::IntText(status - 128)
                                          : "it ended with status " + vekHost::IntText(status);
     const std::string line = "vekhost: the plug-in ended the process in " + CurrentCall() + ": " + how +
@@ -143,14 +134,14 @@ int OutsideEnded(void* context, int status) {
 }  // namespace
 
 CallPlace::CallPlace(long long entity, int32_t draw)
-    : entity_(state->entity.load(std::memory_order_relaxed)), draw_(state->draw.load(std::memory_order_relaxed)) {
-    state->entity.store(static_cast<long>(entity), std::memory_order_release);
-    state->draw.store(draw, std::memory_order_release);
+    : entity_(state().entity.load(std::memory_order_relaxed)), draw_(state().draw.load(std::memory_order_relaxed)) {
+    state().entity.store(static_cast<long>(entity), std::memory_order_release);
+    state().draw.store(draw, std::memory_order_release);
 }
 
 CallPlace::~CallPlace() {
-    state->entity.store(static_cast<long>(entity_), std::memory_order_release);
-    state->draw.store(draw_, std::memory_order_release);
+    state().entity.store(static_cast<long>(entity_), std::memory_order_release);
+    state().draw.store(draw_, std::memory_order_release);
 }
 
 bool Faulted() { return faultCount != 0; }
@@ -184,11 +175,11 @@ std::string FaultText() {
 }
 
 std::string CurrentCall() {
-    if (state->sequence.load(std::memory_order_acquire) % 2 == 0 || state->hostStep.load(std::memory_order_acquire))
+    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 || state().hostStep.load(std::memory_order_acquire))
         return std::string();
-    const char* call = state->name.load(std::memory_order_acquire);
-    const long entity = state->entity.load(std::memory_order_acquire);
-    const int32_t draw = state->draw.load(std::memory_order_acquire);
+    const char* call = state().name.load(std::memory_order_acquire);
+    const long entity = state().entity.load(std::memory_order_acquire);
+    const int32_t draw = state().draw.load(std::memory_order_acquire);
     std::string name = call != nullptr ? call : "a plug-in call";
     if (entity >= 0) name += " of entity " + vekHost::IntText(entity);
     if (draw > 0) name += ", draw " + vekHost::IntText(draw);
@@ -197,9 +188,9 @@ std::string CurrentCall() {
 }
 
 void AbandonCall() {
-    if (state->sequence.load(std::memory_order_relaxed) % 2 != 0) detail::LeaveCall();
-    state->entity.store(-1, std::memory_order_release);
-    state->draw.store(0, std::memory_order_release);
+    if (state().sequence.load(std::memory_order_relaxed) % 2 != 0) detail::LeaveCall();
+    state().entity.store(-1, std::memory_order_release);
+    state().draw.store(0, std::memory_order_release);
 }
 
 bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error) {
@@ -219,8 +210,8 @@ bool StartCallWatcher(int32_t limitMs, int exitStatus, int endedStatus, std::str
         return false;
     }
     std::string outsideError;
-    if (void* shared = vekHostPlatform::SharedMemory(sizeof(CallState), &outsideError)) {
-        state = new (shared) CallState;
+    if (void* shared = vekHostPlatform::SharedMemory(sizeof(detail::CallState), &outsideError)) {
+        detail::callState = new (shared) detail::CallState;
         outsideWatch.limits = Watchdog{limitMs, exitStatus};
         outsideWatch.endedStatus = endedStatus;
         vekHostPlatform::OutsideWatcher watcher;
@@ -232,42 +223,30 @@ bool StartCallWatcher(int32_t limitMs, int exitStatus, int endedStatus, std::str
             watchdogStarted = true;
             return true;
         }
-        state = &ownState;
+        detail::callState = &detail::ownCallState;
     }
     return StartCallWatchdog(limitMs, exitStatus, error);
 }
 
 TimedStep::TimedStep(const char* step) {
-    state->hostStep.store(true, std::memory_order_release);
+    state().hostStep.store(true, std::memory_order_release);
     detail::EnterCall(step);
 }
 
 TimedStep::~TimedStep() {
-    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    state->hostStep.store(false, std::memory_order_release);
+    state().sequence.store(state().sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state().hostStep.store(false, std::memory_order_release);
 }
 
 namespace detail {
-
-void EnterCall(const char* call) noexcept {
-    state->name.store(call, std::memory_order_release);
-    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
-void LeaveCall() noexcept {
-    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    // A plug-in that set a handler of its own for a crash or the process's
-    // end would otherwise take the next call's crash from the host.
-    vekHostPlatform::RestoreGuestHandlers();
-}
 
 void RecordFault(const char* call, const std::exception* thrown) noexcept {
     ++faultCount;
     if (faultCount > 1) return;
     try {
         firstFault.call = call;
-        firstFault.entity = state->entity.load(std::memory_order_relaxed);
-        firstFault.draw = state->draw.load(std::memory_order_relaxed);
+        firstFault.entity = state().entity.load(std::memory_order_relaxed);
+        firstFault.draw = state().draw.load(std::memory_order_relaxed);
         firstFault.thrown = thrown != nullptr ? TypeName(*thrown) + ": " + thrown->what()
                                               : "an exception of no std::exception type";
     } catch (...) {

@@ -18,12 +18,15 @@
 #ifndef VEK_DRIVER_CALLGUARD_H
 #define VEK_DRIVER_CALLGUARD_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
 #include <type_traits>
+
+#include "platform/HostPlatform.h"
 
 namespace vekDriver {
 
@@ -95,9 +98,43 @@ public:
 };
 
 namespace detail {
-void EnterCall(const char* call) noexcept;
-void LeaveCall() noexcept;
+
+// The call in progress, written by the host's one calling thread and read
+// by the watchdog, a thread or a process of its own: sequence is odd while
+// a call runs, and grows by one at each entry and each exit, so the
+// watchdog knows a call it saw before from a later one. A watcher process
+// reads it in memory shared with it; the names are the host's own texts,
+// which lie at the same place in the watcher's copy of the program. The
+// entity is kept as its number and worded only when a line names it.
+struct CallState {
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<const char*> name{nullptr};
+    std::atomic<long> entity{-1};  // 32 bits wide on the 32-bit host, lock-free
+    std::atomic<int32_t> draw{0};
+    // The call is a step of the host's own (TimedStep), not the plug-in's.
+    std::atomic<bool> hostStep{false};
+};
+extern CallState* callState;
+
+// Inline, as every call into the plug-in makes both: a few stores, no fence
+// (a release store is a plain one on the host's processors), and the
+// handlers' check one load.
+inline void EnterCall(const char* call) noexcept {
+    CallState& state = *callState;
+    state.name.store(call, std::memory_order_release);
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+inline void LeaveCall() noexcept {
+    CallState& state = *callState;
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // A plug-in that set a handler of its own for a crash or the process's
+    // end would otherwise take the next call's crash from the host.
+    vekHostPlatform::RestoreGuestHandlers();
+}
+
 void RecordFault(const char* call, const std::exception* thrown) noexcept;
+
 }  // namespace detail
 
 // body() is the call into the plug-in; call names it as messages do.

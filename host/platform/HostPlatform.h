@@ -9,6 +9,7 @@
 #ifndef VEKHOST_PLATFORM_HOSTPLATFORM_H
 #define VEKHOST_PLATFORM_HOSTPLATFORM_H
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -169,8 +170,16 @@ bool GuardProcessEnds(std::string* error);
 
 // Puts the guest handlers RunGuest set back, should a guest have replaced
 // any; nothing before RunGuest first ran. Called after each call into the
-// guest.
-void RestoreGuestHandlers();
+// guest, so the check is one load, inline, and the work out of line.
+namespace detail {
+// Set when a guest replaced a handler (seen by the seccomp filter); never
+// on Windows.
+extern volatile std::sig_atomic_t guestHandlersChanged;
+void PutGuestHandlersBack();
+}  // namespace detail
+inline void RestoreGuestHandlers() {
+    if (detail::guestHandlersChanged != 0) detail::PutGuestHandlersBack();
+}
 
 // ---- threads -----------------------------------------------------------------
 
@@ -181,6 +190,16 @@ struct ThreadInfo {
 
 // Every thread of this process, in no order; empty when the system cannot say.
 std::vector<ThreadInfo> ProcessThreads();
+
+// A barrier that every other running thread of the process passes: once
+// ProcessBarrier returns, each of them has ordered its memory accesses as
+// a full fence would, so a thread may keep its side of a lock free of
+// fences and leave the cost to the rare thread that calls this. Ready once
+// per process, before the first ProcessBarrier; false where the system has
+// no such call, and the caller then fences both sides itself. POSIX:
+// membarrier's private expedited command. Windows: not offered.
+bool ReadyProcessBarrier();
+void ProcessBarrier();
 
 // ---- the report's own stream --------------------------------------------------
 

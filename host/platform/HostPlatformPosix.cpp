@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/membarrier.h>
 #include <linux/seccomp.h>
 #include <malloc.h>
 #include <poll.h>
@@ -1057,7 +1058,6 @@ volatile sig_atomic_t otherThreadEnded = 0;
 
 // A guest set a handler of one of its signals; the host sets its own
 // again after the call. settingOwnHandlers: the host is doing so itself.
-volatile sig_atomic_t guestHandlersChanged = 0;
 volatile sig_atomic_t settingOwnHandlers = 0;
 
 // The two words the host's own exit system calls carry, and the filter
@@ -1175,7 +1175,7 @@ void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
     if (info->si_syscall == SYS_rt_sigaction) {
         // A handler of the guest's signals set: let through, and set back
         // once the call in progress returns.
-        if (settingOwnHandlers == 0) guestHandlersChanged = 1;
+        if (settingOwnHandlers == 0) detail::guestHandlersChanged = 1;
         const long result = syscall(SYS_rt_sigaction, arguments.values[0], arguments.values[1], arguments.values[2],
                                     arguments.values[3], static_cast<long>(passWords[0]),
                                     static_cast<long>(passWords[1]));
@@ -1248,7 +1248,7 @@ bool SetSimpleHandler(int signal, void (*handler)(int)) {
 
 bool SetCrashHandlers() {
     settingOwnHandlers = 1;
-    guestHandlersChanged = 0;
+    detail::guestHandlersChanged = 0;
     struct Done {
         ~Done() { settingOwnHandlers = 0; }
     } done;
@@ -1427,11 +1427,17 @@ void EndProcessNow(int status) {
     _exit(status);
 }
 
-void RestoreGuestHandlers() {
+namespace detail {
+
+volatile sig_atomic_t guestHandlersChanged = 0;
+
+void PutGuestHandlersBack() {
     // Only a guest's change is seen, by the filter; without the filter the
     // handlers are set again as RunGuest returns.
-    if (guestHandlersChanged != 0 && guestHandlersSet) SetCrashHandlers();
+    if (guestHandlersSet) SetCrashHandlers();
 }
+
+}  // namespace detail
 
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/, int /*exitStatus*/) {
     GuestEnd end;
@@ -1488,6 +1494,13 @@ std::vector<ThreadInfo> ProcessThreads() {
     closedir(tasks);
     return threads;
 }
+
+bool ReadyProcessBarrier() {
+    static const bool ready = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return ready;
+}
+
+void ProcessBarrier() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
 
 // ---- the report's own stream --------------------------------------------------
 

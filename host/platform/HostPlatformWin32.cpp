@@ -536,7 +536,10 @@ bool GuardProcessEnds(std::string* /*error*/) { return true; }
 
 void EndProcessNow(int status) { std::_Exit(status); }
 
-void RestoreGuestHandlers() {}
+namespace detail {
+volatile std::sig_atomic_t guestHandlersChanged = 0;
+void PutGuestHandlersBack() {}
+}  // namespace detail
 
 std::vector<ThreadInfo> ProcessThreads() {
     std::vector<ThreadInfo> threads;
@@ -554,6 +557,11 @@ std::vector<ThreadInfo> ProcessThreads() {
     CloseHandle(snapshot);
     return threads;
 }
+
+// Not offered: a lock here keeps its fence on both sides, which is always
+// right, and the Windows host's per-call cost is not what the benchmarks time.
+bool ReadyProcessBarrier() { return false; }
+void ProcessBarrier() {}
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 

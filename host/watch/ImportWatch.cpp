@@ -10,6 +10,7 @@
 #include "ny/nyShader.h"
 #include "ny/nyWorld.h"
 #include "watch/BlockTable.h"
+#include "watch/RecordLock.h"
 #include "watch/WatchRecords.h"
 
 namespace vekWatch {
@@ -22,7 +23,7 @@ struct State {
     std::vector<std::string> imported[3];
     std::string attachProblem;
 
-    std::mutex lock;
+    RecordLock lock;
     BlockTable blocks;
     std::vector<BadFree> badFrees;
     std::vector<FileUse> files;
@@ -58,6 +59,43 @@ void EngineRecord(const void* block, char (&why)[kSize]) {
     }
 }
 
+// A free of a block the table does not hold as live: whether the heap may
+// still take it, the refusal noted with its reason when not.
+bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* call, const void* caller) {
+    // Worded without the heap, which may be out of room.
+    char why[128];
+    why[0] = '\0';
+    {
+        std::lock_guard<RecordLock> hold(s.lock);
+        if (taken == BlockTable::Taken::kTakenBefore) {
+            std::snprintf(why, sizeof why, "the heap had taken that block back already");
+        } else {
+            s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
+                const char* start = static_cast<const char*>(other.address);
+                const char* at = static_cast<const char*>(block);
+                if (why[0] == '\0' && at > start && at < start + other.size)
+                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
+                                  static_cast<std::size_t>(at - start), other.size);
+            });
+            // The engine's records are its own to free, whatever the heap
+            // would make of them.
+            if (why[0] == '\0') EngineRecord(block, why);
+            if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
+                std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
+            // Otherwise a block from before the watch or from another
+            // module's allocation: the heap's own to judge.
+        }
+    }
+    if (why[0] == '\0') return true;
+    try {
+        BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
+        std::lock_guard<RecordLock> hold(s.lock);
+        s.badFrees.push_back(bad);
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetEnabled(bool on) { state().enabled = on; }
@@ -71,6 +109,8 @@ std::string UnwatchedReason() {
 void Attach(void* library) {
     State& s = state();
     if (!UnwatchedReason().empty()) return;
+    // The host calls the plug-in from the thread that loads it.
+    s.lock.OwnFromThisThread();
     const std::vector<records::Recorder>& recorders = records::Recorders();
     std::vector<vekHostPlatform::ImportReplacement> replacements;
     for (const records::Recorder& recorder : recorders) replacements.push_back(recorder.import);
@@ -93,7 +133,7 @@ void Attach(void* library) {
 
 void Reset() {
     State& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::lock_guard<RecordLock> hold(s.lock);
     s.blocks.Clear();
     s.badFrees.clear();
     s.files.clear();
@@ -130,7 +170,7 @@ std::vector<LiveBlock> LiveBlocks() {
     State& s = state();
     std::vector<LiveBlock> blocks;
     {
-        std::lock_guard<std::mutex> hold(s.lock);
+        std::lock_guard<RecordLock> hold(s.lock);
         s.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
             blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.order});
         });
@@ -141,12 +181,12 @@ std::vector<LiveBlock> LiveBlocks() {
 }
 
 std::vector<BadFree> BadFrees() {
-    std::lock_guard<std::mutex> hold(state().lock);
+    std::lock_guard<RecordLock> hold(state().lock);
     return state().badFrees;
 }
 
 std::vector<FileUse> Files() {
-    std::lock_guard<std::mutex> hold(state().lock);
+    std::lock_guard<RecordLock> hold(state().lock);
     return state().files;
 }
 
@@ -170,7 +210,7 @@ namespace records {
 void Given(void* block, std::size_t size, const void* caller) {
     if (block == nullptr) return;
     State& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::lock_guard<RecordLock> hold(s.lock);
     // Out of room for the record: the block goes unrecorded (its free
     // passes as one from before the watch), and the plug-in never sees the
     // host's failure.
@@ -180,46 +220,19 @@ void Given(void* block, std::size_t size, const void* caller) {
 bool Taking(void* block, const char* call, const void* caller) {
     if (block == nullptr) return true;
     State& s = state();
-    // Worded without the heap, which may be out of room.
-    char why[128] = "";
+    BlockTable::Taken taken;
     {
-        std::lock_guard<std::mutex> hold(s.lock);
-        const BlockTable::Taken taken = s.blocks.Take(block);
-        if (taken == BlockTable::Taken::kTakenBefore) {
-            std::snprintf(why, sizeof why, "the heap had taken that block back already");
-        } else if (taken == BlockTable::Taken::kNeverSeen) {
-            s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
-                const char* start = static_cast<const char*>(other.address);
-                const char* at = static_cast<const char*>(block);
-                if (why[0] == '\0' && at > start && at < start + other.size)
-                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
-                                  static_cast<std::size_t>(at - start), other.size);
-            });
-            // The engine's records are its own to free, whatever the heap
-            // would make of them.
-            if (why[0] == '\0') EngineRecord(block, why);
-            if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
-                std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
-            // Otherwise a block from before the watch or from another
-            // module's allocation: the heap's own to judge.
-        }
+        std::lock_guard<RecordLock> hold(s.lock);
+        taken = s.blocks.Take(block);
     }
-    if (why[0] != '\0') {
-        try {
-            BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
-            std::lock_guard<std::mutex> hold(s.lock);
-            s.badFrees.push_back(bad);
-        } catch (...) {
-        }
-        return false;
-    }
+    if (taken != BlockTable::Taken::kWasLive && !FreeMayGoOn(s, block, taken, call, caller)) return false;
     if (s.observer != nullptr) s.observer(block, caller, s.observerContext);
     return true;
 }
 
 void Moved(void* from, void* to, std::size_t size, const void* caller) {
     State& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::lock_guard<RecordLock> hold(s.lock);
     if (from != nullptr) s.blocks.Take(from);
     if (to != nullptr) s.blocks.Give(to, size, caller);
 }
@@ -235,7 +248,7 @@ void FileCall(const char* call, const char* path, bool writes, bool opens, const
         const std::filesystem::path absolute =
             writes ? std::filesystem::absolute(use.path, error) : std::filesystem::path();
         if (writes && !error) use.absolute = absolute.lexically_normal().string();
-        std::lock_guard<std::mutex> hold(s.lock);
+        std::lock_guard<RecordLock> hold(s.lock);
         s.files.push_back(std::move(use));
     } catch (...) {
     }
