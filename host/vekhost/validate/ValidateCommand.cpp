@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/InputFile.h"
@@ -28,6 +28,7 @@
 #include "vekhost/validate/ValidateJunit.h"
 #include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
+#include "writers/JsonStream.h"
 #include "watch/ImportWatch.h"
 #include "writers/Utf8Text.h"
 
@@ -142,33 +143,58 @@ int ListChecks(const CheckSelection& selection) {
 
 std::string JsonResults(const ValidateOptions& options, const std::string& pluginPath,
                         const std::vector<CheckResult>& results, const Tally& tally) {
-    using Json = nlohmann::ordered_json;
-    Json checks = Json::array();
+    std::string text;
+    JsonStream json(&text);
+    json.BeginObject();
+    json.PlainKey("plugin");
+    json.Text(pluginPath);
+    json.PlainKey("seed");
+    json.Unsigned(options.seed);
+    json.PlainKey("rounds");
+    json.Signed(options.rounds);
+    json.PlainKey("timeoutMs");
+    json.Signed(options.timeoutMs);
+    json.PlainKey("memoryLimitMiB");
+    json.Signed(options.memoryLimitMiB);
+    json.PlainKey("isolation");
+    json.Text(options.inProcess ? "in-process" : "child-process");
+    json.PlainKey("checks");
+    json.BeginArray();
     for (const CheckResult& result : results) {
-        Json check{{"name", result.name},
-                   {"passed", result.status == CheckStatus::kPass},
-                   {"status", StatusName(result.status)}};
+        json.BeginObject();
+        json.PlainKey("name");
+        json.Text(result.name);
+        json.PlainKey("passed");
+        json.Bool(result.status == CheckStatus::kPass);
+        json.PlainKey("status");
+        json.Text(StatusName(result.status));
         if (result.randomized) {
-            check["round"] = result.round;
-            check["seed"] = result.seed;
+            json.PlainKey("round");
+            json.Signed(result.round);
+            json.PlainKey("seed");
+            json.Unsigned(result.seed);
         }
-        check["message"] = result.message;
-        if (!result.keptFolder.empty()) check["kept"] = result.keptFolder;
-        checks.push_back(check);
+        json.PlainKey("message");
+        json.Text(result.message);
+        if (!result.keptFolder.empty()) {
+            json.PlainKey("kept");
+            json.Text(result.keptFolder);
+        }
+        json.EndObject();
     }
-    const Json report{{"plugin", pluginPath},
-                      {"seed", options.seed},
-                      {"rounds", options.rounds},
-                      {"timeoutMs", options.timeoutMs},
-                      {"memoryLimitMiB", options.memoryLimitMiB},
-                      {"isolation", options.inProcess ? "in-process" : "child-process"},
-                      {"checks", checks},
-                      {"passed", tally.passed},
-                      {"failed", tally.failed},
-                      {"crashed", tally.crashed},
-                      {"timedOut", tally.timedOut},
-                      {"skipped", tally.skipped}};
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    json.EndArray();
+    const std::pair<const char*, std::size_t> counts[] = {{"passed", tally.passed},
+                                                          {"failed", tally.failed},
+                                                          {"crashed", tally.crashed},
+                                                          {"timedOut", tally.timedOut},
+                                                          {"skipped", tally.skipped}};
+    for (const auto& [key, count] : counts) {
+        json.PlainKey(key);
+        json.Unsigned(count);
+    }
+    json.EndObject();
+    json.Finish();
+    return text;
 }
 
 // The scratch folder of a check that did not pass, kept as keepRoot/name;

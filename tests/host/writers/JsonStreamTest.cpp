@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,28 @@ TEST(HostJsonStream, StringsAreEscapedAndRepairedAsNlohmannDoesIt) {
     }
 }
 
+// nlohmann's own digits are not always the shortest, nor the nearest,
+// that read back (it writes 1.4757395e+20 as 1.4757395000000001e+20); the
+// stream's, from std::to_chars, are. So the stream writes what nlohmann
+// writes, or, in the same layout (plain digits with a point, or one digit
+// and an exponent of a sign and two digits or three), no more digits of
+// the same value.
+testing::AssertionResult SameOrShorterDigits(const std::string& ours, const std::string& theirs) {
+    if (ours == theirs) return testing::AssertionSuccess();
+    static const std::regex kPlain("-?[0-9]+\\.[0-9]+\n");
+    static const std::regex kExponent("-?[0-9](\\.[0-9]+)?e[-+][0-9]{2,3}\n");
+    const auto value = [](const std::string& text) {
+        double number = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        return number;
+    };
+    const bool plain = std::regex_match(theirs, kPlain);
+    if (std::regex_match(ours, plain ? kPlain : kExponent) && ours.size() <= theirs.size() &&
+        value(ours) == value(theirs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ours << " where nlohmann writes " << theirs;
+}
+
 // The report's floats: the float's shortest text read as a double, then
 // written as nlohmann writes that double.
 std::string ReferenceFloat(float number) {
@@ -84,7 +107,37 @@ TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
         JsonStream json(&text);
         json.Float(number);
         json.Finish();
-        ASSERT_EQ(text, ReferenceFloat(number) + "\n") << number;
+        ASSERT_TRUE(SameOrShorterDigits(text, ReferenceFloat(number) + "\n")) << number;
+    }
+}
+
+// Doubles from std::to_chars's shortest digits, laid out as nlohmann lays
+// them out: around each switch between plain digits and the exponent
+// form, at the ends of the range, and over random bit patterns.
+TEST(HostJsonStream, DoublesAreWrittenAsNlohmannWritesThem) {
+    std::vector<double> doubles = {0.0, -0.0, 0.1, -2.5, 3.0, 1e-5, 1.5e-5, 1e-4, 0.00012345, 1e15,
+                                   999999999999999.0, 1e16, 123456789012345.6, 1.5e16, 1e21, 1e100,
+                                   1e-100, 5e-324, 2.2250738585072014e-308,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(), std::nan("")};
+    for (double ten = 1e-10; ten < 1e20; ten *= 10.0) {
+        doubles.push_back(ten);
+        doubles.push_back(-ten * 1.25);
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t bits = random();
+        double number = 0.0;
+        std::memcpy(&number, &bits, sizeof number);
+        doubles.push_back(number);
+    }
+    for (const double number : doubles) {
+        std::string text;
+        JsonStream json(&text);
+        json.Double(number);
+        json.Finish();
+        ASSERT_TRUE(SameOrShorterDigits(text, Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
+            << number;
     }
 }
 

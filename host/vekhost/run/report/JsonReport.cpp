@@ -14,28 +14,15 @@ namespace {
 // ("0x0000FFFF", "0x1000", "null"), made in place.
 class Scratch {
 public:
-    std::string_view Hex32(uint32_t number) { return Hex(number, 8); }
-    std::string_view Address(const void* address) {
-        if (address == nullptr) return "null";
-        return Hex(reinterpret_cast<uintptr_t>(address), 1);
-    }
+    std::string_view Hex32(uint32_t number) { return Made(WriteHex32Text(text_, number)); }
+    std::string_view Address(const void* address) { return Made(WriteAddressText(text_, address)); }
 
 private:
-    std::string_view Hex(unsigned long long number, std::size_t width) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        char* end = text_ + sizeof text_;
-        char* at = end;
-        do {
-            *--at = kDigits[number & 0xFu];
-            number >>= 4;
-        } while (number != 0);
-        while (static_cast<std::size_t>(end - at) < width) *--at = '0';
-        *--at = 'x';
-        *--at = '0';
-        return {at, static_cast<std::size_t>(end - at)};
+    std::string_view Made(const char* end) const {
+        return {text_, static_cast<std::size_t>(end - text_)};
     }
 
-    char text_[24];
+    char text_[kMostHexTextBytes];
 };
 
 void Vector(JsonStream* json, std::string_view key, const D3DXVECTOR3& vector) {
