@@ -1,7 +1,9 @@
 // The separators and indentation of dump(2): an item of a container stands
 // on a line of its own, two blanks deeper than the container; an empty one
-// is "{}" or "[]". Strings and numbers are written as nlohmann writes
-// them, so that the document is the one a tree would dump.
+// is "{}" or "[]". Strings and numbers are laid out as nlohmann lays them
+// out, so that the document is the one a tree would dump, but a number's
+// digits are std::to_chars's shortest: nlohmann's own are sometimes longer
+// than they need be (1.4757395000000001e+20 for 1.4757395e+20).
 #include "writers/JsonStream.h"
 
 #include <array>
@@ -198,13 +200,13 @@ char* WriteDyadicFloat(char* out, float number) {
 
 }  // namespace
 
-// The float's shortest text read as a double, written as nlohmann writes
-// that double. A float of an editor's grid is its shortest text's exact
-// value, so that double is the float itself and its shortest digits are
+// The float's shortest text read as a double, written as WriteDouble
+// writes that double. A float of an editor's grid is its shortest text's
+// exact value, so that double is the float itself and its shortest digits are
 // the float's own: no shorter text lies in the double's far narrower
 // rounding interval, as it would round to the same float. Those are laid
 // out from the float's bits; every other float is read and written as
-// nlohmann writes it. The tests compare both ways over grid values and
+// WriteDouble writes it. The tests compare both ways over grid values and
 // random floats; the grid path was compared with nlohmann's writer for
 // every float it takes.
 char* WriteFloat(char* out, float number) {

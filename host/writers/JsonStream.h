@@ -111,13 +111,14 @@ public:
     }
     void Bool(bool value) { Word(value ? std::string_view("true") : std::string_view("false")); }
     void Null() { Word("null"); }
-    // null when not finite.
+    // The shortest digits that read back, laid out as nlohmann lays out a
+    // double ("3.0", "0.0001", "1e-05"); null when not finite.
     void Double(double number) {
         Commit(jsonText::WriteDouble(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
                                      number));
     }
     // The float's shortest text read as a double, so 0.1f shows as 0.1
-    // rather than as the double nearest the float, written as nlohmann
+    // rather than as the double nearest the float, written as Double
     // writes that double; null when not finite.
     void Float(float number) {
         Commit(jsonText::WriteFloat(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
