@@ -124,6 +124,24 @@ public:
         Commit(jsonText::WriteFloat(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
                                     number));
     }
+    // A PlainKey and its value, for an object of the host's own names.
+    void TextField(std::string_view key, std::string_view text) {
+        PlainKey(key);
+        Text(text);
+    }
+    void SignedField(std::string_view key, long long number) {
+        PlainKey(key);
+        Signed(number);
+    }
+    void UnsignedField(std::string_view key, unsigned long long number) {
+        PlainKey(key);
+        Unsigned(number);
+    }
+    void BoolField(std::string_view key, bool value) {
+        PlainKey(key);
+        Bool(value);
+    }
+
     // Any value, whole, through nlohmann: for what is not worth the typed
     // calls.
     void Value(const Json& value);

@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "common/InputFile.h"
@@ -146,52 +145,33 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
     std::string text;
     JsonStream json(&text);
     json.BeginObject();
-    json.PlainKey("plugin");
-    json.Text(pluginPath);
-    json.PlainKey("seed");
-    json.Unsigned(options.seed);
-    json.PlainKey("rounds");
-    json.Signed(options.rounds);
-    json.PlainKey("timeoutMs");
-    json.Signed(options.timeoutMs);
-    json.PlainKey("memoryLimitMiB");
-    json.Signed(options.memoryLimitMiB);
-    json.PlainKey("isolation");
-    json.Text(options.inProcess ? "in-process" : "child-process");
+    json.TextField("plugin", pluginPath);
+    json.UnsignedField("seed", options.seed);
+    json.SignedField("rounds", options.rounds);
+    json.SignedField("timeoutMs", options.timeoutMs);
+    json.SignedField("memoryLimitMiB", options.memoryLimitMiB);
+    json.TextField("isolation", options.inProcess ? "in-process" : "child-process");
     json.PlainKey("checks");
     json.BeginArray();
     for (const CheckResult& result : results) {
         json.BeginObject();
-        json.PlainKey("name");
-        json.Text(result.name);
-        json.PlainKey("passed");
-        json.Bool(result.status == CheckStatus::kPass);
-        json.PlainKey("status");
-        json.Text(StatusName(result.status));
+        json.TextField("name", result.name);
+        json.BoolField("passed", result.status == CheckStatus::kPass);
+        json.TextField("status", StatusName(result.status));
         if (result.randomized) {
-            json.PlainKey("round");
-            json.Signed(result.round);
-            json.PlainKey("seed");
-            json.Unsigned(result.seed);
+            json.SignedField("round", result.round);
+            json.UnsignedField("seed", result.seed);
         }
-        json.PlainKey("message");
-        json.Text(result.message);
-        if (!result.keptFolder.empty()) {
-            json.PlainKey("kept");
-            json.Text(result.keptFolder);
-        }
+        json.TextField("message", result.message);
+        if (!result.keptFolder.empty()) json.TextField("kept", result.keptFolder);
         json.EndObject();
     }
     json.EndArray();
-    const std::pair<const char*, std::size_t> counts[] = {{"passed", tally.passed},
-                                                          {"failed", tally.failed},
-                                                          {"crashed", tally.crashed},
-                                                          {"timedOut", tally.timedOut},
-                                                          {"skipped", tally.skipped}};
-    for (const auto& [key, count] : counts) {
-        json.PlainKey(key);
-        json.Unsigned(count);
-    }
+    json.UnsignedField("passed", tally.passed);
+    json.UnsignedField("failed", tally.failed);
+    json.UnsignedField("crashed", tally.crashed);
+    json.UnsignedField("timedOut", tally.timedOut);
+    json.UnsignedField("skipped", tally.skipped);
     json.EndObject();
     json.Finish();
     return text;

@@ -49,6 +49,32 @@ TEST(HostJsonStream, StringsAreEscapedAndRepairedAsNlohmannDoesIt) {
     }
 }
 
+// The document of one number, through Float or Double.
+template <typename Number>
+std::string Streamed(Number number) {
+    std::string text;
+    JsonStream json(&text);
+    if constexpr (sizeof(Number) == sizeof(float))
+        json.Float(number);
+    else
+        json.Double(number);
+    json.Finish();
+    return text;
+}
+
+// Numbers of random bit patterns, NaNs and infinities among them.
+template <typename Bits, typename Number>
+void AddRandomBits(std::vector<Number>* numbers, unsigned seed) {
+    static_assert(sizeof(Bits) == sizeof(Number));
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 300000; ++i) {
+        const auto bits = static_cast<Bits>(random());
+        Number number{};
+        std::memcpy(&number, &bits, sizeof number);
+        numbers->push_back(number);
+    }
+}
+
 // nlohmann's own digits are not always the shortest, nor the nearest,
 // that read back (it writes 1.4757395e+20 as 1.4757395000000001e+20); the
 // stream's, from std::to_chars, are. So the stream writes what nlohmann
@@ -95,20 +121,9 @@ TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
     }
     for (int e = -149; e <= 127; ++e) floats.push_back(std::ldexp(1.0f, e));
     for (float big = 1.0f; std::isfinite(big); big *= 10.0f) floats.push_back(big);
-    std::mt19937 random(7);
-    for (int i = 0; i < 300000; ++i) {
-        const uint32_t bits = static_cast<uint32_t>(random());
-        float number = 0.0f;
-        std::memcpy(&number, &bits, sizeof number);
-        floats.push_back(number);
-    }
-    for (const float number : floats) {
-        std::string text;
-        JsonStream json(&text);
-        json.Float(number);
-        json.Finish();
-        ASSERT_TRUE(SameOrShorterDigits(text, ReferenceFloat(number) + "\n")) << number;
-    }
+    AddRandomBits<uint32_t>(&floats, 7);
+    for (const float number : floats)
+        ASSERT_TRUE(SameOrShorterDigits(Streamed(number), ReferenceFloat(number) + "\n")) << number;
 }
 
 // Doubles from std::to_chars's shortest digits, laid out as nlohmann lays
@@ -124,21 +139,11 @@ TEST(HostJsonStream, DoublesAreWrittenAsNlohmannWritesThem) {
         doubles.push_back(ten);
         doubles.push_back(-ten * 1.25);
     }
-    std::mt19937_64 random(11);
-    for (int i = 0; i < 300000; ++i) {
-        const uint64_t bits = random();
-        double number = 0.0;
-        std::memcpy(&number, &bits, sizeof number);
-        doubles.push_back(number);
-    }
-    for (const double number : doubles) {
-        std::string text;
-        JsonStream json(&text);
-        json.Double(number);
-        json.Finish();
-        ASSERT_TRUE(SameOrShorterDigits(text, Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
+    AddRandomBits<uint64_t>(&doubles, 11);
+    for (const double number : doubles)
+        ASSERT_TRUE(SameOrShorterDigits(Streamed(number),
+                                        Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
             << number;
-    }
 }
 
 // Containers, empty and nested, keys and every kind of value, and a text
