@@ -222,8 +222,10 @@ bool Publish(const RunOptions& options, const MapParseResult& map, std::string_v
     if (!options.svgPath.empty() &&
         !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    if (!options.htmlPath.empty() &&
-        !WriteOutputFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+    // The page streamed to its file: it may be larger than the record.
+    if (!options.htmlPath.empty() && !WriteOutputFileBy(options.htmlPath, [&](std::FILE* file) {
+            return WriteHtmlPage(*record, map, mapAsRead, file);
+        }))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
@@ -326,10 +328,15 @@ bool DrivePlugin(PluginRun& run) {
     World& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
-    // The folders of the inputs and outputs, for what the plug-in writes there unseen.
-    const vekWatch::FolderSnapshot folders =
-        vekWatch::FoldersHolding({options.mapPath, options.paramsPath, record->pluginPath, record->autosavePath,
-                                  options.savePath, options.svgPath, options.htmlPath});
+    // What the plug-in writes unseen by its calls. Its own folders (the
+    // autosave's and --save's) are its to answer for; the inputs' and the
+    // other outputs' folders may be written by other programs meanwhile (a
+    // map in /tmp beside a compiler's temporaries), so a change there is
+    // told, not held against the run.
+    const vekWatch::FolderSnapshot moduleFolders =
+        vekWatch::FoldersHolding({record->autosavePath, options.savePath});
+    const vekWatch::FolderSnapshot sharedFolders = vekWatch::FoldersHolding(
+        {options.mapPath, options.paramsPath, record->pluginPath, options.svgPath, options.htmlPath});
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         // The loader's reason names the path again.
         PrintError(PathExcerptEach(error, record->pluginPath));
@@ -396,8 +403,18 @@ bool DrivePlugin(PluginRun& run) {
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
-    vekWatch::AppendUnseenWrites(folders, {record->autosavePath, options.savePath, options.svgPath, options.htmlPath},
-                                 &record->problems);
+    const std::vector<std::string> ownOutputs = {record->autosavePath, options.savePath, options.svgPath,
+                                                 options.htmlPath};
+    const std::size_t firstUnseen = record->problems.size();
+    vekWatch::AppendUnseenWrites(moduleFolders, ownOutputs, &record->problems);
+    std::vector<std::string> sharedChanges;
+    vekWatch::AppendUnseenWrites(sharedFolders, ownOutputs, &sharedChanges);
+    for (const std::string& change : sharedChanges) {
+        bool counted = false;
+        for (std::size_t i = firstUnseen; i < record->problems.size(); ++i)
+            counted = counted || record->problems[i] == change;
+        if (!counted) PrintError("warning: " + change + ", unless another program wrote it meanwhile");
+    }
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     library.Close();
