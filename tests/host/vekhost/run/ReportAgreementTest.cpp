@@ -1,7 +1,8 @@
-// The report forms read one record, so they must agree on it. Each form
-// has a small reader that takes its lights back out of what it wrote; every
-// light's position, radius and colors, all different from one another, are
-// then held to the record, field by field, in each form that shows them.
+// The report forms (text, JSON, the SVG plan and the page's data) read one
+// record, so they must agree on it. Each form has a small reader that takes
+// its lights back out of what it wrote; every light's position, radius and
+// colors, all different from one another, are then held to the record,
+// field by field, in each form that shows them.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -13,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "PageColumns.h"
 #include "SvgElements.h"
+#include "mapfile/MapParser.h"
 #include "vekhost/run/RunRecord.h"
+#include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
@@ -104,11 +108,30 @@ std::vector<LightSeen> SvgLights(const RunRecord& record) {
     return lights;
 }
 
-// The page's data joins as a fourth reader once it has a layout of its own.
+// The page's data: the lights table, each field a column; the position is
+// the entity's, through the entity column, where the request passed it.
+std::vector<LightSeen> PageLights(const RunRecord& record) {
+    const vekTest::PageColumns page(vekHost::RenderHtmlPage(record, vekHost::MapParseResult(), ""));
+    const auto column = [&page](const char* name) { return page.Rows("lights", name); };
+    const std::vector<double> x = column("x"), y = column("y"), z = column("z"), radius = column("radius"),
+                              diffuse = column("diffuse"), ambient = column("ambient");
+    std::vector<LightSeen> lights;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const auto color = [i](const std::vector<double>& rows) {
+            return i < rows.size() ? static_cast<uint32_t>(rows[i]) : 0u;
+        };
+        const auto real = [i](const std::vector<double>& rows) {
+            return i < rows.size() ? static_cast<float>(rows[i]) : 0.0f;
+        };
+        lights.push_back(LightSeen{real(x), real(y), real(z), real(radius), color(diffuse), color(ambient)});
+    }
+    return lights;
+}
+
 const struct {
     const char* name;
     std::vector<LightSeen> (*lights)(const RunRecord&);
-} kForms[] = {{"text", TextLights}, {"json", JsonLights}, {"svg", SvgLights}};
+} kForms[] = {{"text", TextLights}, {"json", JsonLights}, {"svg", SvgLights}, {"page", PageLights}};
 
 // Three lights of three entities, no two numbers alike: a coordinate
 // mirrored, moved to another axis or another light, a radius or a color
