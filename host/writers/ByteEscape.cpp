@@ -22,6 +22,18 @@ void AppendHexEscape(std::string* out, unsigned char byte) {
     out->append(escape, WriteHexEscape(escape, byte));
 }
 
+char* WriteUnicodeEscape(char* out, uint16_t unit) {
+    out[0] = '\\';
+    out[1] = 'u';
+    for (int digit = 0; digit < 4; ++digit) out[2 + digit] = kHexDigits[(unit >> (12 - 4 * digit)) & 0xF];
+    return out + kMostJsonEscapeBytes;
+}
+
+void AppendUnicodeEscape(std::string* out, uint16_t unit) {
+    char escape[kMostJsonEscapeBytes];
+    out->append(escape, WriteUnicodeEscape(escape, unit));
+}
+
 char* WriteJsonEscape(char* out, unsigned char byte) {
     char letter = 0;
     switch (byte) {
@@ -32,14 +44,7 @@ char* WriteJsonEscape(char* out, unsigned char byte) {
     case '\n': letter = 'n'; break;
     case '\r': letter = 'r'; break;
     case '\t': letter = 't'; break;
-    default:
-        out[0] = '\\';
-        out[1] = 'u';
-        out[2] = '0';
-        out[3] = '0';
-        out[4] = kHexDigits[byte >> 4];
-        out[5] = kHexDigits[byte & 0xF];
-        return out + kMostJsonEscapeBytes;
+    default: return WriteUnicodeEscape(out, byte);
     }
     out[0] = '\\';
     out[1] = letter;

@@ -2,13 +2,15 @@
 // is. Every escape the host writes is made here, in lower-case hex:
 //
 //   text (the text report, messages, standard error): \xNN;
-//   JSON: \" \\ \b \f \n \r \t, else \u00NN, as nlohmann's dump writes them.
+//   JSON: \" \\ \b \f \n \r \t, else \u00NN, as nlohmann's dump writes them;
+//   \uXXXX for a text that must stay ASCII (the page's data).
 //
 // XML has no escape for a control byte at all (writers/XmlText.h shows '?').
 #ifndef VEKHOST_WRITERS_BYTEESCAPE_H
 #define VEKHOST_WRITERS_BYTEESCAPE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,12 @@ constexpr std::size_t kMostJsonEscapeBytes = 6;  // \u00NN
 // \xNN at out, which has room for kHexEscapeBytes; returns past it.
 char* WriteHexEscape(char* out, unsigned char byte);
 void AppendHexEscape(std::string* out, unsigned char byte);
+
+// \uXXXX of one UTF-16 code unit at out, which has room for
+// kMostJsonEscapeBytes; returns past it. A character past U+FFFF is two,
+// its surrogates.
+char* WriteUnicodeEscape(char* out, uint16_t unit);
+void AppendUnicodeEscape(std::string* out, uint16_t unit);
 
 // The JSON escape of a quote, a backslash or a control byte at out, which
 // has room for kMostJsonEscapeBytes; returns past it.

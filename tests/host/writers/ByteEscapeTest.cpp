@@ -29,4 +29,12 @@ TEST(HostByteEscape, QuotedBytesShowEveryByteThatCouldBreakTheMessage) {
     }
 }
 
+// JSON's own escapes are held to nlohmann's in JsonStreamTest; a whole
+// UTF-16 unit, four digits in order, is the page's.
+TEST(HostByteEscape, AUnicodeEscapeHoldsTheWholeUnit) {
+    std::string unit;
+    vekHost::AppendUnicodeEscape(&unit, 0xD83D);
+    EXPECT_EQ(unit, "\\ud83d");
+}
+
 }  // namespace
