@@ -19,8 +19,9 @@ inline bool Fail(std::string* message, const std::string& text) {
     return false;
 }
 
-// In single quotes, with bytes outside printable ASCII as \xNN, so that
-// a message stays one readable line.
+// In single quotes, with bytes outside printable ASCII, the quote and the
+// backslash as \xNN, so that a message stays one readable line whose
+// quotes are its own.
 inline std::string Quoted(const std::string& text) { return QuotedBytes(text); }
 
 // A record's name, read within its VEK_NAME_SIZE-byte field.
