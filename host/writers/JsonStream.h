@@ -141,6 +141,10 @@ public:
         PlainKey(key);
         Bool(value);
     }
+    void FloatField(std::string_view key, float number) {
+        PlainKey(key);
+        Float(number);
+    }
 
     // Any value, whole, through nlohmann: for what is not worth the typed
     // calls.
