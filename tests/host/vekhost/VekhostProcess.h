@@ -34,7 +34,7 @@ VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments);
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 
-// A seeded fault's plug-in (Fault_<fault> of tests/plugins/SeededFaults.def)
+// A seeded fault's plug-in (Fault_<fault> of tests/fixture-plugins/SeededFaults.def)
 // and a misbehaving plug-in (Misbehaving_<name>), by name.
 std::string FaultPluginPath(const std::string& fault);
 std::string MisbehavingPluginPath(const std::string& name);
