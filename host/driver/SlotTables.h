@@ -7,7 +7,7 @@
 //   [layouts] kMsvcSlots, kGnuSlots, SlotsOf
 //
 // The numbers come from the class tables written beside the SDK headers:
-// abi/expected/msvc-x86.txt for Microsoft's layout (checked against clang's
+// tests/abi/expected/msvc-x86.txt for Microsoft's layout (checked against clang's
 // i686-pc-windows-msvc dump), tests/abi/ItaniumSlotsTest.cpp for g++'s.
 // The driver's tests compare both tables with those sources.
 #ifndef VEK_DRIVER_SLOTTABLES_H
