@@ -1,5 +1,5 @@
 // WorldBuild.h - a world built from map text by the host's own world code
-// (the driver's World), step by step and timed: parse, a key source and an entity
+// (the driver's PluginWorld), step by step and timed: parse, a key source and an entity
 // record for every entity of the class, CreateCustomStatic for each, one
 // draw event to each, the release event to each, then everything deleted.
 #ifndef VEK_BENCH_WORLD_BUILD_H

@@ -22,7 +22,7 @@
 #include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
@@ -146,7 +146,7 @@ bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInp
 // After a call that threw, the run goes straight to the release events:
 // the class is left as the engine would leave it, and the report shows
 // what came before.
-void DriveClass(ClassObject module, World* world, int32_t frames) {
+void DriveClass(ClassObject module, PluginWorld* world, int32_t frames) {
     module.Create();
     if (!vekDriver::Faulted()) module.PrintParams();
     if (!vekDriver::Faulted()) {
@@ -169,7 +169,7 @@ void DriveClass(ClassObject module, World* world, int32_t frames) {
 // warnings: the report lists each entity's answer. When the class's table
 // still holds the SDK's own CreateCustomStatic, which fails every entity,
 // the author's member of that name overrides nothing.
-void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module) {
+void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, ClassObject module) {
     std::size_t failed = 0;
     const WorldEntity* first = nullptr;
     for (const WorldEntity& entity : world.Entities()) {
@@ -240,7 +240,7 @@ struct PluginRun {
     const RunOptions* options;
     RunInputs* inputs;
     RunRecord* record;
-    World* world;
+    PluginWorld* world;
     PluginBinary* library;
     bool ok = true;
 };
@@ -274,7 +274,7 @@ void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
 // The world lives only as long as the run.
 bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     SetActivity("building the world");
-    World world;
+    PluginWorld world;
     std::string error;
     {
         ProgressLine building("building the world", 0);
@@ -322,7 +322,7 @@ bool DrivePlugin(PluginRun& run) {
     const RunOptions& options = *run.options;
     RunInputs* inputs = run.inputs;
     RunRecord* record = run.record;
-    World& world = *run.world;
+    PluginWorld& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
     // The folders of the inputs and outputs, for what the plug-in writes there unseen.
