@@ -1,7 +1,8 @@
 // The block readers over arbitrary bytes: every block the map reader finds,
 // and the input itself taken as one block, read and solved. An outline is
 // there exactly when nothing is wrong, and its corners are finite and
-// within the solid's bounds.
+// within the solid's bounds; a light beside the solid reaches a region of
+// finite corners within its radius.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "geometry/BlockOutline.h"
+#include "geometry/LightReach.h"
 #include "mapfile/MapParser.h"
 
 namespace {
@@ -25,6 +27,18 @@ void CheckOutline(std::string_view block, bool patch) {
         // An open solid reaches past half the starting square; a patch's
         // points are the file's own numbers.
         if (!patch) FUZZ_CHECK(std::fabs(corner.x) <= 5e6 && std::fabs(corner.y) <= 5e6);
+    }
+    FUZZ_CHECK(outline.zMin <= outline.zMax);
+    if (patch) return;
+    const vekHost::SolidBrush solid =
+        vekHost::MakeSolidBrush(outline.planes, outline.corners, outline.zMin, outline.zMax);
+    const vekHost::Vec3 light{outline.corners[0].x - 50.0, outline.corners[0].y,
+                              (outline.zMin + outline.zMax) / 2.0};
+    constexpr double kRadius = 100.0;
+    const vekHost::LightReach reach({solid});
+    for (const vekHost::PlanPoint& corner : reach.Reach(light, kRadius)) {
+        FUZZ_CHECK(std::isfinite(corner.x) && std::isfinite(corner.y));
+        FUZZ_CHECK(std::hypot(corner.x - light.x, corner.y - light.y) <= kRadius + 1e-3);
     }
 }
 

@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(result.warnings.empty());
         FUZZ_CHECK_DETAIL(result.error.compare(0, kFileName.size() + 1, "fuzz.map:") == 0,
                           result.error);
+        // The same error in parts: its place, then its message.
+        const std::string placed = "fuzz.map:" + std::to_string(result.errorLine) + ":" +
+                                   std::to_string(result.errorColumn) + ": " + result.errorMessage;
+        FUZZ_CHECK_DETAIL(result.errorLine >= 1 && result.errorColumn >= 1 && result.error == placed,
+                          result.error);
+        FUZZ_CHECK(result.errorLine <= LinesOf(text) && result.version == 0);
         return 0;
     }
     FUZZ_CHECK_DETAIL(result.error.empty(), result.error);

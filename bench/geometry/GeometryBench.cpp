@@ -2,7 +2,10 @@
 // reading the map with its blocks, each block's outline from its planes,
 // and the whole SVG plan of the run's record. Then the plan's cost at its
 // worst: one solid of many planes, and markers stacked on one spot against
-// as many spread over a grid.
+// as many spread over a grid. Then what the lights' reach adds to the
+// plan's geometry, on a level of about 190 lights and on an arena of 2,000
+// (WriteArenaMap): the record's geometry collected with the lights and
+// without, the difference the reach's own cost.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,11 +32,15 @@ struct Level {
 };
 constexpr Level kLevels[] = {{"10x8", 10, 8}, {"40x40", 40, 40}};
 
-std::string LevelText(const Level& level) {
+// The light plug-in's radius unless its parameters say otherwise.
+constexpr float kLightRadius = 300.0f;
+
+template <typename Write>
+std::string GeneratedText(Write write) {
     std::string text;
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return text;
-    if (vekBench::WriteLevelMap(file, level.columns, level.rows) && std::fflush(file) == 0) {
+    if (write(file) && std::fflush(file) == 0) {
         std::rewind(file);
         char buffer[1 << 16];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
@@ -43,9 +50,14 @@ std::string LevelText(const Level& level) {
     return text;
 }
 
+std::string LevelText(const Level& level) {
+    return GeneratedText(
+        [&level](std::FILE* file) { return vekBench::WriteLevelMap(file, level.columns, level.rows); });
+}
+
 // What the run's record holds of a map before the plan is drawn: every
 // entity at its origin, none of the class, and the map's geometry.
-vekHost::RunRecord RecordOf(const vekHost::MapParseResult& map) {
+vekHost::RunRecord EntitiesOf(const vekHost::MapParseResult& map, bool lights) {
     vekHost::RunRecord record;
     record.mapPath = "level.map";
     record.className = "omni2";
@@ -63,9 +75,39 @@ vekHost::RunRecord RecordOf(const vekHost::MapParseResult& map) {
                 row.position = {point[0], point[1], point[2]};
             }
         }
+        // The light the plug-in asks for each entity of its class.
+        if (lights && row.hasOrigin && row.classname == vekBench::kLightClassName) {
+            vekHost::LightRow light;
+            light.position = row.position;
+            light.radius = kLightRadius;
+            record.lights.push_back(light);
+        }
     }
+    return record;
+}
+
+vekHost::RunRecord RecordOf(const vekHost::MapParseResult& map) {
+    vekHost::RunRecord record = EntitiesOf(map, false);
     vekHost::CollectMapGeometry(map, true, &record);
     return record;
+}
+
+// The record's geometry for the plan, with the lights' reach or without.
+void BM_PlanGeometry(benchmark::State& state, const std::string& text, bool lights) {
+    const vekHost::MapParseResult map = vekHost::ParseMap(std::string_view(text), "level.map");
+    const vekHost::RunRecord entities = EntitiesOf(map, lights);
+    std::size_t corners = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vekHost::RunRecord record = entities;
+        state.ResumeTiming();
+        vekHost::CollectMapGeometry(map, true, &record);
+        corners = record.reachCorners.size();
+        benchmark::DoNotOptimize(corners);
+    }
+    state.counters["blocks"] = static_cast<double>(map.blocks.size());
+    state.counters["lights"] = static_cast<double>(entities.lights.size());
+    state.counters["reachCorners"] = static_cast<double>(corners);
 }
 
 void BM_ReadLevel(benchmark::State& state, const std::string& text) {
@@ -167,6 +209,15 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> bo
         ->Unit(benchmark::kMillisecond);
 }
 
+// The maps the reach is measured on, and its goal on each: what it may
+// add to a run that draws the plan.
+struct ReachMap {
+    std::string name;
+    std::string text;
+    double goalMs;
+};
+std::vector<ReachMap> gReachMaps;
+
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
     std::printf("The plan's geometry over generated levels, one solid of many planes, and markers\n\n");
     vekBench::MarkdownTable table({"operation", "CPU ms per call", "blocks"});
@@ -174,6 +225,20 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
         table.AddRow({name, vekBench::Fixed(reporter.CpuNanoseconds(name) / 1e6, 2),
                       vekBench::Fixed(reporter.Counter(name, "blocks"), 0)});
     table.Print(stdout);
+    std::printf("\nWhat the lights' reach adds to the plan's geometry\n\n");
+    vekBench::MarkdownTable reach({"map", "lights", "blocks", "geometry ms", "with reach ms",
+                                   "reach adds ms", "goal ms"});
+    for (const ReachMap& map : gReachMaps) {
+        const std::string without = "PlanGeometry/" + map.name;
+        const std::string with = "PlanGeometryWithReach/" + map.name;
+        const double plain = reporter.CpuNanoseconds(without) / 1e6;
+        const double reached = reporter.CpuNanoseconds(with) / 1e6;
+        reach.AddRow({map.name, vekBench::Fixed(reporter.Counter(with, "lights"), 0),
+                      vekBench::Fixed(reporter.Counter(with, "blocks"), 0), vekBench::Fixed(plain, 2),
+                      vekBench::Fixed(reached, 2), vekBench::Fixed(reached - plain, 2),
+                      vekBench::Fixed(map.goalMs, 0)});
+    }
+    reach.Print(stdout);
     std::printf("\n");
 }
 
@@ -212,6 +277,21 @@ int main(int argc, char** argv) {
                      [markers, stacked](benchmark::State& state) {
                          BM_PlanMarkers(state, markers, stacked);
                      });
+    gReachMaps.push_back(ReachMap{"level-10x9", LevelText(Level{"10x9", 10, 9}), 50.0});
+    gReachMaps.push_back(ReachMap{
+        "arena-2000",
+        GeneratedText([](std::FILE* file) { return vekBench::WriteArenaMap(file, 2000); }), 500.0});
+    for (const ReachMap& map : gReachMaps) {
+        if (map.text.empty()) {
+            std::fprintf(stderr, "cannot generate the map %s\n", map.name.c_str());
+            return 1;
+        }
+        const std::string& text = map.text;
+        for (const bool lights : {false, true}) {
+            Register((lights ? "PlanGeometryWithReach/" : "PlanGeometry/") + map.name,
+                     [&text, lights](benchmark::State& state) { BM_PlanGeometry(state, text, lights); });
+        }
+    }
     vekBench::SummaryReporter reporter;
     return vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
 }

@@ -1,6 +1,7 @@
 // benchGenerateMap ENTITIES OUTPUT: writes the generated map of that many
 // entities. benchGenerateMap --level COLUMNSxROWS OUTPUT: writes a level of
-// that many rooms, with its brushes (MapGenerator.h). The map goes to
+// that many rooms, with its brushes; benchGenerateMap --arena LIGHTS OUTPUT:
+// an arena of that many lights (MapGenerator.h). The map goes to
 // OUTPUT.part first and is renamed once whole, so an interrupted run never
 // leaves a short map for the build to keep.
 #include <charconv>
@@ -14,8 +15,14 @@ int main(int argc, char** argv) {
     uint64_t entities = 0;
     int64_t columns = 0, rows = 0;
     const bool level = argc == 4 && std::strcmp(argv[1], "--level") == 0;
+    const bool arena = argc == 4 && std::strcmp(argv[1], "--arena") == 0;
+    int64_t lights = 0;
     bool usable = false;
-    if (level) {
+    if (arena) {
+        const char* count = argv[2];
+        const char* end = count + std::strlen(count);
+        usable = std::from_chars(count, end, lights).ptr == end && lights > 0 && lights <= 1000000;
+    } else if (level) {
         const char* size = argv[2];
         const char* end = size + std::strlen(size);
         const auto first = std::from_chars(size, end, columns);
@@ -28,7 +35,8 @@ int main(int argc, char** argv) {
     }
     if (!usable) {
         std::fprintf(stderr, "usage: benchGenerateMap ENTITIES OUTPUT\n"
-                             "       benchGenerateMap --level COLUMNSxROWS OUTPUT\n");
+                             "       benchGenerateMap --level COLUMNSxROWS OUTPUT\n"
+                             "       benchGenerateMap --arena LIGHTS OUTPUT\n");
         return 2;
     }
     const std::string output = argv[argc - 1];
@@ -38,7 +46,9 @@ int main(int argc, char** argv) {
         std::perror(part.c_str());
         return 1;
     }
-    bool ok = level ? vekBench::WriteLevelMap(out, columns, rows) : vekBench::WriteMap(out, entities);
+    bool ok = arena   ? vekBench::WriteArenaMap(out, lights)
+              : level ? vekBench::WriteLevelMap(out, columns, rows)
+                      : vekBench::WriteMap(out, entities);
     ok = std::fclose(out) == 0 && ok;
     if (!ok || std::rename(part.c_str(), output.c_str()) != 0) {
         std::perror(output.c_str());

@@ -296,6 +296,69 @@ bool WriteLevelMap(std::FILE* out, int64_t columns, int64_t rows) {
     return map.Flush();
 }
 
+bool WriteArenaMap(std::FILE* out, int64_t lights) {
+    MapWriter map(out);
+    Random random(0xA2E4Aull);
+    constexpr int64_t kSide = 8192, kHeight = 512, kWall = 32, kPillarStep = 512;
+    map << "// a generated arena of " << lights << " lights\n{\n";
+    map.Pair("classname", "worldspawn");
+    map.Pair("message", "generated arena");
+    const int64_t floorLow[3] = {0, 0, -32}, floorHigh[3] = {kSide, kSide, 0};
+    WriteBox(map, floorLow, floorHigh, "textures/base/floor_a", false);
+    const int64_t roofLow[3] = {0, 0, kHeight}, roofHigh[3] = {kSide, kSide, kHeight + 32};
+    WriteBox(map, roofLow, roofHigh, "textures/base/ceiling", false);
+    for (int side = 0; side < 4; ++side) {
+        const bool alongX = side < 2;
+        const int64_t across = side % 2 == 0 ? -kWall : kSide;
+        int64_t low[3] = {0, 0, 0}, high[3] = {kSide, kSide, kHeight};
+        low[alongX ? 1 : 0] = across;
+        high[alongX ? 1 : 0] = across + kWall;
+        WriteBox(map, low, high, "textures/base/wall_trim", false);
+    }
+    // Pillars on a grid, full height.
+    for (int64_t x = kPillarStep; x < kSide; x += kPillarStep) {
+        for (int64_t y = kPillarStep; y < kSide; y += kPillarStep) {
+            const int64_t low[3] = {x - 32, y - 32, 0}, high[3] = {x + 32, y + 32, kHeight};
+            WriteBox(map, low, high, "textures/base/pillar", random.Below(3) == 0);
+        }
+    }
+    // Cover: low and tall walls in both directions.
+    for (int wall = 0; wall < 400; ++wall) {
+        const bool alongX = random.Below(2) == 0;
+        const int64_t length = 128 + random.Below(384);
+        const int64_t x = 64 + random.Below(kSide - 128 - length);
+        const int64_t y = 64 + random.Below(kSide - 128 - length);
+        const int64_t low[3] = {x, y, 0};
+        const int64_t high[3] = {x + (alongX ? length : 16), y + (alongX ? 16 : length),
+                                 random.Below(2) == 0 ? 96 : kHeight};
+        WriteBox(map, low, high, "textures/base/wall_trim", random.Below(4) == 0);
+    }
+    // Platforms half way up, reached by nothing in particular.
+    for (int platform = 0; platform < 120; ++platform) {
+        const int64_t x = random.Below(kSide - 256), y = random.Below(kSide - 256);
+        const int64_t low[3] = {x, y, 192}, high[3] = {x + 256, y + 256, 208};
+        WriteBox(map, low, high, "textures/base/floor_a", false);
+    }
+    if (!map.EndEntity()) return false;
+    // The lights, mostly in stacks of two to four at one spot, one above
+    // another, as an arena's lamps stand on their platforms and under them.
+    static const char* const kAxes[] = {"x", "y", "z", "-z"};
+    int64_t entity = 1;
+    for (int64_t placed = 0; placed < lights;) {
+        const int64_t x = 48 + random.Below(kSide - 96), y = 48 + random.Below(kSide - 96);
+        const int64_t stack = 1 + random.Below(4);
+        for (int64_t level = 0; level < stack && placed < lights; ++level, ++placed) {
+            map << "// entity " << entity++ << "\n{\n";
+            map.Pair("classname", kLightClassName);
+            const int64_t z = 32 + level * 112 + random.Below(48);
+            map.Pair("origin", Number(x) + " " + Number(y) + " " + Number(z));
+            map.Pair("axis", kAxes[random.Below(4)]);
+            if (!map.EndEntity()) return false;
+        }
+    }
+    return map.Flush();
+}
+
 bool WriteMap(std::FILE* out, uint64_t entities) {
     MapWriter map(out);
     Random random(0x5EED0F0A11ull);

@@ -26,6 +26,13 @@ bool WriteMap(std::FILE* out, uint64_t entities);
 // the light class. The same size gives the same bytes everywhere.
 bool WriteLevelMap(std::FILE* out, int64_t columns, int64_t rows);
 
+// Writes an editor source of an arena: one hall of 8192 units a side and
+// 512 high, with pillars on a grid, low and tall walls for cover and
+// platforms half way up, and `lights` lights of the light class, most in
+// stacks at one spot at different heights. The same count gives the same
+// bytes everywhere.
+bool WriteArenaMap(std::FILE* out, int64_t lights);
+
 }  // namespace vekBench
 
 #endif  // VEK_BENCH_MAP_GENERATOR_H

@@ -1,15 +1,56 @@
 // From a block's text through its planes and solid to its outline.
 #include "geometry/BlockOutline.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "mapfile/BrushPlanes.h"
+#include "mapfile/LightPassingTextures.h"
 
 namespace vekHost {
 
 namespace {
 
 Vec3 ToVec3(const BlockPoint& point) { return Vec3{point.x, point.y, point.z}; }
+
+void Move(const Vec3& offset, BlockShape* shape) {
+    const auto move = [&offset](BlockPoint* point) {
+        point->x += offset.x;
+        point->y += offset.y;
+        point->z += offset.z;
+    };
+    for (BlockPoint& point : shape->points) move(&point);
+    for (BlockFace& face : shape->faces) {
+        if (face.equation) {
+            // a x + b y + c z + d = 0 moved by o: d less (a b c) . o.
+            const BlockPoint& n = face.points[0];
+            face.d -= n.x * offset.x + n.y * offset.y + n.z * offset.z;
+        } else {
+            for (BlockPoint& point : face.points) move(&point);
+        }
+    }
+}
+
+// The hulls from the front and the side of a block's corners or points,
+// and its heights from them: on the hulls' grid, the heights carry no more
+// of the solid's rounding than its outlines do.
+template <typename Points>
+void Elevations(const Points& points, BlockOutline* outline) {
+    std::vector<PlanPoint> front, side;
+    front.reserve(points.size());
+    side.reserve(points.size());
+    for (const auto& p : points) {
+        front.push_back(PlanPoint{p.x, p.z});
+        side.push_back(PlanPoint{p.y, p.z});
+    }
+    outline->front = PlanHull(std::move(front));
+    outline->side = PlanHull(std::move(side));
+    for (std::size_t i = 0; i < outline->front.size(); ++i) {
+        const double z = outline->front[i].y;
+        outline->zMin = i == 0 ? z : std::min(outline->zMin, z);
+        outline->zMax = i == 0 ? z : std::max(outline->zMax, z);
+    }
+}
 
 bool PlanesOf(const BlockShape& shape, std::vector<Plane>* planes) {
     for (const BlockFace& face : shape.faces) {
@@ -37,13 +78,14 @@ OutlineFault FaultOf(SolidFault fault) {
 
 }  // namespace
 
-BlockOutline OutlineOfBlock(std::string_view block, bool patch) {
+BlockOutline OutlineOfBlock(std::string_view block, bool patch, const Vec3& offset) {
     BlockOutline outline;
     BlockShape shape;
     if (!ReadBlockShape(block, &shape)) {
         outline.fault = OutlineFault::kUnreadable;
         return outline;
     }
+    if (offset.x != 0.0 || offset.y != 0.0 || offset.z != 0.0) Move(offset, &shape);
     std::vector<PlanPoint> plan;
     if (patch) {
         for (const BlockPoint& point : shape.points) plan.push_back(PlanPoint{point.x, point.y});
@@ -53,6 +95,7 @@ BlockOutline OutlineOfBlock(std::string_view block, bool patch) {
             return outline;
         }
         outline.corners = std::move(plan);
+        Elevations(shape.points, &outline);
         return outline;
     }
     if (shape.faces.size() < 4) {
@@ -75,6 +118,11 @@ BlockOutline OutlineOfBlock(std::string_view block, bool patch) {
     }
     for (const Vec3& vertex : solid.vertices) plan.push_back(PlanPoint{vertex.x, vertex.y});
     outline.corners = PlanHull(std::move(plan));
+    Elevations(solid.vertices, &outline);
+    outline.planes = std::move(planes);
+    outline.letsLightThrough =
+        std::all_of(shape.faces.begin(), shape.faces.end(),
+                    [](const BlockFace& face) { return TextureLetsLightThrough(face.texture); });
     return outline;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "mapfile/MapWords.h"
+
 namespace vekHost {
 
 namespace {
@@ -26,13 +28,16 @@ public:
     explicit Tokens(std::string_view text) : text_(text) {}
 
     // The next token, or empty at the end. Braces are tokens of their own
-    // wherever they stand; a quoted text is one token, quotes included.
+    // unless a word byte follows a '{' (MapWords.h); a quoted text is one
+    // token, quotes included.
     std::string_view Next() {
         SkipSpace();
         if (pos_ >= text_.size()) return {};
         const std::size_t start = pos_;
         const char c = text_[pos_];
-        if (c == '{' || c == '}') {
+        if (c == '{' && BraceBeginsWord(text_, pos_)) {
+            pos_ = WordEnd(text_, pos_);  // a texture name such as "{fence"
+        } else if (c == '{' || c == '}') {
             ++pos_;
         } else if (c == '"') {
             ++pos_;
@@ -64,7 +69,8 @@ private:
         while (pos_ < text_.size()) {
             if (IsSpace(text_[pos_])) {
                 ++pos_;
-            } else if (IsCommentAt(pos_)) {
+            } else if (IsCommentAt(pos_) ||
+                       (text_[pos_] == ';' && SemicolonBeginsComment(text_, pos_))) {
                 while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
             } else {
                 break;
@@ -116,6 +122,12 @@ bool ReadGroup(Tokens* tokens, Group* group) {
     }
 }
 
+std::string_view Unquoted(std::string_view token) {
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+        return token.substr(1, token.size() - 2);
+    return token;
+}
+
 BlockPoint PointOf(const Group& group) {
     return BlockPoint{group.numbers[0], group.numbers[1], group.numbers[2]};
 }
@@ -124,23 +136,30 @@ BlockPoint PointOf(const Group& group) {
 bool ReadFaces(Tokens* tokens, BlockForm form, BlockShape* shape) {
     BlockFace face;
     int points = 0;
+    bool textureNext = false;  // the last face's texture is the next word
     for (;;) {
         const std::string_view token = tokens->Next();
         if (token.empty() || token == "{") return false;
         if (token == "}") return points == 0;
-        if (token != "(") continue;  // textures, brackets and their numbers
+        if (token != "(") {  // textures, brackets and their numbers
+            if (textureNext) shape->faces.back().texture = Unquoted(token);
+            textureNext = false;
+            continue;
+        }
         Group group;
         if (!ReadGroup(tokens, &group)) return false;
         if (!group.numeric) {
             if (points != 0) return false;  // a texture matrix inside a face's points
             continue;
         }
+        textureNext = false;  // a face without a texture before the next one
         if (form == BlockForm::kBrushDef3) {
             if (group.count != 4) return false;
             face.points[0] = PointOf(group);
             face.d = group.numbers[3];
             face.equation = true;
             shape->faces.push_back(face);
+            textureNext = true;
             continue;
         }
         if (group.count != 3) return false;
@@ -148,6 +167,7 @@ bool ReadFaces(Tokens* tokens, BlockForm form, BlockShape* shape) {
         if (points == 3) {
             shape->faces.push_back(face);
             points = 0;
+            textureNext = true;
         }
     }
 }

@@ -33,11 +33,13 @@ struct BlockPoint {
 };
 
 // A brush's plane as written: three points, or an equation in points[0]
-// (a b c) and d.
+// (a b c) and d; and the name of its texture, the first word after them
+// (and after a texture matrix), quotes taken off; empty when none follows.
 struct BlockFace {
     BlockPoint points[3];
     double d = 0.0;
     bool equation = false;
+    std::string_view texture;  // a view into the block
 };
 
 struct BlockShape {

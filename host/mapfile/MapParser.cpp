@@ -12,7 +12,9 @@
 
 #include "common/OutOfMemoryMessage.h"
 #include "common/ReadWholeFile.h"
+#include "common/QuotedExcerpt.h"
 #include "mapfile/MapKeyValues.h"
+#include "mapfile/MapWords.h"
 
 namespace vekHost {
 
@@ -29,6 +31,7 @@ enum ByteClass : uint8_t {
     kClose,
     kSlash,
     kNul,
+    kSemicolon,
 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
@@ -41,6 +44,7 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
     classes[static_cast<unsigned char>('{')] = kOpen;
     classes[static_cast<unsigned char>('}')] = kClose;
     classes[static_cast<unsigned char>('/')] = kSlash;
+    classes[static_cast<unsigned char>(';')] = kSemicolon;
     classes[0] = kNul;
     return classes;
 }
@@ -62,7 +66,7 @@ constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 // eight of them are or-ed without a branch.
 constexpr std::array<uint8_t, 256> MakeBlockStops() {
     std::array<uint8_t, 256> stops{};
-    for (char c : {'\n', '\r', '"', '{', '}', '/', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
+    for (char c : {'\n', '\r', '"', '{', '}', '/', ';', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
     return stops;
 }
 constexpr std::array<uint8_t, 256> kBlockStops = MakeBlockStops();
@@ -78,6 +82,8 @@ constexpr std::size_t kLargestKeyBlock = 16384;
 constexpr std::size_t kEntitySampleShare = 64;
 
 constexpr std::string_view kPatchWords[] = {"patchDef2", "patchDef3"};
+constexpr std::string_view kBrushWords[] = {"brushDef", "brushDef3", "patchDef2", "patchDef3"};
+constexpr std::string_view kVersionWord = "Version";
 constexpr std::string_view kModelKey = "model";
 constexpr std::string_view kClassnameKey = "classname";
 
@@ -104,17 +110,29 @@ public:
             case kClose:
                 return FailHere("expected '{' to open an entity, found '}' with no entity open");
             case kSlash:
-                return FailHere("expected '//' to start a comment");
+                return FailHere(Found("expected '//' to start a comment"));
             case kNul:
                 return IsPaddingFromHere() || FailHere(kNulMessage);
             default:
-                return FailHere("expected '{' to open an entity");
+                if (StartsWithWord(kVersionWord)) {
+                    if (result_->entities.empty() && !sawVersion_) {
+                        if (!ReadVersion()) return false;
+                        break;
+                    }
+                    return FailHere(Found("expected '{' to open an entity") +
+                                    "; hint: a map's one Version line stands before its first "
+                                    "entity");
+                }
+                return FailHere(Found("expected '{' to open an entity"));
             }
         }
     }
 
 private:
     static constexpr std::string_view kNulMessage = "expected text, found a NUL byte";
+    static constexpr std::string_view kOutsideHint =
+        "; hint: a brush or patch stands inside an entity, between its braces; this one stands "
+        "outside any (a fragment an editor copied?)";
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
     // Editors on some systems open a UTF-8 file with the mark EF BB BF. It
@@ -158,7 +176,7 @@ private:
                 ++pos_;
             } else if (c == kLineFeed) {
                 SkipLineEnd();
-            } else if (c == kSlash && IsCommentAt(pos_)) {
+            } else if ((c == kSlash && IsCommentAt(pos_)) || c == kSemicolon) {
                 if (!SkipComment()) return false;
             } else {
                 break;
@@ -167,11 +185,47 @@ private:
         return true;
     }
 
-    // From the first '/' up to, not over, the line end, so that the callers
-    // count every line end in one place.
+    // What stands at pos_, for a message: "<expected>, found 'token'" (the
+    // run of bytes up to the next blank), or the end of its line or of the
+    // map, or a comment.
+    std::string Found(std::string_view expected) const {
+        std::string message(expected);
+        message += ", found ";
+        if (pos_ >= text_.size()) {
+            message += "the end of the map";
+        } else if (ClassAt(pos_) == kLineFeed) {
+            message += "the end of the line";
+        } else if (IsCommentAt(pos_) || ClassAt(pos_) == kSemicolon) {
+            message += "a comment";
+        } else {
+            AppendQuotedExcerpt(&message, text_.substr(pos_, WordEnd(text_, pos_) - pos_), '\'');
+        }
+        return message;
+    }
+
+    // "Version N", which opens the files of the editors that write brushDef3
+    // brushes, read up to its number; pos_ at its 'V'.
+    bool ReadVersion() {
+        sawVersion_ = true;
+        pos_ += kVersionWord.size();
+        while (pos_ < text_.size() && ClassAt(pos_) == kBlank) ++pos_;
+        const std::size_t end = WordEnd(text_, pos_);
+        int32_t version = 0;
+        const char* first = text_.data() + pos_;
+        const auto read = std::from_chars(first, text_.data() + end, version);
+        if (end == pos_ || read.ec != std::errc() || read.ptr != text_.data() + end || version < 0)
+            return FailHere(Found("expected a format version number from 0 to 2147483647 after "
+                                  "'Version', on its line"));
+        result_->version = version;
+        pos_ = end;
+        return true;
+    }
+
+    // From the first '/' or the ';' up to, not over, the line end, so that
+    // the callers count every line end in one place.
     bool SkipComment() {
         const std::size_t size = text_.size();
-        std::size_t i = pos_ + 2;
+        std::size_t i = pos_ + (text_[pos_] == ';' ? 1 : 2);
         while (i < size && text_[i] != '\n' && text_[i] != '\r') {
             if (text_[i] == '\0') {
                 pos_ = i;
@@ -240,17 +294,23 @@ private:
                 return true;
             }
             case kOpen:
+                // Where a key may stand, a brace glued to a word is a brush
+                // face's texture name cut off its line.
+                if (BraceBeginsWord(text_, pos_))
+                    return FailHere(Found(kKeyExpected) +
+                                    "; hint: a name that begins with '{' is a texture's, which "
+                                    "stands in a brush's face line after its three points");
                 if (!SkipBlock()) return false;
                 break;
             case kQuote:
                 if (!ReadPair()) return false;
                 break;
             case kSlash:
-                return FailHere("expected '//' to start a comment");
+                return FailHere(Found("expected '//' to start a comment"));
             case kNul:
                 return FailHere(kNulMessage);
             default:
-                return FailHere("expected a quoted key, '{' or '}'");
+                return FailHere(Found(kKeyExpected) + BrushHint(usedKeys_ == entityFirstKey_));
             }
         }
     }
@@ -285,6 +345,19 @@ private:
         return FailHere(message);
     }
 
+    static constexpr std::string_view kKeyExpected = "expected a quoted key, '{' or '}'";
+
+    // Why a face line or a brush keyword stands where a key may: in an
+    // entity that has no pairs yet, it is most likely a brush outside any
+    // entity; after pairs, a brush whose own '{' is missing.
+    std::string BrushHint(bool noPairsYet) const {
+        bool brushWord = text_[pos_] == '(';
+        for (std::string_view word : kBrushWords) brushWord = brushWord || StartsWithWord(word);
+        if (!brushWord) return {};
+        if (noPairsYet) return std::string(kOutsideHint);
+        return "; hint: a brush's faces stand between the brush's own braces, inside the entity's";
+    }
+
     bool FailEntityOpen() {
         return Fail(entityLine_, entityColumn_, "expected '}' to close the entity opened here");
     }
@@ -308,7 +381,7 @@ private:
             std::string message = "expected a value after key \"";
             message += key;
             message += "\" on the same line";
-            return Fail(keyLine, keyColumn, message);
+            return Fail(keyLine, keyColumn, Found(message));
         }
         const std::size_t valueColumn = ColumnOf(pos_);
         std::string_view value;
@@ -392,6 +465,17 @@ private:
         const std::size_t openColumn = ColumnOf(pos_);
         ++pos_;
         if (!SkipSpace()) return false;
+        // No brush or patch opens with a text: an entity's pairs do. The
+        // entity around it is the one missing its '}'.
+        if (pos_ < text_.size() && ClassAt(pos_) == kQuote) {
+            std::string message = Found("expected a brush or a patch");
+            message += "; hint: the entity opened at ";
+            AppendNumber(&message, entityLine_);
+            message += ':';
+            AppendNumber(&message, entityColumn_);
+            message += " may lack its closing '}'";
+            return Fail(openLine, openColumn, message);
+        }
         bool patch = false;
         for (std::string_view word : kPatchWords) patch = patch || StartsWithWord(word);
 
@@ -416,8 +500,19 @@ private:
                 break;
             }
             case kOpen:
-                ++depth;
-                ++pos_;
+                if (BraceBeginsWord(text_, i)) {
+                    pos_ = WordEnd(text_, i);  // a texture name such as "{fence"
+                } else {
+                    ++depth;
+                    ++pos_;
+                }
+                break;
+            case kSemicolon:
+                if (SemicolonBeginsComment(text_, i)) {
+                    if (!SkipComment()) return false;
+                } else {
+                    ++pos_;
+                }
                 break;
             case kClose:
                 ++pos_;
@@ -471,6 +566,9 @@ private:
         AppendNumber(&error, column);
         error += ": ";
         error += message;
+        result_->errorLine = static_cast<uint32_t>(line);
+        result_->errorColumn = static_cast<uint32_t>(column);
+        result_->errorMessage.assign(message.data(), message.size());
         return false;
     }
 
@@ -491,6 +589,7 @@ private:
     std::size_t entityLine_ = 0;
     std::size_t entityColumn_ = 0;
     bool entitiesSized_ = false;
+    bool sawVersion_ = false;
     // The block the pairs go to, and the open entity's first pair in it.
     MapKey* keyBlock_ = nullptr;
     std::size_t blockKeys_ = 0;
@@ -507,6 +606,7 @@ void Discard(MapParseResult* result) {
     std::vector<std::string>().swap(result->warnings);
     result->brushBlocks = 0;
     result->patchBlocks = 0;
+    result->version = 0;
     std::vector<MapBlock>().swap(result->blocks);
     result->text = {};
 }
@@ -575,7 +675,15 @@ MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes,
                             std::size_t maxEntities) noexcept {
     OwnedBytes contents;
     MapParseResult result;
-    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) return result;
+    if (!ReadWholeFile(path, &contents, &result.error, maxBytes)) {
+        // "path: why", placed nowhere in the file.
+        const std::string_view error = result.error;
+        result.errorMessage = error.substr(error.compare(0, path.size(), path) == 0 &&
+                                                   error.compare(path.size(), 2, ": ") == 0
+                                               ? path.size() + 2
+                                               : 0);
+        return result;
+    }
     return ParseOwned(std::move(contents), path, maxEntities);
 }
 

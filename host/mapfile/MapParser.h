@@ -1,10 +1,13 @@
 // MapParser.h - the entities of a map file and their "key" "value" pairs.
 //
 // A map is a list of entities, each a brace-enclosed list of key/value
-// texts. Brush and patch blocks nested in an entity are geometry the host
-// does not use: they are skipped and only counted.
+// texts, after an optional "Version N" line. Brush and patch blocks nested
+// in an entity are geometry the host does not use: they are skipped and
+// only counted.
 //
+//   Version 2
 //   // a comment runs to the end of its line
+//   ; and so does one that opens with a semicolon
 //   {
 //   "classname" "omni2"
 //   "origin" "64 -32 128"
@@ -17,7 +20,8 @@
 // UTF-8 byte-order mark may open the map and NUL bytes may pad its end,
 // both with a warning. Comments may stand between any two tokens,
 // inside blocks too. Inside a block anything goes except an unterminated
-// text, an unbalanced brace and a NUL byte. A "model" value of a '*' and
+// text, an unbalanced brace and a NUL byte; a brace glued to the word
+// after it is a texture name such as "{fence" (MapWords.h), no brace. A "model" value of a '*' and
 // digits names a brush model and must be a number an int32 holds.
 //
 // Nothing is copied: every key and value is a view into the map's bytes.
@@ -131,10 +135,19 @@ struct MapParseResult {
     // The bytes the blocks' offsets count from; they belong to the caller
     // for ParseMap, to the result otherwise.
     std::string_view text;
-    // Unless ok: "file:line:column: expected ...". For a text, block or
+    // The number of the map's "Version N" line; 0 when it has none.
+    int32_t version = 0;
+    // Unless ok: "file:line:column: expected ..., found ..." and at times
+    // "; hint: ..." with what most likely caused it. For a text, block or
     // entity still open at the end of the input, the place is where it was
-    // opened; otherwise it is the first byte that does not fit.
+    // opened; for a key without a value, the key; otherwise it is the token
+    // that does not fit.
     std::string error;
+    // The same in parts: the place (0 and 0 for a file that could not be
+    // read) and the message after it.
+    uint32_t errorLine = 0;
+    uint32_t errorColumn = 0;
+    std::string errorMessage;
     // "file:line:column: warning: ..." for what the reader took but a
     // person should know: a UTF-8 byte-order mark before the first token,
     // NUL bytes that run from the last entity to the end (the padding of

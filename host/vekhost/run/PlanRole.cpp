@@ -37,4 +37,8 @@ PlanRole RoleOfClass(std::string_view classname) {
     return PlanRole::kModel;
 }
 
+bool StopsLight(std::string_view classname) {
+    return RoleOfClass(classname) == PlanRole::kWorld && !ContainsAscii(classname, "illusionary");
+}
+
 }  // namespace vekHost

@@ -20,6 +20,11 @@ enum class PlanRole : uint8_t {
 // ignored).
 PlanRole RoleOfClass(std::string_view classname);
 
+// Whether the brushes of this class stop an omni light's reach: the world's,
+// but not those the compilers make illusionary (func_detail_illusionary),
+// which are drawn and never block.
+bool StopsLight(std::string_view classname);
+
 // A direction or a point in the map's own frame: x east, y north, z up.
 struct MapVector {
     double x, y, z;

@@ -41,6 +41,7 @@
 #include "vekhost/run/RunRecord.h"
 #include "vekhost/run/report/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
+#include "vekhost/run/report/RefusedMapJson.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"
 #include "watch/WatchFindings.h"
@@ -462,6 +463,9 @@ int RunCommand(const RunOptions& given) {
     SetActivity("reading the inputs");
     RunInputs inputs;
     if (!ReadInputs(options, LocatePlugin(options.pluginPath), &inputs)) {
+        // A refused map still gives a JSON reader its one object.
+        if (options.json && !inputs.map.ok && !inputs.map.error.empty())
+            WriteRefusedMapJson(options.mapPath, inputs.map, report);
         std::fclose(report);
         return kExitNotRun;
     }

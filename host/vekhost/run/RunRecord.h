@@ -191,10 +191,13 @@ struct RunRecord {
 void CollectEngineRecord(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
 
-// The entities' counts of brushes and patches and the map's totals; with
-// solve, also the brushes' solids and the patches' outlines in plan, for a
-// report that draws the plan (a few microseconds a brush, so only then).
-// Call after CollectEngineRecord, while the map's bytes are still held.
+// The entities' counts of brushes and patches, the map's totals and its
+// format version; with solve, also the brushes' solids and the patches'
+// outlines in plan, from the front and from the side, and each light's
+// reach among the world's solid brushes, for a report that draws the plan
+// (a few microseconds a brush and a light, so only then). Call after
+// CollectEngineRecord, which gives the lights, while the map's bytes are
+// still held.
 void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record);
 
 }  // namespace vekHost

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,10 +163,97 @@ INSTANTIATE_TEST_SUITE_P(
                     OutlineFault::kUnreadable},
         OutlineCase{"brushDef3 of points", "{ brushDef3 { ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t } }", false,
                     OutlineFault::kUnreadable},
+        // Texture names that open with a brace, and ';' comments, as the
+        // first generation's editors write them.
+        OutlineCase{"brace texture names", Box("{trigger [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1 ; fence"),
+                    false, OutlineFault::kNone, 4, 0, 0, 64, 64},
         // Comments and quoted texture names with blanks or braces are passed over.
         OutlineCase{"comments and quotes",
                     Box("\"odd } name\" 0 0 0 1 1 // a comment ( 1 2 3 )"), false,
                     OutlineFault::kNone, 4, 0, 0, 64, 64}));
+
+// The same blocks seen from the front (x, z) and the side (y, z), their
+// heights, and all of it moved by the offset an entity's origin gives.
+TEST(BlockElevations, FrontSideHeightsAndOffset) {
+    using vekHost::PlanPoint;
+    using vekHost::Vec3;
+    const std::string patch =
+        "{\npatchDef2\n{\nbase/curve\n( 3 1 0 0 0 )\n(\n"
+        "( ( 0 0 0 0 0 ) ( 32 16 64 0.5 0 ) ( 64 0 0 1 0 ) )\n)\n}\n}";
+    const struct {
+        const char* what;
+        std::string block;
+        bool patch;
+        Vec3 offset;
+        double zMin, zMax;
+        std::vector<PlanPoint> front, side;  // counter-clockwise from the lowest-left corner
+        double minX;
+    } cases[] = {
+        {"box", Box(kClassic), false, {0, 0, 0}, 0, 64, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+         {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, 0},
+        {"wedge: a triangle from the front", Box(kClassic, 4, 0, kSlope), false, {0, 0, 0}, 0, 64,
+         {{0, 0}, {64, 0}, {0, 64}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, 0},
+        {"brushDef3 box moved", BrushDef3Box(0), false, {10, 20, 30}, 30, 94,
+         {{10, 30}, {74, 30}, {74, 94}, {10, 94}}, {{20, 30}, {84, 30}, {84, 94}, {20, 94}}, 10},
+        {"classic box moved", Box(kClassic), false, {-64, 0, 0}, 0, 64,
+         {{-64, 0}, {0, 0}, {0, 64}, {-64, 64}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, -64},
+        {"patch moved", patch, true, {0, 0, 8}, 8, 72, {{0, 8}, {64, 8}, {32, 72}},
+         {{0, 8}, {16, 72}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlockOutline outline = OutlineOfBlock(c.block, c.patch, c.offset);
+        ASSERT_EQ(outline.fault, OutlineFault::kNone);
+        EXPECT_DOUBLE_EQ(outline.zMin, c.zMin);
+        EXPECT_DOUBLE_EQ(outline.zMax, c.zMax);
+        const auto same = [](const std::vector<PlanPoint>& got, const std::vector<PlanPoint>& want) {
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_NEAR(got[i].x, want[i].x, 1e-6) << i;
+                EXPECT_NEAR(got[i].y, want[i].y, 1e-6) << i;
+            }
+        };
+        same(outline.front, c.front);
+        same(outline.side, c.side);
+        double minX = 1e30;
+        for (const PlanPoint& corner : outline.corners) minX = std::min(minX, corner.x);
+        EXPECT_NEAR(minX, c.minX, 1e-6);
+        // A brush keeps its planes for its cut at a height; a patch has none.
+        EXPECT_EQ(outline.planes.size(), c.patch ? 0u : 6u - (c.front.size() == 3 ? 1u : 0u));
+    }
+}
+
+// A brush lets light through when every face's texture does: its texture
+// is read in each brush form, after the points and after a texture matrix.
+TEST(BlockOutlineTextures, LightPassesOnlyWhenEveryFaceLetsItThrough) {
+    std::string brushDef = "{\nbrushDef\n{\n";
+    for (const char* face : kBoxFaces)
+        brushDef += std::string(face) + " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/hint 0 0 0\n";
+    brushDef += "}\n}";
+    std::string brushDef3 = BrushDef3Box(0);
+    for (std::size_t at; (at = brushDef3.find("textures/base/wall")) != std::string::npos;)
+        brushDef3.replace(at, 18, "textures/common/clip");
+    const struct {
+        const char* what;
+        std::string block;
+        bool passes;
+    } cases[] = {
+        {"classic clip", Box("common/clip 0 0 0 1 1"), true},
+        {"Valve-220 liquid", Box("*water1 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1"), true},
+        {"brushDef hint after its matrix", brushDef, true},
+        {"brushDef3 clip, quoted", brushDef3, true},
+        {"one face a wall",
+         Box("common/clip 0 0 0 1 1", -1, 2, std::string(kBoxFaces[2]) + " base/wall"), false},
+        {"walls", Box(kClassic), false},
+        {"faces without textures", Box(""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlockOutline outline = OutlineOfBlock(c.block, false);
+        ASSERT_EQ(outline.fault, OutlineFault::kNone);
+        EXPECT_EQ(outline.letsLightThrough, c.passes);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, BlockOutlines,

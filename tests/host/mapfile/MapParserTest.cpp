@@ -48,7 +48,7 @@ const std::string kMap =
     "\t{\"classname\"\"omni2\"\"origin\" \"64 -32 128\"\n"
     "\"axis\" \"x\" \"model\" \"*3\" \"axis\" \"\"\n"
     "{ patchDef3 { } }\n"
-    "{patchDef2x}\n"
+    "{ patchDef2x }\n"
     "}\n"
     "{\n"
     "}";
@@ -82,7 +82,7 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
             bool patch;
             const char* starts;
         } blocks[] = {{0, 5, false, "{"}, {0, 9, true, "{ patchDef2"},
-                      {1, 19, true, "{ patchDef3 { } }"}, {1, 20, false, "{patchDef2x}"}};
+                      {1, 19, true, "{ patchDef3 { } }"}, {1, 20, false, "{ patchDef2x }"}};
         for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             const vekHost::MapBlock& block = result.blocks[i];
@@ -124,6 +124,54 @@ TEST(HostMapParser, ClassnameIsTheFirstClassnamePair) {
             }
         }
     }
+}
+
+// The forms editors and compilers write beside the classic one: small
+// fixtures of each, written for these cases.
+TEST(HostMapParser, ReadsTheFormsEditorsAndCompilersWrite) {
+    const std::string kFence = "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) {trigger 0 0 0 1 1\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t entities;
+        int32_t version;
+        std::size_t brushes, patches;
+    } cases[] = {
+        {"texture names that open with a brace",
+         "{\n\"classname\" \"worldspawn\"\n{\n" + kFence + kFence +
+             "( 0 0 0 ) ( 0 0 1 ) ( 0 1 0 ) {fence}x [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n",
+         1, 0, 1, 0},
+        {"a patch of a brace texture", "{\n{\npatchDef2\n{\n{fence\n( 3 3 0 0 0 )\n(\n)\n}\n}\n}\n", 1,
+         0, 0, 1},
+        {"a brace before a parenthesis stays a brace", "{\n{( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1 }\n}",
+         1, 0, 1, 0},
+        {"a Version line", "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n"
+                           "( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/a\" 0 0 0\n}\n}\n}\n",
+         1, 2, 1, 0},
+        {"a Version line after comments, with CR LF", "// saved\r\n; by hand\r\n  Version\t3 // q\r\n{ }",
+         1, 3, 0, 0},
+        {"a Version line alone", "Version 0", 0, 0, 0, 0},
+        {"semicolon comments at every level",
+         "; header { \"\n{ ; in an entity }\n\"a\" \"b\" ;after a pair\n"
+         "{ ; in a block {\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1 ;}\n}\n}",
+         1, 0, 1, 0},
+        // Inside a word it is a byte of the word: the '}' after it closes the block.
+        {"a semicolon inside a word", "{\n{ ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) a;b }\n\"wad\" \"a.wad;b.wad\" }", 1,
+         0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapParseResult result = ParseMap(c.text, "x.map");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.entities.size(), c.entities);
+        EXPECT_EQ(result.version, c.version);
+        EXPECT_EQ(result.brushBlocks, c.brushes);
+        EXPECT_EQ(result.patchBlocks, c.patches);
+    }
+    // The pairs of an entity after a semicolon comment are its own.
+    const MapParseResult pairs = ParseMap("{ ; \"no\" \"pair\"\n\"a\" \"b\" }", "x.map");
+    ASSERT_TRUE(pairs.ok) << pairs.error;
+    EXPECT_EQ(PairsOf(pairs.entities[0].keys), (Keys{{"a", "b"}}));
 }
 
 TEST(HostMapParser, EmptyAndCommentOnlyMapsHaveNoEntities) {
@@ -177,6 +225,10 @@ TEST_P(MapParserErrors, PointsAtTheFault) {
     MapParseResult result = ParseMap(GetParam().text, "maps/x.map");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, GetParam().error);
+    // The same in parts, for a report that places it itself.
+    EXPECT_EQ(result.error, "maps/x.map:" + std::to_string(result.errorLine) + ":" +
+                                std::to_string(result.errorColumn) + ": " + result.errorMessage);
+    EXPECT_EQ(result.version, 0);
 }
 
 const std::string kClose = "expected '\"' to close the text opened here";
@@ -185,9 +237,18 @@ const std::string kBlockOpen = "expected '}' to close the block opened here";
 const std::string kNoEntity = "expected '{' to open an entity";
 const std::string kComment = "expected '//' to start a comment";
 const std::string kKey = "expected a quoted key, '{' or '}'";
-std::string NoValue(const std::string& key) {
-    return "expected a value after key \"" + key + "\" on the same line";
+// What each message says it found instead.
+std::string Found(const std::string& expected, const std::string& found) {
+    return expected + ", found " + found;
 }
+std::string NoValue(const std::string& key, const std::string& found = "the end of the line") {
+    return Found("expected a value after key \"" + key + "\" on the same line", found);
+}
+const std::string kOutside =
+    "; hint: a brush or patch stands inside an entity, between its braces; this one stands outside "
+    "any (a fragment an editor copied?)";
+const std::string kVersion =
+    "expected a format version number from 0 to 2147483647 after 'Version', on its line";
 const std::string kModel = "expected a brush model number from 0 to 2147483647 after key \"model\"";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:13: " + kClose},
         MapErrorCase{"entity open at the end", "// c\n  {\n\"a\" \"b\"\n",
                      "maps/x.map:2:3: " + kEntityOpen},
-        MapErrorCase{"key cut by the end", "{ \"a\" \t", "maps/x.map:1:3: " + NoValue("a")},
+        MapErrorCase{"key cut by the end", "{ \"a\" \t",
+                     "maps/x.map:1:3: " + NoValue("a", "the end of the map")},
         MapErrorCase{"entity open in a comment", "{ \"a\" \"b\" // }",
                      "maps/x.map:1:1: " + kEntityOpen},
         MapErrorCase{"block open at the end", "{\n\"a\" \"b\"\n  { ( 0 0 0 )\n",
@@ -221,24 +283,27 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"two keys without values", "{\n\"spawnflags\"\n\"light\"\n}",
                      "maps/x.map:2:1: " + NoValue("spawnflags")},
         MapErrorCase{"comment after a key", "{ \"a\" // \"b\"\n\"c\" }",
-                     "maps/x.map:1:3: " + NoValue("a")},
-        MapErrorCase{"key before a block", "{ \"a\" { } }", "maps/x.map:1:3: " + NoValue("a")},
-        MapErrorCase{"bare word as a value", "{ \"a\" b }", "maps/x.map:1:3: " + NoValue("a")},
-        MapErrorCase{"bare word at the top", "\n  classname", "maps/x.map:2:3: " + kNoEntity},
-        MapErrorCase{"pair at the top", "{ }\n\"a\" \"b\"", "maps/x.map:2:1: " + kNoEntity},
+                     "maps/x.map:1:3: " + NoValue("a", "a comment")},
+        MapErrorCase{"key before a block", "{ \"a\" { } }", "maps/x.map:1:3: " + NoValue("a", "'{'")},
+        MapErrorCase{"bare word as a value", "{ \"a\" b }", "maps/x.map:1:3: " + NoValue("a", "'b'")},
+        MapErrorCase{"bare word at the top", "\n  classname",
+                     "maps/x.map:2:3: " + Found(kNoEntity, "'classname'")},
+        MapErrorCase{"pair at the top", "{ }\n\"a\" \"b\"",
+                     "maps/x.map:2:1: " + Found(kNoEntity, "'\"a\"'")},
         MapErrorCase{"stray closing brace", "{ }\n}",
                      "maps/x.map:2:1: " + kNoEntity + ", found '}' with no entity open"},
-        MapErrorCase{"single slash at the top", "/ not a comment", "maps/x.map:1:1: " + kComment},
-        MapErrorCase{"slash at the very end", "{ }/", "maps/x.map:1:4: " + kComment},
-        MapErrorCase{"single slash in an entity", "{ / }", "maps/x.map:1:3: " + kComment},
+        MapErrorCase{"single slash at the top", "/ not a comment",
+                     "maps/x.map:1:1: " + Found(kComment, "'/'")},
+        MapErrorCase{"slash at the very end", "{ }/", "maps/x.map:1:4: " + Found(kComment, "'/'")},
+        MapErrorCase{"single slash in an entity", "{ / }", "maps/x.map:1:3: " + Found(kComment, "'/'")},
         MapErrorCase{"bare word in an entity", "{\n  classname \"omni2\"\n}",
-                     "maps/x.map:2:3: " + kKey},
+                     "maps/x.map:2:3: " + Found(kKey, "'classname'")},
         MapErrorCase{"key one byte too long", "{\n \"" + std::string(64, 'k') + "\" \"v\" }",
                      "maps/x.map:2:2: expected a key of at most 63 bytes"},
         MapErrorCase{"value one byte too long", "{ \"k\" \"" + std::string(1024, 'v') + "\" }",
                      "maps/x.map:1:7: expected a value of at most 1023 bytes after key \"k\""},
         MapErrorCase{"columns count bytes", "{ \"\xC3\xA9\" \"v\" x }",
-                     "maps/x.map:1:12: " + kKey},
+                     "maps/x.map:1:12: " + Found(kKey, "'x'")},
         MapErrorCase{"tab is one column", "\t}",
                      "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
         MapErrorCase{"lines end at CR LF", "{\r\n\"a\"\r\n\"b\" }",
@@ -254,10 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:3:1: " + kClose},
         // The mark is taken once, at the very start; its bytes are no column.
         MapErrorCase{"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{ }",
-                     "maps/x.map:1:1: " + kNoEntity},
+                     "maps/x.map:1:1: " + Found(kNoEntity, "'\xEF\xBB\xBF{'")},
         MapErrorCase{"byte-order mark after an entity", "{ }\n\xEF\xBB\xBF",
-                     "maps/x.map:2:1: " + kNoEntity},
-        MapErrorCase{"columns after the mark", "\xEF\xBB\xBF{ x }", "maps/x.map:1:3: " + kKey},
+                     "maps/x.map:2:1: " + Found(kNoEntity, "'\xEF\xBB\xBF'")},
+        MapErrorCase{"columns after the mark", "\xEF\xBB\xBF{ x }",
+                     "maps/x.map:1:3: " + Found(kKey, "'x'")},
         // Padding runs to the end: a NUL with anything after it is a fault.
         MapErrorCase{"NUL bytes before an entity", std::string("{ }\0\0{ }", 9),
                      "maps/x.map:1:4: expected text, found a NUL byte"},
@@ -267,13 +333,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:3: expected text, found a NUL byte"},
         // Control bytes are no blanks; in a text they are bytes like any
         // other, named as they are (the host escapes them where it shows them).
-        MapErrorCase{"escape sequence at the top", "\x1b[2J{ }", "maps/x.map:1:1: " + kNoEntity},
-        MapErrorCase{"control byte in an entity", "{ \x07 }", "maps/x.map:1:3: " + kKey},
-        MapErrorCase{"form feed is no blank", "{ }\f{ }", "maps/x.map:1:4: " + kNoEntity},
+        MapErrorCase{"escape sequence at the top", "\x1b[2J{ }",
+                     "maps/x.map:1:1: " + Found(kNoEntity, "'\x1b[2J{'")},
+        MapErrorCase{"control byte in an entity", "{ \x07 }",
+                     "maps/x.map:1:3: " + Found(kKey, "'\x07'")},
+        MapErrorCase{"form feed is no blank", "{ }\f{ }",
+                     "maps/x.map:1:4: " + Found(kNoEntity, "'\f{'")},
         MapErrorCase{"vertical tab before a value", "{ \"a\" \v\"b\" }",
-                     "maps/x.map:1:3: " + NoValue("a")},
+                     "maps/x.map:1:3: " + NoValue("a", "'\v\"b\"'")},
         MapErrorCase{"key of control bytes without a value", "{\n \"k\x1b[2J\x7f\"\n}",
                      "maps/x.map:2:2: " + NoValue("k\x1b[2J\x7f")},
+        // A likely cause named where one is known.
+        MapErrorCase{"brace word in a key's place", "{\n\"classname\" \"worldspawn\"\n{trigger 0 0 0 1 1\n}",
+                     "maps/x.map:3:1: " + Found(kKey, "'{trigger'") +
+                         "; hint: a name that begins with '{' is a texture's, which stands in a "
+                         "brush's face line after its three points"},
+        MapErrorCase{"brush outside any entity", "// clipboard\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
+                     "maps/x.map:3:1: " + Found(kKey, "'('") + kOutside},
+        MapErrorCase{"patch outside any entity", "{\npatchDef2\n{\n}\n}",
+                     "maps/x.map:2:1: " + Found(kKey, "'patchDef2'") + kOutside},
+        MapErrorCase{"faces without their braces", "{\n\"a\" \"b\"\n  ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
+                     "maps/x.map:3:3: " + Found(kKey, "'('") +
+                         "; hint: a brush's faces stand between the brush's own braces, inside "
+                         "the entity's"},
+        MapErrorCase{"entity without its closing brace",
+                     "{\n\"classname\" \"worldspawn\"\n\n{\n\"classname\" \"light\"\n}\n",
+                     "maps/x.map:4:1: " + Found("expected a brush or a patch", "'\"classname\"'") +
+                         "; hint: the entity opened at 1:1 may lack its closing '}'"},
+        MapErrorCase{"Version after an entity", "{ }\nVersion 2\n",
+                     "maps/x.map:2:1: " + Found(kNoEntity, "'Version'") +
+                         "; hint: a map's one Version line stands before its first entity"},
+        MapErrorCase{"Version twice", "Version 2\nVersion 2\n",
+                     "maps/x.map:2:1: " + Found(kNoEntity, "'Version'") +
+                         "; hint: a map's one Version line stands before its first entity"},
+        MapErrorCase{"Version without its number", "Version\n{ }",
+                     "maps/x.map:1:8: " + Found(kVersion, "the end of the line")},
+        MapErrorCase{"Version of a word", "Version two\n{ }",
+                     "maps/x.map:1:9: " + Found(kVersion, "'two'")},
+        MapErrorCase{"Version past int32", "Version 2147483648",
+                     "maps/x.map:1:9: " + Found(kVersion, "'2147483648'")},
+        MapErrorCase{"Version negative", "Version -1", "maps/x.map:1:9: " + Found(kVersion, "'-1'")},
+        MapErrorCase{"Versions is no Version", "Versions 2",
+                     "maps/x.map:1:1: " + Found(kNoEntity, "'Versions'")},
         MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
                      "maps/x.map:2:11: " + kModel},
         MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
@@ -344,7 +445,8 @@ TEST(HostMapParser, ReadsAFileAsBytes) {
     EXPECT_EQ(result.entities.size(), 3u);
 
     TempDir::Write(path, "{\n\"a\"\n}");
-    EXPECT_EQ(ParseMapFile(path).error, path + ":2:1: expected a value after key \"a\" on the same line");
+    EXPECT_EQ(ParseMapFile(path).error,
+              path + ":2:1: " + NoValue("a"));
 }
 
 TEST(HostMapParser, UnreadableFilesFailWithThePath) {

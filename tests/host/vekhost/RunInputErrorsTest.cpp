@@ -2,6 +2,7 @@
 // nothing run or reported.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "TempDir.h"
 #include "VekhostProcess.h"
@@ -89,6 +90,37 @@ TEST_F(RunInputErrors, EveryBadParameterIsNamedNotJustTheFirst) {
                                           "--set", "radius=5"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, ContainsRegex("bad-value.params:2: radius: [^\n]*\n--set style=x: 'x' is not an integer\n"));
+}
+
+// With --json a refused map is one object on standard output, the place
+// and the message apart; a file that cannot be read has no place; other bad
+// input still writes nothing there.
+TEST_F(RunInputErrors, RefusedMapIsOneJsonObject) {
+    const struct {
+        const char* map;
+        nlohmann::json line, column;
+        const char* message;
+    } cases[] = {
+        {"open-text.map", 3, 10, "expected '\"' to close the text opened here"},
+        {"stray-brace.map", 4, 1, "expected '{' to open an entity, found '}' with no entity open"},
+        {"none.map", nullptr, nullptr, "cannot open the file ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        const VekhostResult run = RunVekhost({"run", dir.Path(c.map), "--json"});
+        EXPECT_EQ(run.exitCode, 2);
+        const nlohmann::json refusal = nlohmann::json::parse(run.out);
+        ASSERT_EQ(refusal.size(), 4u);
+        EXPECT_EQ(refusal.at("file"), dir.Path(c.map));
+        EXPECT_EQ(refusal.at("line"), c.line);
+        EXPECT_EQ(refusal.at("column"), c.column);
+        EXPECT_THAT(refusal.at("message").get<std::string>(), StartsWith(c.message));
+        EXPECT_THAT(run.err, HasSubstr(c.message));  // said on standard error as before
+    }
+    const VekhostResult params = RunVekhost(
+        {"run", ExamplePath("showroom.map"), "--params", dir.Path("bad-value.params"), "--json"});
+    EXPECT_EQ(params.exitCode, 2);
+    EXPECT_EQ(params.out, "");
 }
 
 TEST(RunHelp, HelpIsUsageOnStandardOutput) {

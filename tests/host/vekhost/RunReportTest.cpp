@@ -101,6 +101,64 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(report["problems"].size(), 0u);
 }
 
+// The map's Version line in both forms; a map without one says so.
+TEST(RunReport, MapVersionInTextAndJson) {
+    TempDir dir;
+    const std::string map = dir.Path("v.map");
+    TempDir::Write(map, "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n");
+    EXPECT_THAT(RunVekhost({"run", map}).out, ::testing::HasSubstr("\n  version   2\n"));
+    EXPECT_EQ(nlohmann::json::parse(RunVekhost({"run", map, "--json"}).out).at("mapVersion"), 2);
+    TempDir::Write(map, "{\n\"classname\" \"worldspawn\"\n}\n");
+    EXPECT_THAT(RunVekhost({"run", map}).out, ::testing::HasSubstr("\n  version   none\n"));
+    EXPECT_EQ(nlohmann::json::parse(RunVekhost({"run", map, "--json"}).out).at("mapVersion"), 0);
+}
+
+// Small fixtures of each form real editors and compilers write, lights of
+// the class among world brushes so that the reach is solved: each runs
+// clean with all three outputs, and they are well-formed.
+TEST(RunReport, EveryFormRunsWithPlanPageAndJson) {
+    const std::string room =
+        "( 256 256 0 ) ( 256 0 0 ) ( 256 0 128 ) {trigger 0 0 0 1 1\n"
+        "( 0 0 128 ) ( 0 0 0 ) ( 0 256 0 ) {trigger 0 0 0 1 1\n"
+        "( 0 256 128 ) ( 0 256 0 ) ( 256 256 0 ) wall ; a comment\n"
+        "( 256 0 0 ) ( 0 0 0 ) ( 0 0 128 ) wall [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n"
+        "( 256 0 128 ) ( 0 0 128 ) ( 0 256 128 ) wall 0 0 0 1 1\n"
+        "( 0 256 0 ) ( 0 0 0 ) ( 256 0 0 ) wall 0 0 0 1 1\n";
+    const std::string plane = " ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/a\" 0 0 0\n";
+    const std::string brushDef3 = "{\nbrushDef3\n{\n( 1 0 0 -8 )" + plane + "( -1 0 0 -8 )" + plane +
+                                  "( 0 1 0 -8 )" + plane + "( 0 -1 0 -8 )" + plane + "( 0 0 1 -8 )" +
+                                  plane + "( 0 0 -1 -8 )" + plane + "}\n}\n";
+    const std::string light = "{\n\"classname\" \"omni2\"\n\"origin\" \"300 64 64\"\n}\n";
+    const struct {
+        const char* what;
+        std::string map;
+    } forms[] = {
+        {"classic and Valve 220 with brace textures and ';' comments",
+         "; saved by an editor\n{\n\"classname\" \"worldspawn\"\n{\n" + room + "}\n}\n" + light},
+        {"Version 2 with brushDef3 at an origin",
+         "Version 2\n{\n\"classname\" \"worldspawn\"\n" + brushDef3 +
+             "}\n{\n\"classname\" \"func_static\"\n\"origin\" \"64 0 0\"\n" + brushDef3 + "}\n" +
+             light},
+        {"CR LF lines", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n" + light},
+        {"an entity lump with its padding", light + std::string(3, '\0')},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        TempDir dir;
+        const std::string map = dir.Path("form.map");
+        TempDir::Write(map, form.map);
+        const VekhostResult run = RunVekhost({"run", map, "--set", "diffuse=255 255 255 255", "--svg",
+                                              dir.Path("plan.svg"), "--html", dir.Path("page.html"),
+                                              "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(XmlFault(TempDir::Read(dir.Path("plan.svg"))), "");
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        EXPECT_EQ(report.at("lights").size(), 1u);
+        EXPECT_EQ(report.at("geometry").at("skippedBrushes"), 0);
+        EXPECT_THAT(TempDir::Read(dir.Path("page.html")), HasSubstr("</html>"));
+    }
+}
+
 TEST(RunReport, SvgPlanIsWellFormedWithEveryEntityAndEscapedTexts) {
     TempDir dir;
     const std::string plan = dir.Path("plan.svg");

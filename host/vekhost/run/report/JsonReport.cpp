@@ -242,6 +242,7 @@ void FileStepField(JsonStream* json, std::string_view key, const FileStep& step)
 void Write(JsonStream* json, const RunRecord& record) {
     json->BeginObject();
     TextField(json, "map", record.mapPath);
+    SignedField(json, "mapVersion", record.mapVersion);
     TextField(json, "plugin", record.pluginPath);
     TextField(json, "class", record.className);
     TextField(json, "module", record.moduleText);

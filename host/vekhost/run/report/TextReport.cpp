@@ -66,6 +66,8 @@ bool Put(const std::string& text, std::FILE* out) {
 
 std::string Header(const RunRecord& record) {
     TextTable table({"map", Printable(record.mapPath)});
+    // The map file's "Version N" line, which the brushDef3 editors write.
+    table.AddRow({"version", record.mapVersion != 0 ? IntText(record.mapVersion) : "none"});
     table.AddRow({"plug-in", Printable(record.pluginPath)});
     table.AddRow({"class", Printable(record.className) + ": " + UnsignedText(record.classEntities) +
                                " of " + UnsignedText(record.entities.size()) + " map entities"});
