@@ -295,7 +295,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
 
     SetActivity("running the plug-in");
     // The report reads the world's request lists, never the journal's
-    // entries, which would cost about 600 bytes an entity.
+    // entries, which would cost the run more than its own record
+    // (docs/benchmarks.md).
     nyStandIns::Reset(nyJournal::Mode::kRequests);
     nyConsole::Capture(true);
     vekWatch::Reset();
