@@ -1,6 +1,6 @@
 // VekhostProcess.h - runs the built vekhost and collects what it printed.
-#ifndef VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
-#define VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+#ifndef VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H
+#define VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H
 
 #include <string>
 #include <vector>
@@ -54,4 +54,4 @@ constexpr bool kUnderSanitizer = false;
 constexpr bool kUnderSanitizer = false;
 #endif
 
-#endif  // VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+#endif  // VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H
