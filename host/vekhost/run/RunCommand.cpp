@@ -222,8 +222,10 @@ bool Publish(const RunOptions& options, const MapParseResult& map, std::string_v
     if (!options.svgPath.empty() &&
         !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
         record->problems.push_back("cannot write the plan " + options.svgPath);
-    if (!options.htmlPath.empty() &&
-        !WriteOutputFile(options.htmlPath, RenderHtmlPage(*record, map, mapAsRead)))
+    // The page streamed to its file: it may be larger than the record.
+    if (!options.htmlPath.empty() && !WriteOutputFileBy(options.htmlPath, [&](std::FILE* file) {
+            return WriteHtmlPage(*record, map, mapAsRead, file);
+        }))
         record->problems.push_back("cannot write the page " + options.htmlPath);
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);

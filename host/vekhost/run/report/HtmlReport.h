@@ -1,23 +1,17 @@
 // HtmlReport.h - a run as one self-contained web page to explore: the
-// plan's geometry, the entities and their requests drawn over it by the
-// page's own script, pan and zoom, layers, a search, and each entity's
-// keys and requests on hover.
+// plan drawn on a canvas by the page's own script over the run's data
+// (PageData.h), pan and zoom, top, front and side views, a height band,
+// layers, a filter and a colour per class, a search, the entities stacked
+// under the cursor, and each entity's keys and requests on hover.
 //
 // The page holds everything it needs: the style and the script are built
-// into vekhost, the data is one inline JSON block
-// (<script type="application/json" id="run-data">) in which every '<',
-// '>' and '&' is written as \u003c, \u003e and \u0026, so no text of the
-// map can close the block. The script puts map text into the page with
-// textContent only.
-//
-// The plan under the markers is RenderSvgPlan's, of the record with the
-// entities' positions and the requests taken out: the level's geometry,
-// its scale bar and legend. Markers, labels, light radii and projector
-// reach are the page's, made from the data block, so that each one is an
-// element the page can find, show, hide and point at.
+// into vekhost; the data blocks are <script> elements that no map text can
+// close (PageData.h says how each is escaped). The script puts map text
+// into the page with textContent only.
 #ifndef VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
 #define VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +29,10 @@ namespace vekHost {
 // Empty asRead: the values as they are now.
 std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,
                            std::string_view asRead);
+// The same page written to out a piece at a time, never held whole: false
+// when a write fails.
+bool WriteHtmlPage(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
+                   std::FILE* out);
 
 // A JSON string of text, quotes included: each maximal run of bytes that
 // is not UTF-8 becomes one U+FFFD, as in the JSON report, control characters \u escapes, and '<', '>' and '&' \u escapes

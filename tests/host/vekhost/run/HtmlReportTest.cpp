@@ -1,9 +1,16 @@
-// The explorer page's data block: texts that JSON reads back whole and that
-// no map text can end early, and the entities' keys as the map has them.
+// The explorer page's data blocks: texts that JSON reads back whole and that
+// no map text can end early, columns that read back as written, and the
+// entities' keys as the map has them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -55,12 +62,194 @@ TEST(HtmlReport, TextsAreJsonThatCannotEndTheScriptElement) {
     }
 }
 
-// The page of a two-entity map whose texts try to leave the data block,
-// after a plug-in wrote into one of its entity's values.
-TEST(HtmlReport, TheDataBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
+// The text of one of the page's <script> blocks.
+std::string Block(const std::string& page, const std::string& id) {
+    const std::string open = "id=\"" + id + "\">";
+    const std::size_t begin = page.find(open);
+    if (begin == std::string::npos) return std::string();
+    const std::size_t end = page.find("</script>", begin);
+    return page.substr(begin + open.size(), end - begin - open.size());
+}
+
+std::vector<uint8_t> FromBase64(const std::string& text) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const std::size_t value = kAlphabet.find(c);
+        if (value == std::string::npos) continue;
+        group = (group << 6) | static_cast<uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<uint8_t>(group >> bits));
+        }
+    }
+    return bytes;
+}
+
+// A column read back as the page reads it (PageData.h), every row as a
+// double; a "like" column through the table it follows.
+class Columns {
+public:
+    explicit Columns(const std::string& page)
+        : data_(nlohmann::json::parse(Block(page, "run-data"), nullptr, false)),
+          bytes_(FromBase64(Block(page, "run-columns"))) {}
+    const nlohmann::json& data() const { return data_; }
+    const nlohmann::json& Spec(const std::string& table, const std::string& column) const {
+        for (const nlohmann::json& spec : data_["tables"][table]["columns"])
+            if (spec["name"] == column) return spec;
+        static const nlohmann::json kNone;
+        return kNone;
+    }
+    std::vector<double> Rows(const std::string& table, const std::string& column) const {
+        const nlohmann::json& spec = Spec(table, column);
+        const std::size_t rows = data_["tables"][table]["rows"];
+        const std::string encoding = spec.value("enc", "");
+        std::vector<double> values;
+        double sum = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (encoding == "const") {
+                values.push_back(spec["value"]);
+            } else if (encoding == "f32") {
+                values.push_back(Float(spec["at"].get<std::size_t>() + 4 * row));
+            } else if (encoding == "dict") {
+                values.push_back(Float(spec["values"].get<std::size_t>() + 4 * bytes_.at(spec["at"].get<std::size_t>() + row)));
+            } else if (encoding == "f64") {
+                double value;
+                std::memcpy(&value, &bytes_.at(spec["at"].get<std::size_t>() + 8 * row), sizeof value);
+                values.push_back(value);
+            } else if (encoding == "range") {
+                const std::string type = spec["type"];
+                const std::size_t width = type == "u8" ? 1 : type == "u16" ? 2 : 4;
+                uint64_t stored = 0;
+                for (std::size_t i = 0; i < width; ++i)
+                    stored |= uint64_t{bytes_.at(spec["at"].get<std::size_t>() + width * row + i)} << (8 * i);
+                const double value = static_cast<double>(stored) + spec["base"].get<double>();
+                sum = spec.value("delta", false) ? sum + value : value;
+                values.push_back(sum);
+            } else if (encoding == "grid") {
+                std::size_t& at = gridAt_[table + "." + column];
+                if (row == 0) at = spec["at"];
+                uint64_t zigzag = 0;
+                for (int shift = 0;; shift += 7) {
+                    const uint8_t byte = bytes_.at(at++);
+                    zigzag |= uint64_t{byte & 0x7Fu} << shift;
+                    if ((byte & 0x80) == 0) break;
+                }
+                const double step = (zigzag & 1) != 0 ? -static_cast<double>((zigzag >> 1) + 1) : static_cast<double>(zigzag >> 1);
+                sum += step;
+                values.push_back(std::ldexp(sum, -spec["shift"].get<int>()));
+            } else if (encoding == "like") {
+                const std::vector<double> other = Rows(spec["table"], spec["column"]);
+                values.push_back(other.at(static_cast<std::size_t>(Rows(table, spec["by"]).at(row))));
+            }
+        }
+        return values;
+    }
+
+private:
+    double Float(std::size_t at) const {
+        float value;
+        std::memcpy(&value, &bytes_.at(at), sizeof value);
+        return value;
+    }
+    nlohmann::json data_;
+    std::vector<uint8_t> bytes_;
+    mutable std::map<std::string, std::size_t> gridAt_;
+};
+
+vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classname, D3DXVECTOR3 position) {
+    vekHost::EntityRow row;
+    row.mapIndex = index;
+    row.line = line;
+    row.classname = classname;
+    row.ofClass = row.classname == "omni2";
+    row.hasOrigin = true;
+    row.position = position;
+    return row;
+}
+
+// Each encoding the writer picks reads back to the rows it was given: the
+// lines that grow (deltas), floats on a grid (whole and eighths), floats
+// that are not (NaN, 1e-30, negative zero), one of few values (a
+// dictionary), a constant, positions that are their entity's, an integer
+// too wide for 32 bits.
+TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
+    vekHost::RunRecord record;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float xs[] = {0.5f, -1e30f, nan, 7.0f, 1234.125f, -0.0f, 3.0f, 2.0f, 9.0f, 64.0f};
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        record.entities.push_back(Entity(i, static_cast<uint32_t>(1 + 7 * i), i % 3 == 0 ? "light" : "omni2",
+                                         {xs[i], static_cast<float>(i), 16.0f}));
+        vekHost::ProjectorRow projector;
+        projector.entity = static_cast<long long>(i);
+        projector.position = record.entities[i].position;
+        projector.axis = {0.0f, i % 2 == 0 ? 1.0f : 0.0f, i % 2 == 0 ? 0.0f : -1.0f};
+        projector.color = 0xFFFFFFFFu;
+        record.projectors.push_back(projector);
+    }
+    record.planCorners = {{-4096.125f, 1e-30f}, {-4090.5f, 0.0f}, {-4000.0f, -0.0f}, {-4100.25f, 3.0f}};
+    record.brushModels.push_back({1, 5});
+    record.brushModels.push_back({2, uint64_t{1} << 40});
+    const vekHost::MapParseResult map;
+    const Columns page(vekHost::RenderHtmlPage(record, map, std::string_view()));
+    ASSERT_TRUE(page.data().is_object());
+
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* encoding;
+        std::vector<double> rows;
+    };
+    std::vector<double> lines, ys, axisY, axisZ, xsRead;
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        lines.push_back(static_cast<double>(1 + 7 * i));
+        ys.push_back(static_cast<double>(i));
+        axisY.push_back(i % 2 == 0 ? 1.0 : 0.0);
+        axisZ.push_back(i % 2 == 0 ? 0.0 : -1.0);
+    }
+    const Case cases[] = {
+        {"entities", "line", "range", lines},
+        {"entities", "y", "grid", ys},
+        {"planCorners", "x", "grid", {-4096.125, -4090.5, -4000.0, -4100.25}},
+        {"planCorners", "y", "f32", {static_cast<double>(1e-30f), 0.0, -0.0, 3.0}},
+        {"entities", "z", "const", std::vector<double>(std::size(xs), 16.0)},
+        {"projectors", "y", "like", ys},
+        {"projectors", "axisY", "dict", axisY},
+        {"projectors", "axisZ", "dict", axisZ},
+        {"projectors", "color", "const", std::vector<double>(std::size(xs), 4294967295.0)},
+        {"brushModels", "draws", "f64", {5.0, static_cast<double>(uint64_t{1} << 40)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        EXPECT_EQ(page.Spec(c.table, c.column).value("enc", ""), c.encoding);
+        EXPECT_EQ(page.Rows(c.table, c.column), c.rows);
+    }
+    const std::vector<double> xsBack = page.Rows("entities", "x");
+    ASSERT_EQ(xsBack.size(), std::size(xs));
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        SCOPED_TRACE(i);
+        if (std::isnan(xs[i]))
+            EXPECT_TRUE(std::isnan(xsBack[i]));
+        else
+            EXPECT_EQ(xsBack[i], static_cast<double>(xs[i]));
+    }
+    // The classes are indices into run-texts.
+    const nlohmann::json texts = nlohmann::json::parse(Block(RenderHtmlPage(record, map, ""), "run-texts"));
+    const std::vector<double> classes = page.Rows("entities", "class");
+    EXPECT_EQ(texts.at(static_cast<std::size_t>(classes[0])), "light");
+    EXPECT_EQ(texts.at(static_cast<std::size_t>(classes[1])), "omni2");
+}
+
+// The keys block of a map whose texts try to leave it, after a plug-in
+// wrote into one of its entity's values: every key as the map has it, in
+// printable ASCII, with what the plug-in left beside the value it changed.
+TEST(HtmlReport, TheKeysBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
     vekHost::MapParseResult map = vekHost::ParseMapText(
-        "{\n\"classname\" \"worldspawn\"\n\"message\" \"</script><b>x</b>\"\n}\n"
-        "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\"\n\"axis\" \"Z\"\n}\n",
+        "{\n\"classname\" \"worldspawn\"\n\"message\" \"</script><b>x</b> \\ caf\xC3\xA9 \xF0\x9F\x92\xA1 \x80!\"\n}\n"
+        "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2.5 -3\"\n\n\"axis\" \"Z\"\n\"spot\" \"1 2.50 -3\"\n}\n",
         "page.map");
     ASSERT_TRUE(map.ok) << map.error;
     const std::string asRead(map.bytes.data(), map.bytes.size());
@@ -69,39 +258,38 @@ TEST(HtmlReport, TheDataBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
     map.MutableText(axis->value())[0] = 'z';
 
     vekHost::RunRecord record;
-    record.mapPath = "page.map";
-    record.className = "omni2";
-    for (std::size_t i = 0; i < map.entities.size(); ++i) {
-        vekHost::EntityRow row;
-        row.mapIndex = i;
-        row.line = map.entities[i].line;
-        row.classname = i == 0 ? "worldspawn" : "omni2";
-        row.ofClass = i == 1;
-        row.hasOrigin = i == 1;
-        record.entities.push_back(row);
-    }
+    record.entities.push_back(Entity(0, 1, "worldspawn", {0, 0, 0}));
+    record.entities[0].hasOrigin = false;
+    record.entities.push_back(Entity(1, 5, "omni2", {1.0f, 2.5f, -3.0f}));
     const std::string page = vekHost::RenderHtmlPage(record, map, asRead);
+    const std::string keys = Block(page, "run-keys");
+    for (const char c : keys)
+        EXPECT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+    EXPECT_EQ(keys.find('<'), std::string::npos);
 
-    const std::string open = "<script type=\"application/json\" id=\"run-data\">";
-    const std::size_t begin = page.find(open);
-    ASSERT_NE(begin, std::string::npos);
-    const std::size_t end = page.find("</script>", begin);
-    ASSERT_NE(end, std::string::npos);
-    const std::string block = page.substr(begin + open.size(), end - begin - open.size());
-    const nlohmann::json data = nlohmann::json::parse(block, nullptr, false);
-    ASSERT_TRUE(data.is_object());
-    const nlohmann::json& entities = data["entities"];
-    ASSERT_EQ(entities.size(), 2u);
-    EXPECT_EQ(entities[0][9], nlohmann::json::parse(
-        R"([["classname", "worldspawn", 2], ["message", "</script><b>x</b>", 3]])"));
-    // The axis as the map has it, with what the plug-in left beside it;
-    // the keys it left alone carry nothing more.
-    EXPECT_EQ(entities[1][9], nlohmann::json::parse(
-        R"([["classname", "omni2", 6], ["origin", "1 2 3", 7], ["axis", "Z", 8, "z"]])"));
+    const nlohmann::json texts = nlohmann::json::parse(Block(page, "run-texts"));
+    const auto name = [&texts](const char* key) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i] == key) return std::to_string(i);
+        return std::string("?");
+    };
+    // The classname and a position as its floats' shortest texts are
+    // shorthands; "2.50" is not the shortest text of 2.5, so it is written;
+    // a blank line before "axis" is a skipped line.
+    const std::string expected =
+        name("classname") + "\t\\c\n" + name("message") +
+        "\t\\u003c/script\\u003e\\u003cb\\u003ex\\u003c/b\\u003e \\\\ caf\\u00e9 \\ud83d\\udca1 \\ufffd!\n" +
+        name("classname") + "\t\\c\n" + name("origin") + "\t\\p\n" + name("axis") + "\tZ\t1\tz\n" + name("spot") +
+        "\t1 2.50 -3\n";
+    EXPECT_EQ(keys, expected);
+    const Columns columns(page);
+    const std::vector<double> lengths = columns.Rows("entities", "keys");
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_EQ(lengths[0] + lengths[1], static_cast<double>(keys.size()));
 
     // Without the copy the values are as they are now.
-    const std::string now = vekHost::RenderHtmlPage(record, map, std::string_view());
-    EXPECT_NE(now.find(R"(["axis","z",8])"), std::string::npos);
+    const std::string now = Block(vekHost::RenderHtmlPage(record, map, std::string_view()), "run-keys");
+    EXPECT_NE(now.find(name("axis") + "\tz\t1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,790 @@
+// The page's data blocks: the tables and their columns, each column's
+// encoding chosen by a first pass over its rows, then the bytes streamed
+// as base64 by a second; nothing of the page is held whole.
+#include "vekhost/run/report/PageData.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vekhost/run/report/HtmlReport.h"
+#include "writers/Utf8Text.h"
+
+namespace vekHost {
+
+namespace {
+
+// What the sink gets at a time.
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+class Out {
+public:
+    explicit Out(const PageSink& sink) : sink_(sink) { text_.reserve(kPieceBytes + 4096); }
+    ~Out() { Flush(); }
+    std::string* text() { return &text_; }
+    void Text(std::string_view piece) {
+        text_ += piece;
+        MaybeFlush();
+    }
+    void MaybeFlush() {
+        if (text_.size() >= kPieceBytes) Flush();
+    }
+    void Flush() {
+        if (!text_.empty()) sink_(text_);
+        text_.clear();
+    }
+
+private:
+    const PageSink& sink_;
+    std::string text_;
+};
+
+template <typename Number>
+void AppendNumber(std::string* out, Number number) {
+    char digits[64];
+    out->append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// ---- the texts table ------------------------------------------------------
+
+class Texts {
+public:
+    uint32_t Of(std::string_view text) {
+        const auto found = index_.find(std::string(text));
+        if (found != index_.end()) return found->second;
+        const auto added = index_.emplace(std::string(text), static_cast<uint32_t>(order_.size())).first;
+        order_.push_back(&added->first);
+        return added->second;
+    }
+    void Write(Out* out) const {
+        out->Text("<script type=\"application/json\" id=\"run-texts\">[");
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            if (i > 0) *out->text() += ',';
+            AppendScriptJsonString(out->text(), *order_[i]);
+            out->MaybeFlush();
+        }
+        out->Text("]</script>\n");
+    }
+
+private:
+    std::unordered_map<std::string, uint32_t> index_;
+    std::vector<const std::string*> order_;
+};
+
+// ---- the keys block ---------------------------------------------------------------
+
+void AppendHex4(std::string* out, unsigned code) {
+    static const char kHex[] = "0123456789abcdef";
+    *out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) *out += kHex[(code >> shift) & 0xF];
+}
+
+// text in the keys block's escaping (see PageData.h): printable ASCII only,
+// so that the page finds a record by its offset in characters.
+void AppendAsciiText(std::string* out, std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80) {
+            const int length = Utf8Sequence(text, at);
+            if (length < 0) {
+                AppendHex4(out, 0xFFFD);
+                at += static_cast<std::size_t>(-length);
+                continue;
+            }
+            unsigned code = byte & (0x7Fu >> length);
+            for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                AppendHex4(out, 0xD800 + (code >> 10));
+                AppendHex4(out, 0xDC00 + (code & 0x3FF));
+            } else {
+                AppendHex4(out, code);
+            }
+            at += static_cast<std::size_t>(length);
+            continue;
+        }
+        ++at;
+        switch (byte) {
+        case '\\': *out += "\\\\"; break;
+        case '\t': *out += "\\t"; break;
+        case '\n': *out += "\\n"; break;
+        case '\r': *out += "\\r"; break;
+        case '<': case '>': case '&': AppendHex4(out, byte); break;
+        default:
+            if (byte < 0x20 || byte == 0x7F)
+                AppendHex4(out, byte);
+            else
+                *out += static_cast<char>(byte);
+        }
+    }
+}
+
+// A text of the map as it was read: the same place in asRead, a copy of
+// the parse's bytes; text itself when there is no copy.
+std::string_view AsRead(const MapParseResult& map, std::string_view asRead, std::string_view text) {
+    if (asRead.empty() || asRead.size() != map.bytes.size()) return text;
+    const auto start = reinterpret_cast<std::uintptr_t>(map.bytes.data());
+    const auto place = reinterpret_cast<std::uintptr_t>(text.data());
+    if (place < start || place - start > asRead.size() || text.size() > asRead.size() - (place - start))
+        return text;
+    return asRead.substr(place - start, text.size());
+}
+
+// The position as the page writes it back for \p: each part the
+// float's shortest text, which the page's script makes too; empty where
+// the two might differ (exponents, negative zero).
+std::string PositionText(const D3DXVECTOR3& position) {
+    std::string text;
+    for (const float part : {position.x, position.y, position.z}) {
+        if (!(std::fabs(part) < 1e6f) || (part == 0.0f && std::signbit(part))) return std::string();
+        if (!text.empty()) text += ' ';
+        AppendNumber(&text, part);
+    }
+    return text.find('e') == std::string::npos ? text : std::string();
+}
+
+// Writes the keys block; gives each entity's record length.
+std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
+                                Texts* texts, Out* out) {
+    std::vector<uint32_t> lengths(record.entities.size(), 0);
+    out->Text("<script type=\"text/plain\" id=\"run-keys\">");
+    for (std::size_t i = 0; i < record.entities.size(); ++i) {
+        const EntityRow& row = record.entities[i];
+        if (row.mapIndex >= map.entities.size()) continue;
+        uint32_t line = row.line;
+        const std::string position = row.hasOrigin ? PositionText(row.position) : std::string();
+        // Counted a key at a time: one entity's keys may be larger than a
+        // piece, and go out as they are made.
+        std::size_t length = 0;
+        for (const MapKey& key : map.entities[row.mapIndex].keys) {
+            std::string* text = out->text();
+            const std::size_t start = text->size();
+            const std::string_view before = AsRead(map, asRead, key.value());
+            AppendNumber(text, texts->Of(key.key()));
+            *text += '\t';
+            if (before == row.classname)
+                *text += "\\c";
+            else if (!position.empty() && before == position)
+                *text += "\\p";
+            else
+                AppendAsciiText(text, before);
+            const uint32_t skipped = key.line > line ? key.line - line - 1 : 0;
+            const bool changed = before != key.value();
+            if (skipped != 0 || changed) {
+                *text += '\t';
+                AppendNumber(text, skipped);
+            }
+            if (changed) {
+                *text += '\t';
+                AppendAsciiText(text, key.value());
+            }
+            *text += '\n';
+            line = key.line;
+            length += text->size() - start;
+            out->MaybeFlush();
+        }
+        lengths[i] = static_cast<uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
+    }
+    out->Text("</script>\n");
+    return lengths;
+}
+
+// ---- columns ----------------------------------------------------------------------
+
+// One column of a table: integers or floats, read by row.
+struct Column {
+    const char* name = nullptr;
+    std::function<int64_t(std::size_t)> integer;  // set for an integer column
+    std::function<float(std::size_t)> real;       // set for a float column
+    bool delta = false;  // rows that mostly grow: their differences are stored
+    // A float column that may equal another table's: that table, its
+    // column, this table's column of that table's row, and whether a row
+    // equals it.
+    const char* likeTable = nullptr;
+    const char* likeColumn = nullptr;
+    const char* likeBy = nullptr;
+    std::function<bool(std::size_t)> likeHolds;
+};
+
+struct Table {
+    const char* name;
+    std::size_t rows;
+    std::vector<Column> columns;
+};
+
+enum class Encoding { kConst, kRange, kF64, kDict, kF32, kLike, kGrid };
+
+struct Plan {
+    Encoding encoding = Encoding::kConst;
+    int width = 0;  // bytes of each stored row (range: 1, 2 or 4)
+    int64_t base = 0;
+    int64_t constInteger = 0;
+    float constReal = 0.0f;
+    std::vector<uint32_t> dictionary;  // float bits, in code order
+    std::unordered_map<uint32_t, uint8_t> codes;
+    std::size_t at = 0;      // offset of the rows in the byte block
+    std::size_t valuesAt = 0;  // a dictionary's values
+    int gridShift = 0;  // a grid column's rows are whole multiples of 2^-gridShift
+};
+
+uint32_t BitsOf(float number) {
+    uint32_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    return bits;
+}
+
+std::size_t Aligned(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
+
+// The finest grid the columns' floats are taken to lie on: an editor's
+// eighth of a unit and finer.
+constexpr int kMostGridShift = 8;
+constexpr double kMostGridSteps = 1099511627776.0;  // 2^40: a grid value past it is stored as a float
+
+uint64_t ZigZag(int64_t number) {
+    return number >= 0 ? static_cast<uint64_t>(number) << 1 : (static_cast<uint64_t>(-(number + 1)) << 1) | 1;
+}
+
+std::size_t VarintBytes(uint64_t number) {
+    std::size_t bytes = 1;
+    while (number >= 0x80) {
+        number >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+// The steps of the grid value of row from the one before it, for a grid of
+// 2^-shift.
+int64_t GridStep(const Column& column, std::size_t row, int shift) {
+    const double scale = std::ldexp(1.0, shift);
+    const auto now = static_cast<int64_t>(static_cast<double>(column.real(row)) * scale);
+    const auto before = row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
+    return now - before;
+}
+
+// A float column whose every row is a whole multiple of 2^-k (k at most
+// kMostGridShift; no NaN, infinity or negative zero) as zigzag varints of
+// the differences of the multiples, where that takes fewer bytes than the
+// floats: polygon corners and positions, which follow each other closely.
+bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* blockSize) {
+    int shift = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const double value = column.real(row);
+        if (!std::isfinite(value) || (value == 0.0 && std::signbit(value))) return false;
+        while (shift <= kMostGridShift) {
+            const double steps = std::ldexp(value, shift);
+            if (std::fabs(steps) < kMostGridSteps && steps == std::floor(steps)) break;
+            ++shift;
+        }
+        if (shift > kMostGridShift) return false;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t row = 0; row < rows; ++row) bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
+    if (bytes >= 3 * rows) return false;
+    plan->encoding = Encoding::kGrid;
+    plan->gridShift = shift;
+    plan->at = *blockSize;
+    *blockSize = plan->at + bytes;
+    return true;
+}
+
+Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) {
+    Plan plan;
+    if (column.real) {
+        bool like = static_cast<bool>(column.likeHolds) && rows > 0;
+        bool same = true;
+        const uint32_t first = rows > 0 ? BitsOf(column.real(0)) : 0;
+        bool dictionary = true;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const float value = column.real(row);
+            const uint32_t bits = BitsOf(value);
+            if (like && !column.likeHolds(row)) like = false;
+            if (bits != first) same = false;
+            if (dictionary && plan.codes.find(bits) == plan.codes.end()) {
+                if (plan.dictionary.size() == 256) {
+                    dictionary = false;
+                } else {
+                    plan.codes.emplace(bits, static_cast<uint8_t>(plan.dictionary.size()));
+                    plan.dictionary.push_back(bits);
+                }
+            }
+            if (!like && !same && !dictionary) break;
+        }
+        if (rows == 0 || (same && std::isfinite(column.real(0)))) {
+            plan.encoding = Encoding::kConst;
+            plan.constReal = rows == 0 ? 0.0f : column.real(0);
+        } else if (like) {
+            plan.encoding = Encoding::kLike;
+        } else if (dictionary && rows > 4 * plan.dictionary.size()) {
+            plan.encoding = Encoding::kDict;
+            plan.width = 1;
+            plan.valuesAt = Aligned(*blockSize);
+            plan.at = plan.valuesAt + 4 * plan.dictionary.size();
+            *blockSize = plan.at + rows;
+        } else if (!PlanGrid(column, rows, &plan, blockSize)) {
+            plan.encoding = Encoding::kF32;
+            plan.width = 4;
+            plan.at = Aligned(*blockSize);
+            *blockSize = plan.at + 4 * rows;
+        }
+        if (plan.encoding != Encoding::kDict) {
+            plan.dictionary.clear();
+            plan.codes.clear();
+        }
+        return plan;
+    }
+    int64_t low = std::numeric_limits<int64_t>::max();
+    int64_t high = std::numeric_limits<int64_t>::min();
+    int64_t valueLow = low, valueHigh = high;
+    int64_t previous = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const int64_t value = column.integer(row);
+        const int64_t stored = column.delta ? value - previous : value;
+        previous = value;
+        low = std::min(low, stored);
+        high = std::max(high, stored);
+        valueLow = std::min(valueLow, value);
+        valueHigh = std::max(valueHigh, value);
+    }
+    if (rows == 0 || valueLow == valueHigh) {
+        plan.encoding = Encoding::kConst;
+        plan.constInteger = rows == 0 ? 0 : valueLow;
+        return plan;
+    }
+    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    plan.encoding = Encoding::kRange;
+    plan.base = low;
+    plan.width = span <= UINT8_MAX ? 1 : span <= UINT16_MAX ? 2 : span <= UINT32_MAX ? 4 : 8;
+    if (plan.width == 8) plan.encoding = Encoding::kF64;
+    // A typed array starts at a multiple of its element's size.
+    plan.at = plan.width == 8 ? (*blockSize + 7) & ~std::size_t{7} : Aligned(*blockSize);
+    *blockSize = plan.at + static_cast<std::size_t>(plan.width) * rows;
+    return plan;
+}
+
+// The byte block as base64, written as it is made.
+class Base64Out {
+public:
+    explicit Base64Out(Out* out) : out_(out) {}
+    void Byte(uint8_t byte) {
+        held_[heldCount_++] = byte;
+        ++written_;
+        if (heldCount_ < 3) return;
+        Emit();
+        out_->MaybeFlush();
+    }
+    void Little(uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) Byte(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void PadTo(std::size_t at) {
+        while (written_ < at) Byte(0);
+    }
+    void Finish() {
+        if (heldCount_ == 0) return;
+        const std::size_t count = heldCount_;
+        for (std::size_t i = count; i < 3; ++i) held_[i] = 0;
+        heldCount_ = 3;
+        Emit();
+        std::string* text = out_->text();
+        for (std::size_t i = count + 1; i < 4; ++i) (*text)[text->size() - (4 - i)] = '=';
+    }
+    std::size_t written() const { return written_; }
+
+private:
+    void Emit() {
+        static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const uint32_t group = (uint32_t{held_[0]} << 16) | (uint32_t{held_[1]} << 8) | held_[2];
+        std::string* text = out_->text();
+        for (int shift = 18; shift >= 0; shift -= 6) *text += kAlphabet[(group >> shift) & 0x3F];
+        heldCount_ = 0;
+    }
+    Out* out_;
+    uint8_t held_[3] = {0, 0, 0};
+    std::size_t heldCount_ = 0;
+    std::size_t written_ = 0;
+};
+
+void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, Base64Out* bytes) {
+    switch (plan.encoding) {
+    case Encoding::kConst:
+    case Encoding::kLike:
+        return;
+    case Encoding::kF32:
+        bytes->PadTo(plan.at);
+        for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(column.real(row)), 4);
+        return;
+    case Encoding::kGrid:
+        bytes->PadTo(plan.at);
+        for (std::size_t row = 0; row < rows; ++row) {
+            uint64_t number = ZigZag(GridStep(column, row, plan.gridShift));
+            while (number >= 0x80) {
+                bytes->Byte(static_cast<uint8_t>(number | 0x80));
+                number >>= 7;
+            }
+            bytes->Byte(static_cast<uint8_t>(number));
+        }
+        return;
+    case Encoding::kDict:
+        bytes->PadTo(plan.valuesAt);
+        for (const uint32_t bits : plan.dictionary) bytes->Little(bits, 4);
+        for (std::size_t row = 0; row < rows; ++row) bytes->Byte(plan.codes.at(BitsOf(column.real(row))));
+        return;
+    case Encoding::kRange:
+    case Encoding::kF64: {
+        bytes->PadTo(plan.at);
+        int64_t previous = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const int64_t value = column.integer(row);
+            if (plan.encoding == Encoding::kF64) {
+                const double real = static_cast<double>(value);
+                uint64_t bits;
+                std::memcpy(&bits, &real, sizeof bits);
+                bytes->Little(bits, 8);
+                continue;
+            }
+            const int64_t stored = column.delta ? value - previous : value;
+            previous = value;
+            bytes->Little(static_cast<uint64_t>(stored) - static_cast<uint64_t>(plan.base), plan.width);
+        }
+        return;
+    }
+    }
+}
+
+void AppendPlan(std::string* out, const Column& column, const Plan& plan) {
+    *out += "{\"name\":";
+    AppendScriptJsonString(out, column.name);
+    switch (plan.encoding) {
+    case Encoding::kConst:
+        *out += ",\"enc\":\"const\",\"value\":";
+        if (column.real)
+            AppendNumber(out, plan.constReal);
+        else
+            AppendNumber(out, plan.constInteger);
+        break;
+    case Encoding::kLike:
+        *out += ",\"enc\":\"like\",\"table\":";
+        AppendScriptJsonString(out, column.likeTable);
+        *out += ",\"column\":";
+        AppendScriptJsonString(out, column.likeColumn);
+        *out += ",\"by\":";
+        AppendScriptJsonString(out, column.likeBy);
+        break;
+    case Encoding::kF32:
+        *out += ",\"enc\":\"f32\"";
+        break;
+    case Encoding::kGrid:
+        *out += ",\"enc\":\"grid\",\"shift\":";
+        AppendNumber(out, plan.gridShift);
+        break;
+    case Encoding::kF64:
+        *out += ",\"enc\":\"f64\"";
+        break;
+    case Encoding::kDict:
+        *out += ",\"enc\":\"dict\",\"size\":";
+        AppendNumber(out, plan.dictionary.size());
+        *out += ",\"values\":";
+        AppendNumber(out, plan.valuesAt);
+        break;
+    case Encoding::kRange:
+        *out += ",\"enc\":\"range\",\"type\":\"";
+        *out += plan.width == 1 ? "u8" : plan.width == 2 ? "u16" : "u32";
+        *out += "\",\"base\":";
+        AppendNumber(out, plan.base);
+        if (column.delta) *out += ",\"delta\":true";
+        break;
+    }
+    if (plan.encoding != Encoding::kConst && plan.encoding != Encoding::kLike) {
+        *out += ",\"at\":";
+        AppendNumber(out, plan.at);
+    }
+    *out += '}';
+}
+
+// ---- the tables ----------------------------------------------------------------------
+
+// What a shape's "kind" column holds: its role in the low two bits
+// (PlanRole), 4 for a patch.
+int64_t ShapeKind(const PlanShape& shape) {
+    return static_cast<int64_t>(shape.role) | (shape.patch ? 4 : 0);
+}
+
+bool SamePosition(const RunRecord& record, const RequestRow& row, int axis) {
+    if (row.entity < 0 || static_cast<std::size_t>(row.entity) >= record.entities.size()) return false;
+    const D3DXVECTOR3& own = record.entities[static_cast<std::size_t>(row.entity)].position;
+    const float mine = axis == 0 ? row.position.x : axis == 1 ? row.position.y : row.position.z;
+    const float its = axis == 0 ? own.x : axis == 1 ? own.y : own.z;
+    return BitsOf(mine) == BitsOf(its);
+}
+
+Column Real(const char* name, std::function<float(std::size_t)> real) {
+    Column column;
+    column.name = name;
+    column.real = std::move(real);
+    return column;
+}
+Column Integer(const char* name, std::function<int64_t(std::size_t)> integer, bool delta = false) {
+    Column column;
+    column.name = name;
+    column.integer = std::move(integer);
+    column.delta = delta;
+    return column;
+}
+
+template <typename Row>
+void AddRequestColumns(const RunRecord& record, const std::vector<Row>& rows, const std::vector<uint32_t>& shaders,
+                       std::vector<Column>* columns) {
+    // The entity the request was made for (by the position it passed), -1
+    // for none; the request's line in the map; the position passed (the
+    // map's frame, as "origin" reads); the shader named (run-texts).
+    columns->push_back(Integer("entity", [&rows](std::size_t i) -> int64_t { return rows[i].entity; }, true));
+    columns->push_back(Integer("line", [&rows](std::size_t i) -> int64_t { return rows[i].line; }, true));
+    static const char* const kAxes[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        Column column = Real(kAxes[axis], [&rows, axis](std::size_t i) {
+            const D3DXVECTOR3& p = rows[i].position;
+            return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+        });
+        column.likeTable = "entities";
+        column.likeColumn = kAxes[axis];
+        column.likeBy = "entity";
+        column.likeHolds = [&record, &rows, axis](std::size_t i) { return SamePosition(record, rows[i], axis); };
+        columns->push_back(column);
+    }
+    columns->push_back(Integer("shader", [&shaders](std::size_t i) -> int64_t { return shaders[i]; }));
+}
+
+
+Column Corners(const char* name, const std::vector<PlanCorner>& corners, bool second) {
+    return Real(name, [&corners, second](std::size_t i) { return second ? corners[i].y : corners[i].x; });
+}
+
+void AppendTexts(std::string* out, const char* key, std::string_view text, bool* first) {
+    if (!*first) *out += ',';
+    *first = false;
+    AppendScriptJsonString(out, key);
+    *out += ':';
+    AppendScriptJsonString(out, text);
+}
+
+void AppendCount(std::string* out, const char* key, unsigned long long count) {
+    *out += ',';
+    AppendScriptJsonString(out, key);
+    *out += ':';
+    AppendNumber(out, count);
+}
+
+void AppendFileStep(std::string* out, const char* key, const FileStep& step) {
+    *out += ',';
+    AppendScriptJsonString(out, key);
+    if (!step.requested) {
+        *out += ":null";
+        return;
+    }
+    *out += ":{\"path\":";
+    AppendScriptJsonString(out, step.path);
+    *out += step.done ? ",\"done\":true}" : ",\"done\":false}";
+}
+
+// The run's scalars: what the summary, the leak tracker and the console show.
+void AppendScalars(std::string* out, const RunRecord& record) {
+    bool first = true;
+    AppendTexts(out, "map", record.mapPath, &first);
+    AppendTexts(out, "plugin", record.pluginPath, &first);
+    AppendTexts(out, "class", record.className, &first);
+    AppendTexts(out, "module", record.moduleText, &first);
+    AppendTexts(out, "autosave", record.autosavePath, &first);
+    *out += ",\"frames\":";
+    AppendNumber(out, static_cast<long long>(record.frames));
+    AppendCount(out, "classEntities", record.classEntities);
+    AppendTexts(out, "console", record.console, &first);
+    AppendCount(out, "projectorRequests", record.projectorRequests);
+    AppendCount(out, "lightRequests", record.lightRequests);
+    AppendCount(out, "mapVersion", static_cast<unsigned long long>(record.mapVersion));
+    *out += ",\"shaders\":{\"created\":";
+    AppendNumber(out, record.shadersCreated);
+    AppendCount(out, "destroyed", record.shadersDestroyed);
+    AppendCount(out, "live", record.shadersLive);
+    AppendCount(out, "badDestroys", record.badShaderDestroys);
+    *out += "}";
+    AppendCount(out, "brushDraws", record.brushDraws);
+    const GeometryCounts& geometry = record.geometry;
+    *out += ",\"geometry\":{\"solved\":";
+    *out += geometry.solved ? "true" : "false";
+    AppendCount(out, "brushes", geometry.brushes);
+    AppendCount(out, "patches", geometry.patches);
+    AppendCount(out, "drawnBrushes", geometry.drawnBrushes);
+    AppendCount(out, "drawnPatches", geometry.drawnPatches);
+    AppendCount(out, "skippedBrushes", geometry.SkippedBrushes());
+    *out += "}";
+    const LeakSummary& leaks = record.leaks;
+    *out += ",\"leaks\":{\"clean\":";
+    *out += leaks.clean ? "true" : "false";
+    AppendCount(out, "allocated", leaks.allocated);
+    AppendCount(out, "freed", leaks.freed);
+    AppendCount(out, "live", leaks.live);
+    AppendCount(out, "badFrees", leaks.badFrees);
+    AppendCount(out, "duplicateAllocs", leaks.duplicateAllocs);
+    AppendCount(out, "failures", leaks.failures);
+    *out += ",\"report\":";
+    AppendScriptJsonString(out, leaks.report);
+    *out += "}";
+    AppendFileStep(out, "save", record.save);
+    AppendFileStep(out, "backup", record.backup);
+    *out += ",\"problems\":[";
+    for (std::size_t i = 0; i < record.problems.size(); ++i) {
+        if (i > 0) *out += ',';
+        AppendScriptJsonString(out, record.problems[i]);
+    }
+    *out += ']';
+}
+
+}  // namespace
+
+void WritePageData(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
+                   const PageSink& sink) {
+    Out out(sink);
+    Texts texts;
+    const std::vector<uint32_t> keyLengths = WriteKeys(record, map, asRead, &texts, &out);
+
+    std::vector<uint32_t> classes;
+    classes.reserve(record.entities.size());
+    for (const EntityRow& row : record.entities) classes.push_back(texts.Of(row.classname));
+    std::vector<uint32_t> projectorShaders, lightShaders;
+    for (const ProjectorRow& row : record.projectors) projectorShaders.push_back(texts.Of(row.shaderName));
+    for (const LightRow& row : record.lights) lightShaders.push_back(texts.Of(row.shaderName));
+    texts.Write(&out);
+
+    const auto& entities = record.entities;
+    const auto& projectors = record.projectors;
+    const auto& lights = record.lights;
+    const auto& shapes = record.planShapes;
+    const auto& reaches = record.reaches;
+    const auto& models = record.brushModels;
+
+    std::vector<Table> tables;
+    // Every map entity, in map order; its row is its map index.
+    tables.push_back({"entities", entities.size(), {
+        Integer("line", [&](std::size_t i) -> int64_t { return entities[i].line; }, true),  // of its "{"
+        Integer("class", [&](std::size_t i) -> int64_t { return classes[i]; }),  // its classname (run-texts)
+        // 1: of the class, handed to the plug-in; 2: has a position
+        Integer("flags", [&](std::size_t i) -> int64_t {
+            return (entities[i].ofClass ? 1 : 0) | (entities[i].hasOrigin ? 2 : 0);
+        }),
+        Real("x", [&](std::size_t i) { return entities[i].position.x; }),  // its position, the map's frame
+        Real("y", [&](std::size_t i) { return entities[i].position.y; }),
+        Real("z", [&](std::size_t i) { return entities[i].position.z; }),
+        Integer("model", [&](std::size_t i) -> int64_t { return entities[i].brushModel; }),  // -1 none
+        // CreateCustomStatic's result, for the class's own
+        Integer("result", [&](std::size_t i) -> int64_t { return static_cast<uint32_t>(entities[i].createResult); }),
+        Integer("keys", [&](std::size_t i) -> int64_t { return keyLengths[i]; }),  // its record in run-keys
+    }});
+    // The projectors requested while the world was built, in order.
+    Table projectorTable{"projectors", projectors.size(), {}};
+    AddRequestColumns(record, projectors, projectorShaders, &projectorTable.columns);
+    projectorTable.columns.insert(projectorTable.columns.end(), {
+        // The axis as the plug-in passed it, in the engine's frame (y up)
+        Real("axisX", [&](std::size_t i) { return projectors[i].axis.x; }),
+        Real("axisY", [&](std::size_t i) { return projectors[i].axis.y; }),
+        Real("axisZ", [&](std::size_t i) { return projectors[i].axis.z; }),
+        Integer("kind", [&](std::size_t i) -> int64_t { return projectors[i].kind; }),
+        Integer("color", [&](std::size_t i) -> int64_t { return projectors[i].color; }),  // ARGB
+        Real("radius", [&](std::size_t i) { return projectors[i].radius; }),
+        Real("height", [&](std::size_t i) { return projectors[i].height; }),
+        Real("angle", [&](std::size_t i) { return projectors[i].angle; }),
+        // The four constants behind height, as the plug-in gave them
+        Integer("arg9", [&](std::size_t i) -> int64_t { return projectors[i].arg9; }),
+        Integer("arg10", [&](std::size_t i) -> int64_t { return projectors[i].arg10; }),
+        Integer("arg11", [&](std::size_t i) -> int64_t { return projectors[i].arg11; }),
+        Integer("arg12", [&](std::size_t i) -> int64_t { return projectors[i].arg12; }),
+        Integer("granted", [&](std::size_t i) -> int64_t { return projectors[i].granted ? 1 : 0; }),
+    });
+    tables.push_back(std::move(projectorTable));
+    // The omni lights requested while the world was built, in order.
+    Table lightTable{"lights", lights.size(), {}};
+    AddRequestColumns(record, lights, lightShaders, &lightTable.columns);
+    lightTable.columns.insert(lightTable.columns.end(), {
+        Real("radius", [&](std::size_t i) { return lights[i].radius; }),
+        Integer("diffuse", [&](std::size_t i) -> int64_t { return lights[i].diffuse; }),  // ARGB
+        Integer("ambient", [&](std::size_t i) -> int64_t { return lights[i].ambient; }),
+    });
+    tables.push_back(std::move(lightTable));
+    // Each brush's footprint and patch's outline, in map order.
+    tables.push_back({"shapes", shapes.size(), {
+        Integer("entity", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].entity); }, true),
+        Integer("kind", [&](std::size_t i) -> int64_t { return ShapeKind(shapes[i]); }),  // see ShapeKind
+        // Its corners in planCorners (x, y), counter-clockwise
+        Integer("first", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].first); }, true),
+        Integer("count", [&](std::size_t i) -> int64_t { return shapes[i].count; }),
+        Real("zMin", [&](std::size_t i) { return shapes[i].zMin; }),  // its lowest and highest point
+        Real("zMax", [&](std::size_t i) { return shapes[i].zMax; }),
+        // Seen from the front, in frontCorners (x, z); count 0: not solved
+        Integer("frontFirst", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].frontFirst); }, true),
+        Integer("frontCount", [&](std::size_t i) -> int64_t { return shapes[i].frontCount; }),
+        // Seen from the side, in sideCorners (y, z)
+        Integer("sideFirst", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].sideFirst); }, true),
+        Integer("sideCount", [&](std::size_t i) -> int64_t { return shapes[i].sideCount; }),
+    }});
+    tables.push_back({"planCorners", record.planCorners.size(),
+                      {Corners("x", record.planCorners, false), Corners("y", record.planCorners, true)}});
+    tables.push_back({"frontCorners", record.frontCorners.size(),
+                      {Corners("x", record.frontCorners, false), Corners("z", record.frontCorners, true)}});
+    tables.push_back({"sideCorners", record.sideCorners.size(),
+                      {Corners("y", record.sideCorners, false), Corners("z", record.sideCorners, true)}});
+    // Each light's reach at its own height, stopped by the walls: the row
+    // of lights it belongs to, its corners in reachCorners (x, y).
+    tables.push_back({"reaches", reaches.size(), {
+        Integer("light", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].light); }, true),
+        Integer("first", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].first); }, true),
+        Integer("count", [&](std::size_t i) -> int64_t { return reaches[i].count; }),
+    }});
+    tables.push_back({"reachCorners", record.reachCorners.size(),
+                      {Corners("x", record.reachCorners, false), Corners("y", record.reachCorners, true)}});
+    // The brush models drawn, in order of first draw, and their draws.
+    tables.push_back({"brushModels", models.size(), {
+        Integer("model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
+        Integer("draws", [&](std::size_t i) -> int64_t {
+            return static_cast<int64_t>(std::min<uint64_t>(models[i].draws, INT64_MAX));
+        }),
+    }});
+
+    std::size_t blockSize = 0;
+    std::vector<std::vector<Plan>> plans;
+    for (const Table& table : tables) {
+        plans.emplace_back();
+        for (const Column& column : table.columns) plans.back().push_back(PlanColumn(column, table.rows, &blockSize));
+    }
+
+    out.Text("<script type=\"application/json\" id=\"run-data\">{");
+    std::string* text = out.text();
+    AppendScalars(text, record);
+    *text += ",\"tables\":{";
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (t > 0) *text += ',';
+        AppendScriptJsonString(text, tables[t].name);
+        *text += ":{\"rows\":";
+        AppendNumber(text, tables[t].rows);
+        *text += ",\"columns\":[";
+        for (std::size_t c = 0; c < tables[t].columns.size(); ++c) {
+            if (c > 0) *text += ',';
+            AppendPlan(text, tables[t].columns[c], plans[t][c]);
+        }
+        *text += "]}";
+    }
+    *text += "},\"bytes\":";
+    AppendNumber(text, blockSize);
+    out.Text("}</script>\n<script type=\"text/plain\" id=\"run-columns\">");
+    Base64Out bytes(&out);
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        for (std::size_t c = 0; c < tables[t].columns.size(); ++c)
+            WriteColumnBytes(tables[t].columns[c], plans[t][c], tables[t].rows, &bytes);
+    bytes.Finish();
+    out.Text("</script>\n");
+}
+
+}  // namespace vekHost
