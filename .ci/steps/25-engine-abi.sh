@@ -123,8 +123,8 @@ PY
 # those of its row (binary-interface aside), the first check's line holding
 # the row's text. A fault that throws is the exception: each DLL links its
 # own C++ runtime, as a plug-in beside the engine does, so an exception
-# cannot leave it; std::terminate ends the check's process (abort, exit
-# status 3), and its checks are CRASH.
+# cannot leave it; std::terminate calls abort, which the check's process
+# names, and its checks are CRASH.
 seeded_faults() {
   local name part checks out failing wanted expected count=0
   while IFS=$'\t' read -r name part checks; do
@@ -137,7 +137,7 @@ seeded_faults() {
     tr -d '\r' <"$out" >"$out.lf"
     local verdict=FAIL words=$part
     if [[ $part == *" threw"* ]]; then
-      verdict=CRASH words="ended the check's process with exit status 3"
+      verdict=CRASH words="abort() at "
     fi
     failing=$({ sed -n "s/^$verdict \\([a-z-]*\\).*/\\1/p" "$out.lf" | grep -vx binary-interface || true; } |
       sort | tr '\n' ' ')
@@ -244,7 +244,7 @@ release_links() {
   expect_interface "$scratch/release/folded/$dll" PASS \
     "of vekSpotClass's table (??_7vekSpotClass@@6B@) hold the functions the engine calls there; identical code folded"
   expect_interface "$scratch/release/unexported/$dll" FAIL \
-    "is not exported: declare it VEK_SDK_API and name it in EXPORT_CLASSES; slots 5, 6, 11 and 29"
+    "is not exported: declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), which exports its members from the DLL; EXPORT_CLASSES does nothing on Windows; slots 5, 6, 11 and 29"
   expect_interface "$scratch/release/swapped/$dll" FAIL \
     "slot 5 holds vekSpotClass::Release() where the engine calls AddRef(); slot 6 holds vekSpotClass::AddRef() where the engine calls Release()"
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
 
 #if defined(__GNUC__)
@@ -22,13 +23,21 @@ CallFault firstFault;
 std::size_t faultCount = 0;
 
 // The call in progress, written by the host's one calling thread and read
-// by the watchdog's: callSequence is odd while a call runs, and grows by
-// one at each entry and each exit, so the watchdog knows a call it saw
-// before from a later one.
-std::atomic<uint32_t> callSequence{0};
-std::atomic<const char*> callName{nullptr};
-std::atomic<long> callEntity{-1};  // 32 bits wide on the 32-bit host, lock-free
-std::atomic<int32_t> callDraw{0};
+// by the watchdog, a thread or a process of its own: sequence is odd while
+// a call runs, and grows by one at each entry and each exit, so the
+// watchdog knows a call it saw before from a later one. A watcher process
+// reads it in memory shared with it; the names are the host's own texts,
+// which lie at the same place in the watcher's copy of the program.
+struct CallState {
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<const char*> name{nullptr};
+    std::atomic<long> entity{-1};  // 32 bits wide on the 32-bit host, lock-free
+    std::atomic<int32_t> draw{0};
+    // The call is a step of the host's own (TimedStep), not the plug-in's.
+    std::atomic<bool> hostStep{false};
+};
+CallState ownState;
+CallState* state = &ownState;
 
 struct Watchdog {
     int32_t limitMs = 0;
@@ -53,52 +62,95 @@ std::string TypeName(const std::exception& thrown) {
 
 using Clock = std::chrono::steady_clock;
 
-// Samples the call in progress a few times within the limit; a call seen
-// running at two samples at least limitMs apart, with no call begun or
-// ended between them, has outlasted it.
-void WatchCalls(void* argument) {
-    const Watchdog& limits = *static_cast<const Watchdog*>(argument);
-    const int period = limits.limitMs / 8 > 0 ? (limits.limitMs / 8 < 100 ? limits.limitMs / 8 : 100) : 1;
+// The watchdog's look at the call in progress, kept between samples.
+struct Sampler {
     uint32_t seen = 0;
     Clock::time_point since = Clock::now();
+};
+
+int SamplePeriod(int32_t limitMs) {
+    return limitMs / 8 > 0 ? (limitMs / 8 < 100 ? limitMs / 8 : 100) : 1;
+}
+
+// A call seen running at two samples at least limitMs apart, with no call
+// begun or ended between them, has outlasted it: true, with its line said.
+bool Outlasted(const Watchdog& limits, Sampler* sampler) {
+    const uint32_t now = state->sequence.load(std::memory_order_acquire);
+    const Clock::time_point at = Clock::now();
+    if (now != sampler->seen || now % 2 == 0) {
+        sampler->seen = now;
+        sampler->since = at;
+        return false;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(at - sampler->since).count();
+    if (waited < limits.limitMs) return false;
+    const char* call = state->name.load(std::memory_order_acquire);
+    const long entity = state->entity.load(std::memory_order_acquire);
+    const int32_t draw = state->draw.load(std::memory_order_acquire);
+    const bool hostStep = state->hostStep.load(std::memory_order_acquire);
+    // Read while the same call still runs, or the names may be a later one's.
+    if (state->sequence.load(std::memory_order_acquire) != now) return false;
+    const std::string what = hostStep ? std::string(call != nullptr ? call : "a step of the run") + " did not finish"
+                                      : CallName(call != nullptr ? call : "a plug-in call", entity, draw) +
+                                            " did not return";
+    const std::string line = "vekhost: " + what + " within " + vekHost::IntText(limits.limitMs) +
+                             " ms (--timeout-ms); the run is stopped without a report\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return true;
+}
+
+void WatchCalls(void* argument) {
+    const Watchdog& limits = *static_cast<const Watchdog*>(argument);
+    Sampler sampler;
     for (;;) {
-        vekHostPlatform::SleepMilliseconds(period);
-        const uint32_t now = callSequence.load(std::memory_order_acquire);
-        const Clock::time_point at = Clock::now();
-        if (now != seen || now % 2 == 0) {
-            seen = now;
-            since = at;
-            continue;
-        }
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(at - since).count();
-        if (waited < limits.limitMs) continue;
-        const char* call = callName.load(std::memory_order_acquire);
-        const long entity = callEntity.load(std::memory_order_acquire);
-        const int32_t draw = callDraw.load(std::memory_order_acquire);
-        // Read while the same call still runs, or the names may be a later one's.
-        if (callSequence.load(std::memory_order_acquire) != now) continue;
-        const std::string line = "vekhost: " + CallName(call != nullptr ? call : "a plug-in call", entity, draw) +
-                                 " did not return within " + vekHost::IntText(limits.limitMs) +
-                                 " ms (--timeout-ms); the run is stopped without a report\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+        vekHostPlatform::SleepMilliseconds(SamplePeriod(limits.limitMs));
         // The host's thread is inside the plug-in and cannot be unwound, so
         // nothing of the process is run down.
-        std::_Exit(limits.exitStatus);
+        if (Outlasted(limits, &sampler)) vekHostPlatform::EndProcessNow(limits.exitStatus);
     }
+}
+
+// The watcher process's side: the same samples, from outside.
+struct OutsideWatch {
+    Watchdog limits;
+    int endedStatus = 0;
+    Sampler sampler;
+};
+OutsideWatch outsideWatch;
+
+bool OutsideOverdue(void* context, int* status) {
+    auto& watch = *static_cast<OutsideWatch*>(context);
+    if (!Outlasted(watch.limits, &watch.sampler)) return false;
+    *status = watch.limits.exitStatus;
+    return true;
+}
+
+// The run's process ended inside a call, past every guard in it (a SIGKILL
+// it sent itself, say): the line it could not say.
+int OutsideEnded(void* context, int status) {
+    auto& watch = *static_cast<OutsideWatch*>(context);
+    if (state->sequence.load(std::memory_order_acquire) % 2 == 0 || state->hostStep.load()) return status;
+    const std::string how = status > 128 ? "it was killed by signal " + vekHost::IntText(status - 128)
+                                         : "it ended with status " + vekHost::IntText(status);
+    const std::string line = "vekhost: the plug-in ended the process in " + CurrentCall() + ": " + how +
+                             ", without a report\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return watch.endedStatus;
 }
 
 }  // namespace
 
 CallPlace::CallPlace(long long entity, int32_t draw)
-    : entity_(callEntity.load(std::memory_order_relaxed)), draw_(callDraw.load(std::memory_order_relaxed)) {
-    callEntity.store(static_cast<long>(entity), std::memory_order_release);
-    callDraw.store(draw, std::memory_order_release);
+    : entity_(state->entity.load(std::memory_order_relaxed)), draw_(state->draw.load(std::memory_order_relaxed)) {
+    state->entity.store(static_cast<long>(entity), std::memory_order_release);
+    state->draw.store(draw, std::memory_order_release);
 }
 
 CallPlace::~CallPlace() {
-    callEntity.store(static_cast<long>(entity_), std::memory_order_release);
-    callDraw.store(draw_, std::memory_order_release);
+    state->entity.store(static_cast<long>(entity_), std::memory_order_release);
+    state->draw.store(draw_, std::memory_order_release);
 }
 
 bool Faulted() { return faultCount != 0; }
@@ -132,10 +184,11 @@ std::string FaultText() {
 }
 
 std::string CurrentCall() {
-    if (callSequence.load(std::memory_order_acquire) % 2 == 0) return std::string();
-    const char* call = callName.load(std::memory_order_acquire);
-    const long entity = callEntity.load(std::memory_order_acquire);
-    const int32_t draw = callDraw.load(std::memory_order_acquire);
+    if (state->sequence.load(std::memory_order_acquire) % 2 == 0 || state->hostStep.load(std::memory_order_acquire))
+        return std::string();
+    const char* call = state->name.load(std::memory_order_acquire);
+    const long entity = state->entity.load(std::memory_order_acquire);
+    const int32_t draw = state->draw.load(std::memory_order_acquire);
     std::string name = call != nullptr ? call : "a plug-in call";
     if (entity >= 0) name += " of entity " + vekHost::IntText(entity);
     if (draw > 0) name += ", draw " + vekHost::IntText(draw);
@@ -144,9 +197,9 @@ std::string CurrentCall() {
 }
 
 void AbandonCall() {
-    if (callSequence.load(std::memory_order_relaxed) % 2 != 0) detail::LeaveCall();
-    callEntity.store(-1, std::memory_order_release);
-    callDraw.store(0, std::memory_order_release);
+    if (state->sequence.load(std::memory_order_relaxed) % 2 != 0) detail::LeaveCall();
+    state->entity.store(-1, std::memory_order_release);
+    state->draw.store(0, std::memory_order_release);
 }
 
 bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error) {
@@ -160,15 +213,52 @@ bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error) {
     return true;
 }
 
+bool StartCallWatcher(int32_t limitMs, int exitStatus, int endedStatus, std::string* error) {
+    if (watchdogStarted) {
+        *error = "the call watchdog runs already";
+        return false;
+    }
+    std::string outsideError;
+    if (void* shared = vekHostPlatform::SharedMemory(sizeof(CallState), &outsideError)) {
+        state = new (shared) CallState;
+        outsideWatch.limits = Watchdog{limitMs, exitStatus};
+        outsideWatch.endedStatus = endedStatus;
+        vekHostPlatform::OutsideWatcher watcher;
+        watcher.periodMs = SamplePeriod(limitMs);
+        watcher.overdue = OutsideOverdue;
+        watcher.ended = OutsideEnded;
+        watcher.context = &outsideWatch;
+        if (vekHostPlatform::WatchFromOutside(watcher, &outsideError)) {
+            watchdogStarted = true;
+            return true;
+        }
+        state = &ownState;
+    }
+    return StartCallWatchdog(limitMs, exitStatus, error);
+}
+
+TimedStep::TimedStep(const char* step) {
+    state->hostStep.store(true, std::memory_order_release);
+    detail::EnterCall(step);
+}
+
+TimedStep::~TimedStep() {
+    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state->hostStep.store(false, std::memory_order_release);
+}
+
 namespace detail {
 
 void EnterCall(const char* call) noexcept {
-    callName.store(call, std::memory_order_release);
-    callSequence.store(callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state->name.store(call, std::memory_order_release);
+    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void LeaveCall() noexcept {
-    callSequence.store(callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state->sequence.store(state->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // A plug-in that set a handler of its own for a crash or the process's
+    // end would otherwise take the next call's crash from the host.
+    vekHostPlatform::RestoreGuestHandlers();
 }
 
 void RecordFault(const char* call, const std::exception* thrown) noexcept {
@@ -176,8 +266,8 @@ void RecordFault(const char* call, const std::exception* thrown) noexcept {
     if (faultCount > 1) return;
     try {
         firstFault.call = call;
-        firstFault.entity = callEntity.load(std::memory_order_relaxed);
-        firstFault.draw = callDraw.load(std::memory_order_relaxed);
+        firstFault.entity = state->entity.load(std::memory_order_relaxed);
+        firstFault.draw = state->draw.load(std::memory_order_relaxed);
         firstFault.thrown = thrown != nullptr ? TypeName(*thrown) + ": " + thrown->what()
                                               : "an exception of no std::exception type";
     } catch (...) {

@@ -76,6 +76,23 @@ void AbandonCall();
 // the process with exitStatus, after a line on stderr naming the call. Once
 // per process; false with the reason when no watchdog thread can start.
 bool StartCallWatchdog(int32_t limitMs, int exitStatus, std::string* error);
+// The same watched from a process of its own where the platform has one,
+// which a plug-in stopping its process (SIGSTOP) cannot stop, and which
+// ends with endedStatus, after the line naming the call, when the process
+// ends inside a call past every guard in it. The process number then
+// changes: start it before anything that keeps this process's number.
+// Falls back to StartCallWatchdog.
+bool StartCallWatcher(int32_t limitMs, int exitStatus, int endedStatus, std::string* error);
+
+// A step of the host's own that the time limit covers as it covers a call
+// ("drawing the plan"), from its start to its end.
+class TimedStep {
+public:
+    explicit TimedStep(const char* step);
+    ~TimedStep();
+    TimedStep(const TimedStep&) = delete;
+    TimedStep& operator=(const TimedStep&) = delete;
+};
 
 namespace detail {
 void EnterCall(const char* call) noexcept;

@@ -288,8 +288,17 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
     if (!unnamed.empty() && !exported) {
         // The author's own members: no export names them, so none can be
         // told from the engine's functions.
+        // A DLL in Microsoft's ABI exports what its class declaration says:
+        // EXPORT_CLASSES writes an ELF export list and does nothing there.
+        bool microsoft = false;
+        for (const SlotOccupant& occupant : table.slots)
+            for (const ExportedMember& name : occupant.names) microsoft = microsoft || name.exported[0] == '?';
+        const char* remedy = microsoft ? "declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), "
+                                         "which exports its members from the DLL; EXPORT_CLASSES does "
+                                         "nothing on Windows"
+                                       : "declare it VEK_SDK_API and name it in EXPORT_CLASSES";
         *message = (className.empty() ? std::string("the class CreateObjClass makes") : className) +
-                   " is not exported: declare it VEK_SDK_API and name it in EXPORT_CLASSES; slot" +
+                   " is not exported: " + std::string(remedy) + "; slot" +
                    (unnamed.size() > 1 ? "s " : " ") + NumberList(unnamed) + " of its table hold" +
                    (unnamed.size() > 1 ? "" : "s") + " functions that no export names, so they cannot be " +
                    "matched with the functions the engine calls there";

@@ -70,6 +70,33 @@ bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error
 // Suspends the calling thread for about this many milliseconds.
 void SleepMilliseconds(int milliseconds);
 
+// ---- a watcher outside the process ------------------------------------------
+
+// Zeroed memory that a watcher WatchFromOutside starts later sees as this
+// process writes it; null with the reason where there is none.
+void* SharedMemory(std::size_t bytes, std::string* error);
+
+struct OutsideWatcher {
+    int periodMs = 100;
+    // In the watcher, every period while this process runs or is stopped:
+    // true when it is to be ended, having said why; the watcher kills it and
+    // ends with *status.
+    bool (*overdue)(void* context, int* status) = nullptr;
+    // In the watcher, once this process has ended by itself with status
+    // (128 + the signal when one ended it): the status the watcher ends
+    // with, having said what it must.
+    int (*ended)(void* context, int status) = nullptr;
+    void* context = nullptr;
+};
+
+// Watches this process from another, which neither a stop nor anything
+// inside this process can stop. POSIX: forks; the parent becomes the
+// watcher, which passes SIGTERM, SIGINT, SIGHUP and SIGALRM on and never
+// returns, and this process goes on as its child, killed should the
+// watcher die (PR_SET_PDEATHSIG): its process number changes. False with
+// the reason where it cannot (Windows: always), nothing changed.
+bool WatchFromOutside(const OutsideWatcher& watcher, std::string* error);
+
 // ---- the host's own output ----------------------------------------------------
 
 // Copies standard output to a descriptor of its own, which no program the
@@ -89,28 +116,88 @@ struct GuestEnd {
     enum class Kind {
         kReturned,  // the body returned
         kCrashed,   // a processor fault or an abort inside it
-        kExited,    // it called exit
+        kExited,    // it called exit, or ended the process by a system call
+        kSignalled, // a signal that ends a process came meanwhile: SIGTERM, SIGALRM
     };
     Kind kind = Kind::kReturned;
-    // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b",
-    // "EXCEPTION_ACCESS_VIOLATION at cusSpot.dll+0x1a2b"; kExited: "exit".
+    // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b", "access violation at
+    // cusSpot.dll+0x1a2b", "a C++ exception left the plug-in: GlowError,
+    // thrown at GlowClass::CreateCustomStatic+0x14 in cusGlow.dll",
+    // "abort() at ..."; kExited: "exit", "_exit or exit_group with status
+    // 0", "ExitProcess at ..."; kSignalled: "SIGTERM".
     std::string what;
 };
 
-// Called where the process cannot go on after a guest's end (Windows): it
-// may write its line and must return; the process then ends with the
-// status given to RunGuest.
+// Called where the process cannot go on after a guest's end: it may write
+// its line and must return; the process then ends with the status given to
+// RunGuest.
 using GuestLastWords = void (*)(const GuestEnd& end);
 
 // Runs body(argument), the host's calls into a guest. When the guest
-// crashes (SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS, handled on an
-// alternate stack) or calls exit inside it, POSIX comes back here and
-// returns how it ended: the guest's frames are abandoned, and the caller
-// must neither call it again nor unload it. Windows cannot leave the
-// guest's frames behind: there lastWords is called for an unhandled
-// exception (an access violation and the like) or an exit, and the process
-// ends with exitStatus. _exit cannot be seen from inside the process.
+// crashes or ends the process inside it, RunGuest returns how it ended:
+// the guest's frames are abandoned, and the caller must neither call it
+// again nor unload it.
+//   POSIX    SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS (handled on an
+//            alternate stack) and exit.
+//   Windows  any exception the guest leaves unhandled (an access violation,
+//            a stack overflow, a C++ exception of Microsoft's runtime,
+//            named with its thrown type), abort, and the guest's own calls
+//            of ExitProcess, TerminateProcess of itself, ExitThread on the
+//            calling thread, exit, _exit, _Exit and quick_exit, also from
+//            another of its threads; each named by the first frame in a
+//            library OpenLibrary loaded. No system debugger is started.
+// Where the guest's end cannot be come back from (an exit the C runtime
+// runs its handlers for, a thread that cannot be sent back), lastWords is
+// called and the process ends with exitStatus.
 GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus);
+
+// Widens what RunGuest comes back from to every way a process ends inside
+// the guest: the exit_group and exit system calls however made (_exit, or
+// the system call itself), SIGTERM and SIGALRM; and SIGXFSZ is ignored, so
+// that a write past a file size limit fails as a write, with its reason.
+// POSIX: a seccomp filter traps those system calls; the process keeps it
+// for its life and every program it starts inherits it, so only a process
+// that starts no other program may ask for it. False with the reason where
+// the system refuses. Nothing under a sanitizer, whose leak check the
+// filter would break. Windows: nothing to do, true.
+bool GuardProcessEnds(std::string* error);
+
+// Ends the process at once with this status, running no exit handler and
+// passing the guard GuardProcessEnds set: the host's own way out while a
+// guest's call runs (a watchdog's).
+[[noreturn]] void EndProcessNow(int status);
+
+// Puts the guest handlers RunGuest set back, should a guest have replaced
+// any; nothing before RunGuest first ran. Called after each call into the
+// guest.
+void RestoreGuestHandlers();
+
+// ---- threads -----------------------------------------------------------------
+
+struct ThreadInfo {
+    unsigned long long id = 0;
+    std::string name;  // as the system names it; may be empty
+};
+
+// Every thread of this process, in no order; empty when the system cannot say.
+std::vector<ThreadInfo> ProcessThreads();
+
+// ---- the report's own stream --------------------------------------------------
+
+// This process's number.
+long CurrentProcessId();
+
+// The file a stream writes to, by its identity: the same file keeps it
+// however it is named, another file has another.
+struct FileIdentity {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long file = 0;
+    bool operator==(const FileIdentity& other) const {
+        return known == other.known && device == other.device && file == other.file;
+    }
+};
+FileIdentity IdentityOf(std::FILE* stream);
 
 // ---- child processes ---------------------------------------------------------
 
@@ -148,9 +235,9 @@ struct ChildOutcome {
     KeptStream message;
     KeptStream standardOutput;
     KeptStream standardError;
-    // RunChild on POSIX only: once the child had ended, another process
-    // still held one of its streams open (a process the work started and
-    // left behind). It was killed with the rest of the child's group.
+    // RunChild on POSIX only: once the child had ended, a process the work
+    // started was still there, holding one of its streams open or in a
+    // session of its own. It was killed with the rest.
     bool leftProcessBehind = false;
 };
 
@@ -181,8 +268,38 @@ struct ChildRequest {
 // child is killed once timeoutMs have passed, and once it has ended every
 // process left in its group (its job) is killed and waited for: nothing it
 // started outlives it, and nothing waits for the streams such a process
-// still holds.
+// still holds. POSIX: the caller becomes a child subreaper, so that a
+// process the work started in a session of its own comes back to it and is
+// killed too; the child dies with the caller (PR_SET_PDEATHSIG), and a
+// child found stopped is killed.
 ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request);
+
+// From now on SIGTERM, SIGINT and SIGHUP end no process at once: RunChild
+// then ends the child it waits for, with whatever that left behind, and
+// returns kNotStarted, how "stopped by signal 15 (SIGTERM)"; the caller
+// asks StopRequested and ends with EndAsStopped. Only for a caller that
+// runs no guest code of its own, which could otherwise never be stopped.
+void HoldStopSignals();
+// The stop signal held since, or 0.
+int StopRequested();
+// Ends the process as the signal would have, whatever handler it has.
+[[noreturn]] void EndAsStopped(int signal);
+
+// Makes this process the one that a process it started, or any of theirs,
+// comes back to once its own parent has ended (PR_SET_CHILD_SUBREAPER), so
+// that KillChildren finds it in any session. False where it cannot (Windows).
+bool AdoptOrphans();
+// Kills and waits for every child of this process but a guard's, and those
+// that come back to it meanwhile: how many there were.
+std::size_t KillChildren();
+
+// Starts a guard of this process: a small process that, once this one has
+// ended however it ended (killed included), removes the folder
+// removeOnEnd, and that continues this process when another process
+// stopped it (SIGSTOP) while the guard itself runs on, as it does not in a
+// stop of the terminal's whole job. POSIX: a forked child, which RunChild
+// leaves alone. Windows: none; false, with the reason.
+bool StartProcessGuard(const std::string& removeOnEnd, std::string* error);
 
 // True where the memory limit of a child cannot be set: a build under a
 // sanitizer, whose shadow memory takes terabytes of address space.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "platform/GuestWin32.h"
 #include "platform/HostPlatform.h"
 
 namespace vekHostPlatform {
@@ -63,7 +65,14 @@ void* OpenLibrary(const std::string& path, std::string* error) {
     if (target.find('\\') == std::string::npos && target.find(':') == std::string::npos)
         target = ".\\" + target;
     HMODULE library = LoadLibraryA(target.c_str());
-    if (library == nullptr && error != nullptr) *error = ErrorInWords(GetLastError());
+    if (library == nullptr) {
+        if (error != nullptr) *error = ErrorInWords(GetLastError());
+        return nullptr;
+    }
+    // A guest: its faults are named by its frames, and its ways out of the
+    // process lead back to RunGuest.
+    win32::AddGuestModule(library);
+    win32::WatchGuestExits(library);
     return reinterpret_cast<void*>(library);
 }
 
@@ -73,7 +82,9 @@ SymbolAddress FindSymbol(void* library, const char* name) {
 }
 
 void CloseLibrary(void* library) {
-    if (library != nullptr) FreeLibrary(reinterpret_cast<HMODULE>(library));
+    if (library == nullptr) return;
+    win32::RemoveGuestModule(reinterpret_cast<HMODULE>(library));
+    FreeLibrary(reinterpret_cast<HMODULE>(library));
 }
 
 std::string ExecutableFolder() {
@@ -125,19 +136,6 @@ void AppendQuoted(std::string* line, const std::string& argument) {
     }
     line->append(backslashes * 2, '\\');
     *line += '"';
-}
-
-std::string ExceptionName(DWORD code) {
-    switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_IN_PAGE_ERROR: return "in-page error";
-    case 0xC0000409u: return "stack buffer overrun";
-    default: return "unhandled exception";
-    }
 }
 
 // Reads what is waiting in the pipe without blocking.
@@ -262,7 +260,7 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
         GetExitCodeProcess(process.hProcess, &code);
         if (code >= 0xC0000000u) {
             outcome.end = ChildOutcome::End::kKilled;
-            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + ExceptionName(code) + ")";
+            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
         } else {
             outcome.end = ChildOutcome::End::kExited;
             outcome.exitCode = static_cast<int>(code);
@@ -312,6 +310,8 @@ void DrainKept(HANDLE pipe, KeptStream* sink, std::size_t limit) {
 }  // namespace
 
 bool TakeChildInput(std::string* input) {
+    // A check's child never waits for a debugger, whatever fails in it.
+    win32::InstallGuestHandlers();
     input->clear();
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
@@ -446,7 +446,7 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
         GetExitCodeProcess(process.hProcess, &code);
         if (code >= 0xC0000000u) {
             outcome.end = ChildOutcome::End::kKilled;
-            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + ExceptionName(code) + ")";
+            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
         } else {
             outcome.end = ChildOutcome::End::kExited;
             outcome.exitCode = static_cast<int>(code);
@@ -504,77 +504,69 @@ std::FILE* KeepStandardOutputAside(std::string* error) {
 
 void IgnoreBrokenPipes() {}
 
-// ---- a guest that ends the process --------------------------------------------
+// ---- the seams a watcher process and a guard stand behind on POSIX --------
 
-namespace {
+void* SharedMemory(std::size_t /*bytes*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return nullptr;
+}
 
-struct Guest {
-    bool armed = false;
-    GuestLastWords lastWords = nullptr;
-    int exitStatus = 0;
-    bool hooksSet = false;
-};
-Guest guest;
+bool WatchFromOutside(const OutsideWatcher& /*watcher*/, std::string* error) {
+    *error = "no watcher process on Windows";
+    return false;
+}
 
-// "cusSpot.dll+0x1a2b", or the bare address.
-std::string PlaceOf(const void* address) {
-    char hex[2 * sizeof address + 1];
-    HMODULE module = nullptr;
-    char path[MAX_PATH] = {};
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(address), &module) != 0 &&
-        GetModuleFileNameA(module, path, sizeof path) != 0) {
-        path[sizeof path - 1] = '\0';
-        const char* file = path;
-        for (const char* c = path; *c != '\0'; ++c)
-            if (*c == '\\' || *c == '/') file = c + 1;
-        std::snprintf(hex, sizeof hex, "%llx",
-                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address) -
-                                                      reinterpret_cast<uintptr_t>(module)));
-        return std::string(file) + "+0x" + hex;
+// A console's Ctrl+C ends the process at once, as before.
+void HoldStopSignals() {}
+int StopRequested() { return 0; }
+void EndAsStopped(int signal) { std::_Exit(128 + signal); }
+
+// A process started on Windows has no parent to come back to.
+bool AdoptOrphans() { return false; }
+std::size_t KillChildren() { return 0; }
+
+bool StartProcessGuard(const std::string& /*removeOnEnd*/, std::string* error) {
+    *error = "no process guard on Windows";
+    return false;
+}
+
+// RunGuest's filter and import hooks (GuestWin32.cpp) hold what a guest
+// does; nothing more to set up here.
+bool GuardProcessEnds(std::string* /*error*/) { return true; }
+
+void EndProcessNow(int status) { std::_Exit(status); }
+
+void RestoreGuestHandlers() {}
+
+std::vector<ThreadInfo> ProcessThreads() {
+    std::vector<ThreadInfo> threads;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return threads;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != self) continue;
+        ThreadInfo thread;
+        thread.id = entry.th32ThreadID;
+        threads.push_back(thread);
     }
-    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
-    return std::string("0x") + hex;
+    CloseHandle(snapshot);
+    return threads;
 }
 
-LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-    if (!guest.armed) return EXCEPTION_CONTINUE_SEARCH;
-    guest.armed = false;
-    GuestEnd end;
-    end.kind = GuestEnd::Kind::kCrashed;
-    end.what = std::string(ExceptionName(exception->ExceptionRecord->ExceptionCode)) + " at " +
-               PlaceOf(exception->ExceptionRecord->ExceptionAddress);
-    guest.lastWords(end);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guest.exitStatus));
-    return EXCEPTION_EXECUTE_HANDLER;
-}
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
-void OnGuestExit() {
-    if (!guest.armed) return;
-    guest.armed = false;
-    GuestEnd end;
-    end.kind = GuestEnd::Kind::kExited;
-    end.what = "exit";
-    guest.lastWords(end);
-    std::_Exit(guest.exitStatus);
-}
-
-}  // namespace
-
-GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords, int exitStatus) {
-    guest.lastWords = lastWords;
-    guest.exitStatus = exitStatus;
-    if (!guest.hooksSet) {
-        SetUnhandledExceptionFilter(OnUnhandledException);
-        guest.hooksSet = std::atexit(OnGuestExit) == 0;
-    }
-    // Disarmed however body leaves, an exception included.
-    struct Armed {
-        Armed() { guest.armed = true; }
-        ~Armed() { guest.armed = false; }
-    } armed;
-    body(argument);
-    return GuestEnd{};
+FileIdentity IdentityOf(std::FILE* stream) {
+    FileIdentity identity;
+    if (stream == nullptr) return identity;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return identity;
+    identity.known = true;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return identity;
 }
 
 bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error) {

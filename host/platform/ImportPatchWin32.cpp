@@ -25,6 +25,7 @@
 #include <mutex>
 
 #include "common/AsciiNames.h"
+#include "platform/GuestWin32.h"
 
 namespace vekHostPlatform {
 
@@ -97,9 +98,14 @@ bool ReadAt(const std::vector<char>& bytes, std::size_t at, T* value) {
 }
 
 std::string Readable(const std::string& symbol) {
-    // i386 COFF symbols carry a leading underscore before the C++ name.
-    const std::string name = symbol.size() > 1 && symbol[0] == '_' ? symbol.substr(1) : symbol;
+    // i386 COFF symbols carry a leading underscore before the C++ name, and
+    // a __stdcall function's its arguments' size after it ("@4").
+    std::string name = symbol.size() > 1 && symbol[0] == '_' ? symbol.substr(1) : symbol;
     if (name.compare(0, 2, "_Z") != 0) return name;
+    const std::size_t at = name.rfind('@');
+    if (at != std::string::npos && at + 1 < name.size() &&
+        name.find_first_not_of("0123456789", at + 1) == std::string::npos)
+        name.erase(at);
     int status = 0;
     char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
     std::string text = status == 0 && readable != nullptr ? readable : name;
@@ -141,7 +147,11 @@ std::vector<Function> ReadFileFunctions(const char* path) {
         const unsigned char storage = record[16];
         const unsigned char auxiliaries = record[17];
         const bool function = (type & 0x30) == 0x20 && (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC);
-        if (function && section > 0 && section <= static_cast<int>(sections.size())) {
+        // g++ moves a function's cold code (the calls that end the process,
+        // say) into a section of its own, ".text.unlikely.<symbol>", which
+        // only the section's symbol names (without the C names' underscore).
+        const bool sectionSymbol = storage == IMAGE_SYM_CLASS_STATIC && (type & 0x30) == 0;
+        if ((function || sectionSymbol) && section > 0 && section <= static_cast<int>(sections.size())) {
             std::string name;
             uint32_t zeros = 0, offset = 0;
             std::memcpy(&zeros, record, 4);
@@ -152,11 +162,18 @@ std::vector<Function> ReadFileFunctions(const char* path) {
                 const char* text = bytes.data() + stringsAt + offset;
                 name.assign(text, strnlen(text, stringsSize - offset));
             }
+            static const char kColdPrefix[] = ".text.unlikely.";
+            if (sectionSymbol)
+                name = name.compare(0, sizeof kColdPrefix - 1, kColdPrefix) == 0 && name.size() >= sizeof kColdPrefix
+                           ? "cold part of " + Readable("_" + name.substr(sizeof kColdPrefix - 1))
+                           : std::string();
+            else
+                name = Readable(name);
             const IMAGE_SECTION_HEADER& holder = sections[static_cast<std::size_t>(section - 1)];
             if (!name.empty())
                 functions.push_back(Function{holder.VirtualAddress + value,
                                              holder.VirtualAddress + std::max(holder.Misc.VirtualSize, holder.SizeOfRawData),
-                                             Readable(name)});
+                                             name});
         }
         i += auxiliaries;
     }
@@ -190,6 +207,108 @@ std::vector<Function> ReadExports(const Image& image) {
     }
     std::sort(exports.begin(), exports.end(), [](const Function& a, const Function& b) { return a.start < b.start; });
     return exports;
+}
+
+template <typename F>
+void Find(HMODULE library, const char* name, F* function) {
+    // Through the generic function type, which converts to any other.
+    *function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+}  // namespace
+
+const win32::DbgHelp& win32::DbgHelpFunctions() {
+    static const DbgHelp functions = [] {
+        DbgHelp found;
+        const HMODULE library = LoadLibraryA("dbghelp.dll");
+        if (library == nullptr) return found;
+        Find(library, "UnDecorateSymbolName", &found.UnDecorateSymbolName);
+        Find(library, "SymSetOptions", &found.SymSetOptions);
+        Find(library, "SymInitialize", &found.SymInitialize);
+        Find(library, "SymSetSearchPath", &found.SymSetSearchPath);
+        Find(library, "SymLoadModuleEx", &found.SymLoadModuleEx);
+        Find(library, "SymFromAddr", &found.SymFromAddr);
+        return found;
+    }();
+    return functions;
+}
+
+std::string win32::UndecoratedName(const std::string& name) {
+    if (name.empty() || name[0] != '?') return name;
+    char words[1024] = {};
+    const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS | UNDNAME_NO_MS_KEYWORDS |
+                        UNDNAME_NO_ALLOCATION_MODEL | UNDNAME_NO_ALLOCATION_LANGUAGE | UNDNAME_NO_MEMBER_TYPE |
+                        UNDNAME_NO_THISTYPE | UNDNAME_NO_THROW_SIGNATURES;
+    const auto undecorate = win32::DbgHelpFunctions().UnDecorateSymbolName;
+    if (undecorate == nullptr || undecorate(name.c_str(), words, sizeof words, flags) == 0) return name;
+    words[sizeof words - 1] = '\0';
+    std::string text;
+    for (const char* at = words; *at != '\0';) {
+        bool keyword = false;
+        for (const char* kind : {"struct ", "class ", "union ", "enum "}) {
+            const std::size_t length = std::strlen(kind);
+            const bool starts = at == words || at[-1] == '(' || at[-1] == ',' || at[-1] == '<' || at[-1] == ' ';
+            if (starts && std::strncmp(at, kind, length) == 0) {
+                at += length;
+                keyword = true;
+                break;
+            }
+        }
+        if (keyword) continue;
+        if (*at == ' ' && (at[1] == '*' || at[1] == '&')) {
+            ++at;
+            continue;
+        }
+        text += *at;
+        if (*at == ',' && at[1] != ' ') text += ' ';
+        ++at;
+    }
+    return text.empty() || text[0] == '?' ? name : text;
+}
+
+namespace {
+
+std::string Undecorated(const std::string& name) { return win32::UndecoratedName(name); }
+
+// The function that holds address, named from the PDB beside the module's
+// file ("cusGlow.pdb" beside "cusGlow.dll"), its own name and offset;
+// false without such a PDB or a symbol there. dbghelp serves one caller
+// at a time: the lock of NamesOf is held.
+bool PdbFunction(HMODULE module, const char* path, const void* address, std::string* name, uint32_t* offset) {
+    std::string pdb = path;
+    const std::size_t dot = pdb.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    pdb = pdb.substr(0, dot) + ".pdb";
+    if (GetFileAttributesA(pdb.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const win32::DbgHelp& help = win32::DbgHelpFunctions();
+    if (help.SymSetOptions == nullptr || help.SymInitialize == nullptr || help.SymSetSearchPath == nullptr ||
+        help.SymLoadModuleEx == nullptr || help.SymFromAddr == nullptr)
+        return false;
+    static bool started = false;
+    static std::vector<HMODULE> loaded;
+    const HANDLE process = GetCurrentProcess();
+    if (!started) {
+        help.SymSetOptions(SYMOPT_DEFERRED_LOADS | SYMOPT_FAIL_CRITICAL_ERRORS | SYMOPT_NO_PROMPTS);
+        started = help.SymInitialize(process, nullptr, FALSE) != 0;
+        if (!started) return false;
+    }
+    if (std::find(loaded.begin(), loaded.end(), module) == loaded.end()) {
+        const std::string folder = pdb.substr(0, pdb.find_last_of("\\/") + 1);
+        help.SymSetSearchPath(process, folder.c_str());
+        if (help.SymLoadModuleEx(process, nullptr, path, nullptr, reinterpret_cast<uintptr_t>(module), 0, nullptr,
+                                 0) == 0)
+            return false;
+        loaded.push_back(module);
+    }
+    alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + 512] = {};
+    auto* symbol = reinterpret_cast<SYMBOL_INFO*>(buffer);
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+    symbol->MaxNameLen = 511;
+    DWORD64 displacement = 0;
+    if (help.SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0) return false;
+    *name = Undecorated(std::string(symbol->Name, strnlen(symbol->Name, symbol->MaxNameLen)));
+    *offset = static_cast<uint32_t>(displacement);
+    return !name->empty();
 }
 
 const Function* Covering(const std::vector<Function>& functions, uint32_t offset) {
@@ -279,6 +398,16 @@ std::string DescribeAddress(const void* address) {
             const uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
                                                           reinterpret_cast<uintptr_t>(module));
             const ModuleNames& names = NamesOf(module, path);
+            if (names.functions.empty()) {
+                static std::mutex pdbLock;
+                std::lock_guard<std::mutex> hold(pdbLock);
+                std::string function;
+                uint32_t within = 0;
+                if (PdbFunction(module, path, address, &function, &within)) {
+                    std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(within), name);
+                    return function + text;
+                }
+            }
             if (const Function* function = Covering(names.functions, offset)) {
                 std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(offset - function->start),
                               name);
@@ -288,7 +417,7 @@ std::string DescribeAddress(const void* address) {
                 // Exports carry no sizes: the code may be a function of its own.
                 std::snprintf(text, sizeof text, "%s+0x%lx (0x%lx past the export ", name,
                               static_cast<unsigned long>(offset), static_cast<unsigned long>(offset - nearest->start));
-                return text + nearest->name + ")";
+                return text + Undecorated(nearest->name) + ")";
             }
             std::snprintf(text, sizeof text, "%s+0x%lx", name, static_cast<unsigned long>(offset));
             return text;

@@ -8,11 +8,8 @@
 # required.
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT EXISTS "${HOST}")
-  if(HOST_REQUIRED)
-    message(FATAL_ERROR "no vekhost.exe at ${HOST} (VEK_WINE_HOST)")
-  endif()
-  message("skipped: ${HOST} is not built (the mingw preset), and VEK_WINE_HOST names none")
+include(${CMAKE_CURRENT_LIST_DIR}/WineHost.cmake)
+if(VEK_HOST_MISSING)
   return()
 endif()
 

@@ -33,6 +33,7 @@
 #include "platform/HostPlatform.h"
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/HostActivity.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/run/RunFiles.h"
@@ -169,8 +170,10 @@ void DriveClass(ClassObject module, PluginWorld* world, int32_t frames) {
 // CreateCustomStatic's failures, summed up on stderr like the world's
 // warnings: the report lists each entity's answer. When the class's table
 // still holds the SDK's own CreateCustomStatic, which fails every entity,
-// the author's member of that name overrides nothing.
-void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, ClassObject module) {
+// the author's member of that name overrides nothing: a fault of the
+// plug-in, not of the map, and a problem of the run.
+void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, ClassObject module,
+                         RunRecord* record) {
     std::size_t failed = 0;
     const WorldEntity* first = nullptr;
     for (const WorldEntity& entity : world.Entities()) {
@@ -184,8 +187,12 @@ void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, 
                           UnsignedText(first->mapIndex) + " first, with " +
                           Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
     SetActivity("reading the class's table");
-    if (vekDriver::HoldsBaseCreateCustomStatic(library, module))
-        warning += "; " + vekDriver::BaseCreateCustomStaticNote(module);
+    if (vekDriver::HoldsBaseCreateCustomStatic(library, module)) {
+        const std::string note = vekDriver::BaseCreateCustomStaticNote(module);
+        warning += "; " + note;
+        record->problems.push_back("CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
+                                   UnsignedText(world.Entities().size()) + " entities: " + note);
+    }
     PrintError(warning);
     SetActivity("running the plug-in");
 }
@@ -215,18 +222,43 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
     }
 }
 
+// The report's stream as it was opened, before any plug-in ran.
+struct ReportStream {
+    std::FILE* stream = nullptr;
+    long owner = 0;  // the process that opened it
+    vekHostPlatform::FileIdentity file;
+};
+
+// False, with the reason printed unless the process is not the run's own,
+// when the report must not be written: a process the plug-in forked came
+// this far, or the stream's descriptor names another file than it did.
+bool ReportStillOurs(const ReportStream& report) {
+    if (vekHostPlatform::CurrentProcessId() != report.owner) return false;
+    if (vekHostPlatform::IdentityOf(report.stream) == report.file) return true;
+    PrintError("vekhost: the report's descriptor no longer names the file it was opened on (the plug-in "
+               "replaced it); no report is written");
+    return false;
+}
+
 // Writes the plan, the page and the report; false, with the reason
 // printed, when the report could not be written whole.
 bool Publish(const RunOptions& options, const MapParseResult& map, std::string_view mapAsRead,
-             RunRecord* record, std::FILE* report) {
-    if (!options.svgPath.empty() &&
-        !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
-        record->problems.push_back("cannot write the plan " + options.svgPath);
-    // The page streamed to its file: it may be larger than the record.
-    if (!options.htmlPath.empty() && !WriteOutputFileBy(options.htmlPath, [&](std::FILE* file) {
-            return WriteHtmlPage(*record, map, mapAsRead, file);
-        }))
-        record->problems.push_back("cannot write the page " + options.htmlPath);
+             RunRecord* record, const ReportStream& reportStream) {
+    std::FILE* report = reportStream.stream;
+    // A second process the plug-in forked writes nothing, not even the plan.
+    if (vekHostPlatform::CurrentProcessId() != reportStream.owner) return false;
+    {
+        const vekDriver::TimedStep step("drawing the plan and the page");
+        if (!options.svgPath.empty() &&
+            !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
+            record->problems.push_back("cannot write the plan " + options.svgPath);
+        // The page streamed to its file: it may be larger than the record.
+        if (!options.htmlPath.empty() && !WriteOutputFileBy(options.htmlPath, [&](std::FILE* file) {
+                return WriteHtmlPage(*record, map, mapAsRead, file);
+            }))
+            record->problems.push_back("cannot write the page " + options.htmlPath);
+    }
+    if (!ReportStillOurs(reportStream)) return false;
     errno = 0;
     bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
     written = std::fflush(report) == 0 && std::ferror(report) == 0 && written;
@@ -255,18 +287,24 @@ void CallPlugin(void* argument) {
     run.ok = DrivePlugin(run);
 }
 
-// "the plug-in crashed in the event routine of entity 3, draw 2: SIGSEGV
-// at libcusSpot.so+0x1a2b"; call is empty when no plug-in call ran.
-std::string PluginEndText(const vekHostPlatform::GuestEnd& end, const std::string& call) {
-    const bool crashed = end.kind == vekHostPlatform::GuestEnd::Kind::kCrashed;
-    std::string text = crashed ? "the plug-in crashed" : "the plug-in ended the process";
-    text += call.empty() ? std::string(" while vekhost was ") + CurrentActivity() + ", outside its calls"
-                         : " in " + call;
-    text += crashed ? ": " + end.what : ": it called " + end.what;
-    return text;
+// "1234 (worker), 1240": the threads of now that were not there before.
+std::string NewThreads(const std::vector<vekHostPlatform::ThreadInfo>& before) {
+    std::string names;
+    std::size_t count = 0;
+    for (const vekHostPlatform::ThreadInfo& thread : vekHostPlatform::ProcessThreads()) {
+        const bool old = std::any_of(before.begin(), before.end(),
+                                     [&](const vekHostPlatform::ThreadInfo& seen) { return seen.id == thread.id; });
+        if (old) continue;
+        // The first few named; the rest counted.
+        if (++count > 8) continue;
+        names += (names.empty() ? "" : ", ") + UnsignedText(thread.id) +
+                 (thread.name.empty() ? "" : " (" + Printable(thread.name) + ")");
+    }
+    if (count > 8) names += " and " + UnsignedText(count - 8) + " more";
+    return names;
 }
 
-// Where the process cannot go on (Windows): the line alone.
+// Where the process cannot go on after the plug-in's end: the line alone.
 void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
     PrintError("vekhost: " + PluginEndText(end, vekDriver::CurrentCall()));
     std::fflush(stderr);
@@ -329,10 +367,18 @@ bool DrivePlugin(PluginRun& run) {
     PluginWorld& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
-    // The folders of the inputs and outputs, for what the plug-in writes there unseen.
-    const vekWatch::FolderSnapshot folders =
-        vekWatch::FoldersHolding({options.mapPath, options.paramsPath, record->pluginPath, record->autosavePath,
-                                  options.savePath, options.svgPath, options.htmlPath});
+    // What the plug-in writes unseen by its calls. Its own folders (the
+    // autosave's and --save's) are its to answer for; the inputs' and the
+    // other outputs' folders may be written by other programs meanwhile (a
+    // map in /tmp beside a compiler's temporaries), so a change there is
+    // told, not held against the run.
+    const vekWatch::FolderSnapshot moduleFolders =
+        vekWatch::FoldersHolding({record->autosavePath, options.savePath});
+    const vekWatch::FolderSnapshot sharedFolders = vekWatch::FoldersHolding(
+        {options.mapPath, options.paramsPath, record->pluginPath, options.svgPath, options.htmlPath});
+    // The plug-in's threads are those that come after: its library cannot
+    // be unloaded under one still running.
+    const std::vector<vekHostPlatform::ThreadInfo> threadsBefore = vekHostPlatform::ProcessThreads();
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         // The loader's reason names the path again.
         PrintError(PathExcerptEach(error, record->pluginPath));
@@ -383,7 +429,7 @@ bool DrivePlugin(PluginRun& run) {
     record->moduleText = module.ModuleField();
 
     DriveClass(module, &world, options.frames);
-    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module);
+    if (!vekDriver::Faulted()) WarnOfFailedCreates(world, library, module, record);
     if (!vekDriver::Faulted()) SaveAndBackUp(options, module, record);
     // Every reference the run's entities took is given back by now.
     const int references = vekDriver::Faulted() ? 0 : module.GetRefCount();
@@ -399,11 +445,28 @@ bool DrivePlugin(PluginRun& run) {
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
-    vekWatch::AppendUnseenWrites(folders, {record->autosavePath, options.savePath, options.svgPath, options.htmlPath},
-                                 &record->problems);
+    const std::vector<std::string> ownOutputs = {record->autosavePath, options.savePath, options.svgPath,
+                                                 options.htmlPath};
+    const std::size_t firstUnseen = record->problems.size();
+    vekWatch::AppendUnseenWrites(moduleFolders, ownOutputs, &record->problems);
+    std::vector<std::string> sharedChanges;
+    vekWatch::AppendUnseenWrites(sharedFolders, ownOutputs, &sharedChanges);
+    for (const std::string& change : sharedChanges) {
+        bool counted = false;
+        for (std::size_t i = firstUnseen; i < record->problems.size(); ++i)
+            counted = counted || record->problems[i] == change;
+        if (!counted) PrintError("warning: " + change + ", unless another program wrote it meanwhile");
+    }
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
-    library.Close();
+    const std::string running = NewThreads(threadsBefore);
+    if (running.empty()) {
+        library.Close();
+    } else {
+        record->problems.push_back("the plug-in's threads " + running +
+                                   " still run after the class was deleted; its library is left loaded");
+        library.Abandon();
+    }
     record->console = nyConsole::Captured();
     nyConsole::Capture(false);
     return true;
@@ -444,15 +507,27 @@ bool AnchorOutputs(RunOptions* options, std::string* autosavePath, std::string* 
 
 int RunCommand(const RunOptions& given) {
     vekWatch::SetEnabled(!given.noWatch);
+    std::string error;
+    // First: the watcher outside this process takes its number.
+    if (given.timeoutMs > 0 && !vekDriver::StartCallWatcher(given.timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
+        PrintError("vekhost: cannot keep --timeout-ms: " + error);
+        return kExitNotRun;
+    }
     // The report's own stream, taken before the plug-in is loaded: what the
     // plug-in prints goes to stderr, and its closing standard output
     // cannot take the report with it.
-    std::string error;
     std::FILE* report = vekHostPlatform::KeepStandardOutputAside(&error);
     if (report == nullptr) {
         PrintError("vekhost: " + error);
         return kExitNotRun;
     }
+    const ReportStream reportStream{report, vekHostPlatform::CurrentProcessId(), vekHostPlatform::IdentityOf(report)};
+    vekHostPlatform::AdoptOrphans();
+    // A plug-in's _exit, or a signal sent to end the run, then gives the
+    // report so far as a crash does.
+    if (!vekHostPlatform::GuardProcessEnds(&error))
+        PrintError("vekhost: warning: a plug-in that ends the process by _exit or a system call ends the run "
+                   "without a report: " + error);
     RunOptions options = given;
     std::string autosavePath = options.AutosavePath();
     if (!AnchorOutputs(&options, &autosavePath, &error)) {
@@ -484,18 +559,19 @@ int RunCommand(const RunOptions& given) {
     record.className = options.className;
     record.autosavePath = autosavePath;
     record.frames = options.frames;
-    if (options.timeoutMs > 0) {
-        if (!vekDriver::StartCallWatchdog(options.timeoutMs, kExitNotRun, &error)) {
-            PrintError("vekhost: cannot keep --timeout-ms: " + error);
-            std::fclose(report);
-            return kExitNotRun;
-        }
-    }
     if (!RunClass(options, &inputs, &record)) {
+        vekHostPlatform::KillChildren();
         std::fclose(report);
         return kExitNotRun;
     }
-    CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
+    // Nothing the plug-in started outlives the run, in whatever session.
+    if (const std::size_t left = vekHostPlatform::KillChildren())
+        record.problems.push_back(UnsignedText(left) + (left == 1 ? " process" : " processes") +
+                                  " the plug-in started outlived its calls; killed");
+    {
+        const vekDriver::TimedStep step("building the plan");
+        CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
+    }
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
     // map is moved out, not assigned over: a string assigned an empty one
@@ -506,7 +582,7 @@ int RunCommand(const RunOptions& given) {
     nyWorld::Reset();
 
     SetActivity("writing the report");
-    const bool written = Publish(options, inputs.map, mapAsRead, &record, report);
+    const bool written = Publish(options, inputs.map, mapAsRead, &record, reportStream);
     // After the report, as the last thing said: the call the plug-in never
     // came back from.
     if (!record.pluginEnded.empty()) PrintError("vekhost: " + record.pluginEnded);

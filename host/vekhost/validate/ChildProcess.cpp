@@ -19,6 +19,9 @@ namespace {
 constexpr char kFrameStart[] = "vekcheck-report ";
 constexpr int kPassStatus = 0;
 constexpr int kFailStatus = 1;
+// A check whose plug-in crashed or ended the process in a call, and whose
+// child came back to say so (Windows).
+constexpr int kCrashStatus = 3;
 constexpr std::size_t kKeptBytes = 64 * 1024;
 
 // 128 bits from the system's entropy, in hex: a token no plug-in can guess.
@@ -63,6 +66,7 @@ std::string Bytes(unsigned long long count) {
 struct Report {
     bool found = false;
     bool passed = false;
+    bool crashed = false;
     std::string message;
     std::string foreign;  // the channel's other bytes
 };
@@ -76,13 +80,15 @@ Report ReadReport(const std::string& channel, const std::string& token) {
         return report;
     }
     std::size_t cursor = at + start.size();
-    const std::string verdict = channel.substr(cursor, 5);
+    const std::size_t verdictEnd = channel.find(' ', cursor);
+    const std::string verdict = channel.substr(cursor, verdictEnd == std::string::npos ? 0 : verdictEnd - cursor);
     const std::size_t lineEnd = channel.find('\n', cursor);
-    if ((verdict != "PASS " && verdict != "FAIL ") || lineEnd == std::string::npos) {
+    if ((verdict != "PASS" && verdict != "FAIL" && verdict != "CRASH") || lineEnd == std::string::npos ||
+        verdictEnd > lineEnd) {
         report.foreign = channel;
         return report;
     }
-    cursor += 5;
+    cursor = verdictEnd + 1;
     unsigned long long length = 0;
     bool digits = cursor < lineEnd;
     for (std::size_t i = cursor; i < lineEnd; ++i) {
@@ -94,7 +100,8 @@ Report ReadReport(const std::string& channel, const std::string& token) {
         return report;
     }
     report.found = true;
-    report.passed = verdict == "PASS ";
+    report.passed = verdict == "PASS";
+    report.crashed = verdict == "CRASH";
     report.message = channel.substr(lineEnd + 1, static_cast<std::size_t>(length));
     report.foreign = channel.substr(0, at) + channel.substr(lineEnd + 1 + length);
     return report;
@@ -128,14 +135,20 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
             verdict.message = "the plug-in ended the check's process with exit status " +
                               IntText(outcome.exitCode) + (meaning.empty() ? "" : " (" + meaning + ")") +
                               " before the check finished";
-        } else if (outcome.exitCode != (report.passed ? kPassStatus : kFailStatus)) {
+        } else if (outcome.exitCode != (report.crashed  ? kCrashStatus
+                                        : report.passed ? kPassStatus
+                                                        : kFailStatus)) {
             verdict.message = "the check's process exited with status " + IntText(outcome.exitCode) +
-                              " after the check reported " + (report.passed ? "PASS" : "FAIL") +
+                              " after the check reported " +
+                              (report.crashed ? "CRASH" : report.passed ? "PASS" : "FAIL") +
                               (report.message.empty() ? "" : ": " + WithoutTrailingBreaks(report.message));
         } else if (foreignBytes > 0) {
             verdict.message = "the check " + std::string(report.passed ? "passed" : "failed") +
                               (report.message.empty() ? "" : " (" + WithoutTrailingBreaks(report.message) + ")") +
                               ", but something else wrote to its report channel";
+        } else if (report.crashed) {
+            verdict.status = CheckStatus::kCrash;
+            verdict.message = WithoutTrailingBreaks(report.message);
         } else {
             verdict.status = report.passed ? CheckStatus::kPass : CheckStatus::kFail;
             verdict.message = WithoutTrailingBreaks(report.message);
@@ -160,8 +173,7 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
     if (outcome.leftProcessBehind) {
         if (verdict.status == CheckStatus::kPass) verdict.status = CheckStatus::kFail;
         verdict.message += std::string(verdict.message.empty() ? "" : "; ") +
-                           "a process the plug-in started outlived the check and held its output; "
-                           "it was killed";
+                           "a process the plug-in started outlived the check; it was killed";
     }
     AppendStream(&verdict.streams, "standard output", outcome.standardOutput.kept,
                  outcome.standardOutput.dropped);
@@ -177,6 +189,10 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
 std::string ChildReport(const std::string& token, bool passed, const std::string& message) {
     return kFrameStart + token + (passed ? " PASS " : " FAIL ") + UnsignedText(message.size()) +
            "\n" + message;
+}
+
+std::string ChildCrashReport(const std::string& token, const std::string& message) {
+    return kFrameStart + token + " CRASH " + UnsignedText(message.size()) + "\n" + message;
 }
 
 ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& context,

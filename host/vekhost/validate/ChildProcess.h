@@ -42,6 +42,10 @@ ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& c
 // message. The plug-in does not know the token, so nothing it writes can
 // pass for a report.
 std::string ChildReport(const std::string& token, bool passed, const std::string& message);
+// The same frame for a check whose plug-in crashed or ended the process in
+// one of its calls, and whose child came back to say how (Windows); the
+// child then exits with status 3 and the check is CRASH.
+std::string ChildCrashReport(const std::string& token, const std::string& message);
 
 }  // namespace vekHost
 

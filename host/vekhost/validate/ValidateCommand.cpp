@@ -17,8 +17,11 @@
 #include "common/NumberFormat.h"
 #include "common/OutputFile.h"
 #include "common/QuotedExcerpt.h"
+#include "driver/CallGuard.h"
 #include "platform/HostPlatform.h"
+#include "driver/CallGuard.h"
 #include "vekhost/cli/ExitStatus.h"
+#include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
 #include "vekhost/cli/ProgressLine.h"
 #include "vekhost/validate/CheckSelection.h"
@@ -182,9 +185,30 @@ void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot, c
                                                    : "its scratch files are kept in " + result->keptFolder);
 }
 
+struct OneCheck {
+    const CheckDefinition* check;
+    const CheckContext* context;
+    std::string message;
+    bool passed = false;
+};
+
+void RunOneCheckHere(void* argument) {
+    OneCheck& one = *static_cast<OneCheck*>(argument);
+    one.passed = RunCheckHere(*one.check, *one.context, &one.message);
+}
+
+// Where the child cannot come back from the plug-in's end: the line alone,
+// on its standard error.
+void SayCheckEnded(const vekHostPlatform::GuestEnd& end) {
+    std::fputs(("validate: " + PluginEndText(end, vekDriver::CurrentCall()) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 // The hidden child mode: one check here, its report on standard output
 // (moved aside from the plug-in's standard output when the token comes on
-// standard input).
+// standard input). A plug-in that crashes or ends the process in one of its
+// calls comes back here where the platform allows (Windows), and the
+// report says how: a CRASH.
 int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     std::string token;
     if (options.tokenOnInput && !vekHostPlatform::TakeChildInput(&token)) {
@@ -202,13 +226,17 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         ownRoot = MakeScratchRoot();
         context.scratchFolder = ownRoot;
     }
-    std::string message;
-    const bool passed = RunCheckHere(*check, context, &message);
+    OneCheck one{check, &context, std::string(), false};
+    const vekHostPlatform::GuestEnd end =
+        vekHostPlatform::RunGuest(RunOneCheckHere, &one, SayCheckEnded, kExitPluginEnded);
     std::fflush(nullptr);
-    vekHostPlatform::WriteChildMessage(ChildReport(token, passed, message));
+    const bool ended = end.kind != vekHostPlatform::GuestEnd::Kind::kReturned;
+    vekHostPlatform::WriteChildMessage(ended ? ChildCrashReport(token, PluginEndText(end, vekDriver::CurrentCall()))
+                                             : ChildReport(token, one.passed, one.message));
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
-    return passed ? 0 : 1;
+    if (ended) return kExitPluginEnded;
+    return one.passed ? 0 : 1;
 }
 
 // The plug-in's path as every child can open it from its own folder.
@@ -224,6 +252,43 @@ std::string IsolationWords(const ValidateOptions& options) {
     if (options.memoryLimitMiB == 0) return words + " and no memory limit";
     if (vekHostPlatform::MemoryLimitIgnored()) return words + " (no memory limit under a sanitizer)";
     return words + " and " + IntText(options.memoryLimitMiB) + " MiB of memory";
+}
+
+// A check run in this process, through RunGuest.
+struct InProcessCheck {
+    const CheckDefinition* check;
+    const CheckContext* context;
+    std::string message;
+    bool passed = false;
+};
+
+void RunInProcess(void* argument) {
+    auto& run = *static_cast<InProcessCheck*>(argument);
+    run.passed = RunCheckHere(*run.check, *run.context, &run.message);
+}
+
+// "the plug-in ended the process in Create: it called exit"
+std::string GuestEndText(const vekHostPlatform::GuestEnd& end) {
+    using Kind = vekHostPlatform::GuestEnd::Kind;
+    const std::string call = vekDriver::CurrentCall();
+    std::string text = end.kind == Kind::kCrashed     ? "the plug-in crashed"
+                       : end.kind == Kind::kSignalled ? "validate was ended by " + end.what
+                                                      : std::string("the plug-in ended the process");
+    if (!call.empty()) text += " in " + call;
+    if (end.kind == Kind::kCrashed) text += ": " + end.what;
+    if (end.kind == Kind::kExited) text += ": it called " + end.what;
+    return text;
+}
+
+// The check in progress, for the line said where the process cannot go on (Windows).
+const char* checkInProgress = "";
+
+void SayInProcessCheckEnded(const vekHostPlatform::GuestEnd& end) {
+    std::fputs(("CRASH " + std::string(checkInProgress) + ": " + GuestEndText(end) +
+                "; validate cannot go on in this process\n")
+                   .c_str(),
+               stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -282,6 +347,14 @@ int Validate(const ValidateOptions& options) {
         std::fputs("validate: cannot make a scratch folder\n", stderr);
         return kExitNotRun;
     }
+    // Killed, validate still leaves no scratch root behind, and a check
+    // that stops validate does not stop it for long. Where no guard can
+    // start (Windows), validate removes the root as it ends.
+    std::string unguarded;
+    vekHostPlatform::StartProcessGuard(root, &unguarded);
+    // A stop asked for between checks ends the check in progress and what it
+    // left behind first; in this process a check could not be stopped so.
+    if (!options.inProcess) vekHostPlatform::HoldStopSignals();
     if (!options.json) {
         Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " + UnsignedText(options.seed) + ", " +
               IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
@@ -293,6 +366,14 @@ int Validate(const ValidateOptions& options) {
     const ChildLimits limits{options.timeoutMs, options.memoryLimitMiB};
     std::vector<CheckResult> results;
     std::string gateFailed;  // the check that failed where nothing else can run
+    std::string processEnded;  // --in-process: the check in which the plug-in ended the process
+    if (options.inProcess) {
+        std::string unguarded;
+        if (!vekHostPlatform::GuardProcessEnds(&unguarded))
+            std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system call ends "
+                        "validate without a tally: " + unguarded + "\n").c_str(),
+                       stderr);
+    }
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
         if (InRun(check, selection, options)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
@@ -321,7 +402,10 @@ int Validate(const ValidateOptions& options) {
             result.randomized = check.randomized;
             result.round = round;
             result.seed = RoundSeed(options.seed, round);
-            if (!gateFailed.empty()) {
+            if (!processEnded.empty()) {
+                result.status = CheckStatus::kSkip;
+                result.message = "not run: the plug-in crashed or ended the process in the " + processEnded + " check";
+            } else if (!gateFailed.empty()) {
                 result.status = CheckStatus::kSkip;
                 result.message = "not run: the plug-in failed the " + gateFailed + " check";
             } else {
@@ -329,8 +413,20 @@ int Validate(const ValidateOptions& options) {
                                            options.abi};
                 const auto began = std::chrono::steady_clock::now();
                 if (options.inProcess) {
-                    const bool passed = RunCheckHere(check, context, &result.message);
-                    result.status = passed ? CheckStatus::kPass : CheckStatus::kFail;
+                    InProcessCheck run{&check, &context, std::string(), false};
+                    checkInProgress = check.name;
+                    const vekHostPlatform::GuestEnd end =
+                        vekHostPlatform::RunGuest(RunInProcess, &run, SayInProcessCheckEnded, kExitProblem);
+                    if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
+                        result.status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
+                        result.message = std::move(run.message);
+                    } else {
+                        // The plug-in's frames are gone: nothing of it runs again here.
+                        result.status = CheckStatus::kCrash;
+                        result.message = GuestEndText(end);
+                        vekDriver::AbandonCall();
+                        processEnded = check.name;
+                    }
                 } else {
                     ChildVerdict verdict = RunCheckInChild(check, context, limits);
                     result.status = verdict.status;
@@ -346,6 +442,12 @@ int Validate(const ValidateOptions& options) {
                     KeepCheckScratch(context.scratchFolder, options.keepFolder,
                                 repeated ? check.name + ("-" + IntText(round)) : std::string(check.name), &result);
                 }
+            }
+            if (const int stop = vekHostPlatform::StopRequested()) {
+                progress.Clear();
+                std::error_code ignored;
+                std::filesystem::remove_all(root, ignored);
+                vekHostPlatform::EndAsStopped(stop);
             }
             progress.Clear();
             if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));

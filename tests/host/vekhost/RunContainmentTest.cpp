@@ -25,6 +25,12 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
     struct Case {
         const char* misbehaviour;
@@ -52,6 +58,41 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
         {"exit_event", {"--frames", "3"}, 3,
          "\nresult: FAILED: the plug-in ended the process in the event routine of entity 1, draw 1: it called exit",
          "^vekhost: the plug-in ended the process in the event routine of entity 1, draw 1: it called exit$"},
+        // However the process is ended inside a call, the report so far and the line.
+        {"underscore_exit", {}, 3,
+         "\nresult: FAILED: the plug-in ended the process in Create: it called _exit or exit_group with status 0",
+         "^vekhost: the plug-in ended the process in Create: it called _exit or exit_group with status 0$"},
+        {"exit_group", {}, 3, "\nresult: FAILED: the plug-in ended the process in Create: it called _exit or exit_group",
+         "^vekhost: the plug-in ended the process in Create: it called _exit or exit_group with status 0$"},
+        {"abort_create", {}, 3, "\nresult: FAILED: the plug-in crashed in Create: SIGABRT at ",
+         "^vekhost: the plug-in crashed in Create: SIGABRT at [^ ]+$"},
+        {"stack_overflow", {}, 3, "\nresult: FAILED: the plug-in crashed in Create: SIGSEGV at ",
+         "^vekhost: the plug-in crashed in Create: SIGSEGV at [^ ]+$"},
+        {"term_self", {}, 3, "\nresult: FAILED: the run was ended by SIGTERM in Create[;\n]",
+         "^vekhost: the run was ended by SIGTERM in Create$"},
+        {"alarm_self", {}, 3, "\nresult: FAILED: the run was ended by SIGALRM in Create[;\n]",
+         "^vekhost: the run was ended by SIGALRM in Create$"},
+        // The host's handlers are back for the next call's crash.
+        {"reset_handlers", {"--frames", "3"}, 3,
+         "\nresult: FAILED: the plug-in crashed in the event routine of entity 0, draw 1: SIGSEGV at ",
+         "^vekhost: the plug-in crashed in the event routine of entity 0, draw 1: SIGSEGV at [^ ]+$"},
+        {"thread_linger", {}, 1,
+         "\nresult: FAILED: the plug-in's threads [0-9]+[^;\n]* still run after the class was deleted; its library is "
+         "left loaded", ""},
+        // Neither a second process nor a descriptor put over the report's gives a second report.
+        {"fork_both", {}, 1, "\nresult: FAILED: 1 process the plug-in started outlived its calls; killed\n$", ""},
+        // Nothing it started outlives the run, in whatever session.
+        {"setsid_linger", {}, 1, "\nresult: FAILED: 3 processes the plug-in started outlived its calls; killed\n$", ""},
+        // A process it forks inside a call ends as it asks, and is waited for.
+        {"fork_wait", {"--timeout-ms", "5000"}, 0, "\nresult: clean\n$", ""},
+        {"dup2_report", {}, 2, "^$",
+         "^vekhost: the report's descriptor no longer names the file it was opened on \\(the plug-in replaced "
+         "it\\); no report is written$"},
+        // Only a watcher outside the process sees these.
+        {"stop_self", {"--timeout-ms", "500"}, 2, "^$",
+         "^vekhost: Create did not return within 500 ms \\(--timeout-ms\\); the run is stopped without a report$"},
+        {"kill_self", {"--timeout-ms", "5000"}, 3, "^$",
+         "^vekhost: the plug-in ended the process in Create: it was killed by signal 9, without a report$"},
     };
     TempDir dir;
     const std::string map = dir.Path("two.map");
@@ -73,6 +114,7 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
         EXPECT_THAT(run.out, ContainsRegex(c.out)) << run.out << run.err;
         EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
+        EXPECT_LE(Occurrences(run.out, "vekhost run\n") + Occurrences(run.err, "vekhost run\n"), 1u) << run.out;
         std::string err = run.err;
         if (!err.empty() && err.back() == '\n') err.pop_back();
         const std::string lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
@@ -94,6 +136,19 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
             EXPECT_TRUE(std::filesystem::exists(dir.Path("chdir_write/misbehaviour-was-here.txt")));
         }
     }
+}
+
+// A plug-in that limits the size of a file cuts the report at the limit,
+// and that is said, not a signal's end.
+TEST(RunContainment, AFileSizeLimitSetByThePluginFailsTheWriteWithItsReason) {
+    TempDir dir;
+    const std::string report = dir.Path("report.txt");
+    const VekhostResult run = RunVekhostWithOutputTo(
+        report, {"run", ExamplePath("showroom.map"), "--plugin", MisbehavingPluginPath("file_limit"), "--autosave",
+                 dir.Path("a.txt")});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_THAT(run.err, EndsWith("vekhost: cannot write the report: File too large\n"));
+    EXPECT_LE(std::filesystem::file_size(report), 1000u);
 }
 
 // vekhost with standard output on a pipe whose reader has gone, waited for;

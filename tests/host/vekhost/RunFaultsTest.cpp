@@ -45,7 +45,10 @@ TEST(RunFaults, EachFaultIsNamedWithItsExitStatus) {
         {"drawn five times, it never throws", "throw_on_draw_6", {"--frames", "5"}, 0, "\nresult: clean\n", ""},
         {"the factory throws", "factory_throws", {}, 1,
          "\nresult: FAILED: CreateObjClass threw: std::logic_error: no lamp today\n", ""},
-        {"CreateCustomStatic overrides nothing", "static_wrong_signature", {}, 0, "\nresult: clean\n",
+        // Every entity fails for a reason in the plug-in, not in the map.
+        {"CreateCustomStatic overrides nothing", "static_wrong_signature", {}, 1,
+         "\nresult: FAILED: CreateCustomStatic failed for 2 of 2 entities: slot " +
+             std::to_string(kCreateCustomStaticSlot) + " of the class's table holds vekCustomClass::CreateCustomStatic",
          "vekhost: warning: CreateCustomStatic failed for 2 of 2 entities (entity 0 first, with 0x80004005); "
          "slot " + std::to_string(kCreateCustomStaticSlot) +
              " of the class's table holds vekCustomClass::CreateCustomStatic, the SDK's own, which fails every "

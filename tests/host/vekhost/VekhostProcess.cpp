@@ -47,6 +47,12 @@ VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::str
     return RunThroughShell("cd \"$0\" && exec \"$@\"", folder, arguments);
 }
 
+#if defined(WITHOUT_NAMESPACES_PATH)
+VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder, const std::vector<std::string>& arguments) {
+    return RunThroughShell("cd \"$0\" && exec '" WITHOUT_NAMESPACES_PATH "' \"$@\"", folder, arguments);
+}
+#endif
+
 VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments) {
     return RunThroughShell("out=$0; exec \"$@\" >\"$out\"", path, arguments);
 }

@@ -22,6 +22,11 @@ VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
 // The same with folder as its working folder.
 VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::string>& arguments);
 
+#if defined(WITHOUT_NAMESPACES_PATH)
+// RunVekhostIn where no new namespace can be made (vekWithoutNamespaces).
+VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder, const std::vector<std::string>& arguments);
+#endif
+
 // The same with its standard output written to the file at path
 // (/dev/full, say); out stays empty.
 VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments);

@@ -105,4 +105,21 @@ TEST(WatchCoverage, RunNamesWhatTheWatchSeesAndEndsCleanOnCorrectCode) {
     }
 }
 
+// The map's folder is not the plug-in's: other programs may write there
+// while it runs, so a file made there unseen is told on standard error and
+// does not fail the run, while the same file beside the autosave does.
+TEST(WatchCoverage, RunTellsUnseenWritesOutsideTheModulesFoldersWithoutFailing) {
+    TempDir mapFolder;
+    TempDir moduleFolder;
+    const std::string map = mapFolder.Path("showroom.map");
+    std::filesystem::copy_file(ExamplePath("showroom.map"), map);
+    const VekhostResult run =
+        RunVekhostIn(mapFolder.path(), {"run", map, "--plugin", ActPluginPath("syscall_write"), "--autosave",
+                                        moduleFolder.Path("auto.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\nresult: clean\n"));
+    EXPECT_THAT(run.err, ContainsRegex("warning: the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while "
+                                       "it ran[^\n]*, unless another program wrote it meanwhile"));
+}
+
 }  // namespace
