@@ -451,12 +451,20 @@ bool DrivePlugin(PluginRun& run) {
     vekWatch::AppendUnseenWrites(moduleFolders, ownOutputs, &record->problems);
     std::vector<std::string> sharedChanges;
     vekWatch::AppendUnseenWrites(sharedFolders, ownOutputs, &sharedChanges);
+    // A busy folder (/tmp beside a compiler) changes by the dozen: the first
+    // few told, the rest counted.
+    constexpr std::size_t kSharedChangesTold = 3;
+    std::size_t told = 0;
     for (const std::string& change : sharedChanges) {
         bool counted = false;
         for (std::size_t i = firstUnseen; i < record->problems.size(); ++i)
             counted = counted || record->problems[i] == change;
-        if (!counted) PrintError("warning: " + change + ", unless another program wrote it meanwhile");
+        if (counted) continue;
+        if (++told <= kSharedChangesTold) PrintError("warning: " + change + ", unless another program wrote it meanwhile");
     }
+    if (told > kSharedChangesTold)
+        PrintError("warning: and " + UnsignedText(told - kSharedChangesTold) +
+                   " more changes in the folders of the run's inputs and outputs while the plug-in ran");
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     const std::string running = NewThreads(threadsBefore);

@@ -80,7 +80,10 @@ TEST(RunContainment, MisbehavingPluginsCannotTakeTheReportWithThem) {
          "\nresult: FAILED: the plug-in's threads [0-9]+[^;\n]* still run after the class was deleted; its library is "
          "left loaded", ""},
         // Neither a second process nor a descriptor put over the report's gives a second report.
-        {"fork_both", {}, 1, "\nresult: FAILED: 1 process the plug-in started outlived its calls; killed\n$", ""},
+        // The forked copy goes on as the run does, so it may start processes
+        // of its own (a sanitizer's symbolizer) before it is killed.
+        {"fork_both", {}, 1, "\nresult: FAILED: [0-9]+ process(es)? the plug-in started outlived its calls; killed\n$",
+         ""},
         // Nothing it started outlives the run, in whatever session.
         {"setsid_linger", {}, 1, "\nresult: FAILED: 3 processes the plug-in started outlived its calls; killed\n$", ""},
         // A process it forks inside a call ends as it asks, and is waited for.
