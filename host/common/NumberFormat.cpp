@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace vekHost {
 
@@ -16,7 +17,8 @@ void AppendDecimal(std::string* text, Number number) {
     text->append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-void AppendUpperHex(std::string* text, unsigned long long number, std::size_t width) {
+// "0x" and the number's upper-case hex digits, at least width of them.
+char* WriteUpperHex(char* out, unsigned long long number, std::size_t width) {
     static const char kDigits[] = "0123456789ABCDEF";
     char digits[16];
     std::size_t count = 0;
@@ -24,9 +26,18 @@ void AppendUpperHex(std::string* text, unsigned long long number, std::size_t wi
         digits[sizeof digits - 1 - count++] = kDigits[number & 0xFu];
         number >>= 4;
     } while (number != 0);
-    *text += "0x";
-    if (count < width) text->append(width - count, '0');
-    text->append(digits + sizeof digits - count, count);
+    *out++ = '0';
+    *out++ = 'x';
+    for (; width > count; --width) *out++ = '0';
+    std::memcpy(out, digits + sizeof digits - count, count);
+    return out + count;
+}
+
+// Any in-place writer above appended to a text.
+template <typename Number>
+void AppendWritten(std::string* text, char* (*write)(char*, Number), Number number) {
+    char written[kMostHexTextBytes];
+    text->append(written, write(written, number));
 }
 
 // A whole float below 2^24 in magnitude needs every digit but its trailing
@@ -80,14 +91,20 @@ void AppendFloatText(std::string* text, float number) {
     text->append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-void AppendHex32Text(std::string* text, uint32_t number) { AppendUpperHex(text, number, 8); }
+char* WriteHex32Text(char* out, uint32_t number) { return WriteUpperHex(out, number, 8); }
+
+char* WriteAddressText(char* out, const void* address) {
+    if (address == nullptr) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    return WriteUpperHex(out, reinterpret_cast<uintptr_t>(address), 1);
+}
+
+void AppendHex32Text(std::string* text, uint32_t number) { AppendWritten(text, WriteHex32Text, number); }
 
 void AppendAddressText(std::string* text, const void* address) {
-    if (address == nullptr) {
-        *text += "null";
-        return;
-    }
-    AppendUpperHex(text, reinterpret_cast<uintptr_t>(address), 1);
+    AppendWritten(text, WriteAddressText, address);
 }
 
 void AppendVectorText(std::string* text, const D3DXVECTOR3& vector) {

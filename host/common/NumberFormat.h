@@ -6,6 +6,7 @@
 #ifndef VEKHOST_COMMON_NUMBERFORMAT_H
 #define VEKHOST_COMMON_NUMBERFORMAT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,12 @@ void AppendHex32Text(std::string* text, uint32_t number);
 void AppendAddressText(std::string* text, const void* address);
 // "x y z", each as FloatText.
 void AppendVectorText(std::string* text, const D3DXVECTOR3& vector);
+
+// The same two written in place, at out, which has room for
+// kMostHexTextBytes ("0x" and sixteen digits); each returns past it.
+constexpr std::size_t kMostHexTextBytes = 18;
+char* WriteHex32Text(char* out, uint32_t number);
+char* WriteAddressText(char* out, const void* address);
 
 std::string IntText(long long number);
 std::string UnsignedText(unsigned long long number);

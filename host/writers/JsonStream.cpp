@@ -1,7 +1,9 @@
 // The separators and indentation of dump(2): an item of a container stands
 // on a line of its own, two blanks deeper than the container; an empty one
-// is "{}" or "[]". Strings and numbers are written as nlohmann writes
-// them, so that the document is the one a tree would dump.
+// is "{}" or "[]". Strings and numbers are laid out as nlohmann lays them
+// out, so that the document is the one a tree would dump, but a number's
+// digits are std::to_chars's shortest: nlohmann's own are sometimes longer
+// than they need be (1.4757395000000001e+20 for 1.4757395e+20).
 #include "writers/JsonStream.h"
 
 #include <array>
@@ -9,13 +11,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "writers/ByteEscape.h"
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // What a byte asks of the string writer: 0 copy it as it is, 1 escape it
@@ -30,32 +32,6 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
 }
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
 
-// The escape of a byte that JSON cannot carry as it is, at out; returns
-// past it.
-char* WriteEscaped(char* out, unsigned char c) {
-    char letter = 0;
-    switch (c) {
-    case '"': letter = '"'; break;
-    case '\\': letter = '\\'; break;
-    case '\b': letter = 'b'; break;
-    case '\f': letter = 'f'; break;
-    case '\n': letter = 'n'; break;
-    case '\r': letter = 'r'; break;
-    case '\t': letter = 't'; break;
-    default:
-        out[0] = '\\';
-        out[1] = 'u';
-        out[2] = '0';
-        out[3] = '0';
-        out[4] = kHexDigits[c >> 4];
-        out[5] = kHexDigits[c & 0xF];
-        return out + 6;
-    }
-    out[0] = '\\';
-    out[1] = letter;
-    return out + 2;
-}
-
 // The float's shortest text read as a double, as the report has always
 // given it: 0.1f is 0.1, not the double nearest the float.
 double WidenedFloat(float number) {
@@ -64,6 +40,68 @@ double WidenedFloat(float number) {
     double widened = 0.0;
     std::from_chars(digits, end, widened);
     return widened;
+}
+
+// The double's shortest round-trip digits, from std::to_chars, laid out as
+// nlohmann's dump lays them out: a point always ("3.0"), plain digits while
+// the point falls from the fourth place after it up to the fifteenth
+// before it ("0.0001", "100000000000000.0"), else one digit, the rest after
+// a point, and an exponent of a sign and at least two digits ("1e-05",
+// "1.5e+16"). Finite numbers only.
+char* WriteShortestDouble(char* out, double number) {
+    if (std::signbit(number)) *out++ = '-';
+    const double magnitude = std::fabs(number);
+    if (magnitude == 0.0) {
+        std::memcpy(out, "0.0", 3);
+        return out + 3;
+    }
+    char scientific[32];
+    const char* const end =
+        std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific).ptr;
+    // "d.ddde+XX": the digits without their point, and the exponent.
+    char digits[20];
+    int count = 0;
+    const char* at = scientific;
+    for (; at < end && *at != 'e'; ++at)
+        if (*at != '.') digits[count++] = *at;
+    int exponent = 0;
+    std::from_chars(at + 1 + (at[1] == '+' ? 1 : 0), end, exponent);
+    const int point = exponent + 1;  // digits before the point
+    constexpr int kLeastPoint = -4;
+    constexpr int kMostPoint = 15;
+    const auto copy = [&out](const char* from, int size) {
+        std::memcpy(out, from, static_cast<std::size_t>(size));
+        out += size;
+    };
+    if (count <= point && point <= kMostPoint) {
+        copy(digits, count);
+        for (int i = count; i < point; ++i) *out++ = '0';
+        copy(".0", 2);
+        return out;
+    }
+    if (0 < point && point <= kMostPoint) {
+        copy(digits, point);
+        *out++ = '.';
+        copy(digits + point, count - point);
+        return out;
+    }
+    if (kLeastPoint < point && point <= 0) {
+        copy("0.", 2);
+        for (int i = point; i < 0; ++i) *out++ = '0';
+        copy(digits, count);
+        return out;
+    }
+    *out++ = digits[0];
+    if (count > 1) {
+        *out++ = '.';
+        copy(digits + 1, count - 1);
+    }
+    *out++ = 'e';
+    const int shown = point - 1;
+    *out++ = shown < 0 ? '-' : '+';
+    const int size = shown < 0 ? -shown : shown;
+    if (size < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, size).ptr;
 }
 
 }  // namespace
@@ -97,7 +135,7 @@ char* WriteString(char* out, std::string_view text) {
         }
         std::memcpy(out, bytes + run, at - run);
         out += at - run;
-        out = WriteEscaped(out, static_cast<unsigned char>(bytes[at]));
+        out = WriteJsonEscape(out, static_cast<unsigned char>(bytes[at]));
         run = ++at;
     }
     std::memcpy(out, bytes + run, text.size() - run);
@@ -111,8 +149,7 @@ char* WriteDouble(char* out, double number) {
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    // nlohmann's own shortest-digits writer, which its dump uses.
-    return nlohmann::detail::to_chars(out, out + kMostNumberBytes, number);
+    return WriteShortestDouble(out, number);
 }
 
 namespace {
@@ -163,13 +200,13 @@ char* WriteDyadicFloat(char* out, float number) {
 
 }  // namespace
 
-// The float's shortest text read as a double, written as nlohmann writes
-// that double. A float of an editor's grid is its shortest text's exact
-// value, so that double is the float itself and its shortest digits are
+// The float's shortest text read as a double, written as WriteDouble
+// writes that double. A float of an editor's grid is its shortest text's
+// exact value, so that double is the float itself and its shortest digits are
 // the float's own: no shorter text lies in the double's far narrower
 // rounding interval, as it would round to the same float. Those are laid
 // out from the float's bits; every other float is read and written as
-// nlohmann writes it. The tests compare both ways over grid values and
+// WriteDouble writes it. The tests compare both ways over grid values and
 // random floats; the grid path was compared with nlohmann's writer for
 // every float it takes.
 char* WriteFloat(char* out, float number) {

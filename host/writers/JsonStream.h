@@ -111,18 +111,41 @@ public:
     }
     void Bool(bool value) { Word(value ? std::string_view("true") : std::string_view("false")); }
     void Null() { Word("null"); }
-    // null when not finite.
+    // The shortest digits that read back, laid out as nlohmann lays out a
+    // double ("3.0", "0.0001", "1e-05"); null when not finite.
     void Double(double number) {
         Commit(jsonText::WriteDouble(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
                                      number));
     }
     // The float's shortest text read as a double, so 0.1f shows as 0.1
-    // rather than as the double nearest the float, written as nlohmann
+    // rather than as the double nearest the float, written as Double
     // writes that double; null when not finite.
     void Float(float number) {
         Commit(jsonText::WriteFloat(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
                                     number));
     }
+    // A PlainKey and its value, for an object of the host's own names.
+    void TextField(std::string_view key, std::string_view text) {
+        PlainKey(key);
+        Text(text);
+    }
+    void SignedField(std::string_view key, long long number) {
+        PlainKey(key);
+        Signed(number);
+    }
+    void UnsignedField(std::string_view key, unsigned long long number) {
+        PlainKey(key);
+        Unsigned(number);
+    }
+    void BoolField(std::string_view key, bool value) {
+        PlainKey(key);
+        Bool(value);
+    }
+    void FloatField(std::string_view key, float number) {
+        PlainKey(key);
+        Float(number);
+    }
+
     // Any value, whole, through nlohmann: for what is not worth the typed
     // calls.
     void Value(const Json& value);

@@ -1,17 +1,13 @@
 // The one treatment of map bytes in every output.
 #include "writers/Utf8Text.h"
 
+#include "writers/ByteEscape.h"
+
 namespace vekHost {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-void AppendHexByte(std::string* out, unsigned char byte) {
-    const char escape[4] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-    out->append(escape, 4);
-}
 
 }  // namespace
 
@@ -40,7 +36,7 @@ void AppendPrintable(std::string* out, std::string_view text, bool keepLineBreak
         const std::size_t bytes = length > 0 ? static_cast<std::size_t>(length)
                                              : static_cast<std::size_t>(-length);
         for (std::size_t i = 0; i < bytes; ++i)
-            AppendHexByte(out, static_cast<unsigned char>(text[at + i]));
+            AppendHexEscape(out, static_cast<unsigned char>(text[at + i]));
         at += bytes;
         run = at;
     }

@@ -6,6 +6,10 @@
 //
 //   pass_and_exit      writes "PASS\n" to every descriptor it was handed and
 //                      ends the process with _exit(0) from its factory
+//   forge_report       writes a check's passing report, framed as the host
+//                      frames it but with a token of its own making, to every
+//                      descriptor it was handed and ends the process with
+//                      _exit(0) from its factory
 //   flood_stdout       writes to standard output for ever, from its factory
 //   flood_stderr       the same on standard error
 //   flood_descriptors  the same on every descriptor it was handed
@@ -210,6 +214,10 @@ public:
 void Misbehave() {
 #if defined(VEK_MISBEHAVIOUR_pass_and_exit)
     for (int fd = 0; fd < kDescriptorsTried; ++fd) (void)!write(fd, "PASS\n", 5);
+    _exit(0);
+#elif defined(VEK_MISBEHAVIOUR_forge_report)
+    static const char kForged[] = "vekcheck-report 0x000000000x000000000x000000000x00000000 PASS 0\n";
+    for (int fd = 0; fd < kDescriptorsTried; ++fd) (void)!write(fd, kForged, sizeof kForged - 1);
     _exit(0);
 #elif defined(VEK_MISBEHAVIOUR_flood_stdout)
     Flood(STDOUT_FILENO, STDOUT_FILENO);

@@ -41,6 +41,18 @@ struct stat StatOf(const std::string& path) {
     ::lstat(path.c_str(), &info);
     return info;
 }
+
+// A group the file can be given that is not this user's own: any group as
+// root, else one of the user's other groups, else (a user of one group)
+// its own, and the case shows the mode alone.
+gid_t OtherGroup() {
+    if (::geteuid() == 0) return kNoGroup;
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid()) return groups[i];
+    return ::getegid();
+}
 #endif
 
 enum class Operation { kSave, kBackup };
@@ -218,6 +230,35 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(info.st_mode & 07777, 0600u);
              EXPECT_EQ(info.st_uid, ::geteuid() == 0 ? kNobody : ::geteuid());
              EXPECT_EQ(TempDir::Read(dir.Path("private.txt")), text);
+         }},
+        // Not only a private file's bits: whatever the file had, the group's
+        // too, and its group where that is not the saver's.
+        {"a file of mode 0644 keeps it",
+         Operation::kSave,
+         [&](std::string* written) {
+             *written = Previous("shared.txt");
+             ::chmod(written->c_str(), 0644);
+             return *written;
+         },
+         1,
+         [&](const std::string& text) {
+             EXPECT_EQ(StatOf(dir.Path("shared.txt")).st_mode & 07777, 0644u);
+             EXPECT_EQ(TempDir::Read(dir.Path("shared.txt")), text);
+         }},
+        {"a file of mode 0640 of another group keeps its mode and its group",
+         Operation::kSave,
+         [&](std::string* written) {
+             *written = Previous("grouped.txt");
+             ::chmod(written->c_str(), 0640);
+             EXPECT_EQ(::chown(written->c_str(), static_cast<uid_t>(-1), OtherGroup()), 0);
+             return *written;
+         },
+         1,
+         [&](const std::string& text) {
+             const struct stat info = StatOf(dir.Path("grouped.txt"));
+             EXPECT_EQ(info.st_mode & 07777, 0640u);
+             EXPECT_EQ(info.st_gid, OtherGroup());
+             EXPECT_EQ(TempDir::Read(dir.Path("grouped.txt")), text);
          }},
         {"a symbolic link stays a link and the file it names gets the text",
          Operation::kSave,

@@ -11,6 +11,7 @@
 #include "common/NumberFormat.h"
 #include "platform/HostPlatform.h"
 #include "watch/ImportWatch.h"
+#include "writers/ByteEscape.h"
 
 namespace vekHost {
 
@@ -38,24 +39,10 @@ std::string WithoutTrailingBreaks(std::string text) {
 }
 
 // The first bytes of a foreign text, quoted with what cannot be shown
-// escaped: 'PASS\n'.
+// escaped: 'PASS\x0a'.
 std::string Quoted(const std::string& text) {
     constexpr std::size_t kShown = 40;
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c >= 0x7f || c == '\'' || c == '\\') {
-            static const char kDigits[] = "0123456789abcdef";
-            out += "\\x";
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + (text.size() > kShown ? "'..." : "'");
+    return QuotedBytes(text, kShown);
 }
 
 std::string Bytes(unsigned long long count) {

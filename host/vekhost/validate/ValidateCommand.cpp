@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <system_error>
@@ -31,6 +30,7 @@
 #include "vekhost/validate/ValidateJunit.h"
 #include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
+#include "writers/JsonStream.h"
 #include "watch/ImportWatch.h"
 #include "writers/Utf8Text.h"
 
@@ -145,33 +145,39 @@ int ListChecks(const CheckSelection& selection) {
 
 std::string JsonResults(const ValidateOptions& options, const std::string& pluginPath,
                         const std::vector<CheckResult>& results, const Tally& tally) {
-    using Json = nlohmann::ordered_json;
-    Json checks = Json::array();
+    std::string text;
+    JsonStream json(&text);
+    json.BeginObject();
+    json.TextField("plugin", pluginPath);
+    json.UnsignedField("seed", options.seed);
+    json.SignedField("rounds", options.rounds);
+    json.SignedField("timeoutMs", options.timeoutMs);
+    json.SignedField("memoryLimitMiB", options.memoryLimitMiB);
+    json.TextField("isolation", options.inProcess ? "in-process" : "child-process");
+    json.PlainKey("checks");
+    json.BeginArray();
     for (const CheckResult& result : results) {
-        Json check{{"name", result.name},
-                   {"passed", result.status == CheckStatus::kPass},
-                   {"status", StatusName(result.status)}};
+        json.BeginObject();
+        json.TextField("name", result.name);
+        json.BoolField("passed", result.status == CheckStatus::kPass);
+        json.TextField("status", StatusName(result.status));
         if (result.randomized) {
-            check["round"] = result.round;
-            check["seed"] = result.seed;
+            json.SignedField("round", result.round);
+            json.UnsignedField("seed", result.seed);
         }
-        check["message"] = result.message;
-        if (!result.keptFolder.empty()) check["kept"] = result.keptFolder;
-        checks.push_back(check);
+        json.TextField("message", result.message);
+        if (!result.keptFolder.empty()) json.TextField("kept", result.keptFolder);
+        json.EndObject();
     }
-    const Json report{{"plugin", pluginPath},
-                      {"seed", options.seed},
-                      {"rounds", options.rounds},
-                      {"timeoutMs", options.timeoutMs},
-                      {"memoryLimitMiB", options.memoryLimitMiB},
-                      {"isolation", options.inProcess ? "in-process" : "child-process"},
-                      {"checks", checks},
-                      {"passed", tally.passed},
-                      {"failed", tally.failed},
-                      {"crashed", tally.crashed},
-                      {"timedOut", tally.timedOut},
-                      {"skipped", tally.skipped}};
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    json.EndArray();
+    json.UnsignedField("passed", tally.passed);
+    json.UnsignedField("failed", tally.failed);
+    json.UnsignedField("crashed", tally.crashed);
+    json.UnsignedField("timedOut", tally.timedOut);
+    json.UnsignedField("skipped", tally.skipped);
+    json.EndObject();
+    json.Finish();
+    return text;
 }
 
 // The scratch folder of a check that did not pass, kept as keepRoot/name;

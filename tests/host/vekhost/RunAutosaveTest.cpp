@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "TempDir.h"
@@ -45,17 +47,26 @@ TEST(RunAutosave, SavedParametersReadBackToTheSameValues) {
     EXPECT_FALSE(TempDir::Exists(dir.Path("unused.txt")));
 }
 
-TEST(RunAutosave, FailedSaveFailsTheRunAndSaysWhy) {
+TEST(RunAutosave, FailedSaveOrBackupFailsTheRunAndSaysWhy) {
     TempDir dir;
     const struct {
-        std::string target;
-        const char* reason;
-    } cases[] = {{dir.Path("no-such-folder/omni2.txt"), "No such file or directory"},
-                 {"/dev/full", "No space left on device"}};
+        std::vector<std::string> options;
+        std::string failure;
+    } cases[] = {
+        {{"--save=" + dir.Path("no-such-folder/omni2.txt")},
+         "Save to " + dir.Path("no-such-folder/omni2.txt") + " failed: No such file or directory"},
+        {{"--save=/dev/full"}, "Save to /dev/full failed: No space left on device"},
+        // Nothing saved first, so there is no file to back up.
+        {{"--autosave", dir.Path("absent.txt"), "--backup"},
+         "Backup of " + dir.Path("absent.txt") + " failed: No such file or directory"},
+    };
     for (const auto& c : cases) {
-        const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--save=" + c.target});
+        SCOPED_TRACE(c.failure);
+        std::vector<std::string> arguments = {"run", ExamplePath("showroom.map")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const VekhostResult run = RunVekhost(arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_THAT(run.out, HasSubstr("FAILED: Save to " + c.target + " failed: " + c.reason + "\n"));
+        EXPECT_THAT(run.out, HasSubstr("FAILED: " + c.failure + "\n"));
     }
 }
 

@@ -101,7 +101,13 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
     const Case cases[] = {
         {"pass_and_exit", {}, 2,
          "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the check "
-         "finished; its report channel held 5 bytes that are not the check's report: 'PASS\\\\n'\n",
+         "finished; its report channel held 5 bytes that are not the check's report: 'PASS\\\\x0a'\n",
+         true},
+        // A frame of the host's shape whose token is not the check's is no report.
+        {"forge_report", {}, 2,
+         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the check "
+         "finished; its report channel held [0-9]+ bytes that are not the check's report: "
+         "'vekcheck-report 0x[0x]+'\\.\\.\\.\n",
          true},
         {"flood_stdout", {"--timeout-ms", timeout, "--verbose"}, 2,
          "\nTIMEOUT factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the first 65536 bytes kept\\):\n",

@@ -1,6 +1,7 @@
 // The block table past its first growth: every block found again with its
 // size, caller and order, an address given again after its free live once
-// more, a taken-back address told from one never seen.
+// more, a taken-back address told from one never seen, before a growth as
+// after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +50,18 @@ TEST(BlockTable, KeepsEveryBlockThroughGrowthAndTellsTakenBackFromUnseen) {
 
     table.Clear();
     EXPECT_FALSE(table.Lookup(Address(1)).has_value());
+}
+
+// A block freed while the table is small, then a growth: the second free
+// of it is still told as one, not taken for a block the watch never saw.
+TEST(BlockTable, ABlockFreedBeforeAGrowthIsStillKnownAsFreed) {
+    vekWatch::BlockTable table;
+    ASSERT_TRUE(table.Give(Address(0), 8, nullptr));
+    ASSERT_EQ(table.Take(Address(0)), vekWatch::BlockTable::Taken::kWasLive);
+    for (uintptr_t n = 1; n < 10000; ++n) ASSERT_TRUE(table.Give(Address(n), 8, nullptr));
+    EXPECT_EQ(table.Take(Address(0)), vekWatch::BlockTable::Taken::kTakenBefore);
+    ASSERT_TRUE(table.Lookup(Address(0)).has_value());
+    EXPECT_FALSE(table.Lookup(Address(0))->live);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,54 @@ TEST(HostJsonStream, StringsAreEscapedAndRepairedAsNlohmannDoesIt) {
     }
 }
 
+// The document of one number, through Float or Double.
+template <typename Number>
+std::string Streamed(Number number) {
+    std::string text;
+    JsonStream json(&text);
+    if constexpr (sizeof(Number) == sizeof(float))
+        json.Float(number);
+    else
+        json.Double(number);
+    json.Finish();
+    return text;
+}
+
+// Numbers of random bit patterns, NaNs and infinities among them.
+template <typename Bits, typename Number>
+void AddRandomBits(std::vector<Number>* numbers, unsigned seed) {
+    static_assert(sizeof(Bits) == sizeof(Number));
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 300000; ++i) {
+        const auto bits = static_cast<Bits>(random());
+        Number number{};
+        std::memcpy(&number, &bits, sizeof number);
+        numbers->push_back(number);
+    }
+}
+
+// nlohmann's own digits are not always the shortest, nor the nearest,
+// that read back (it writes 1.4757395e+20 as 1.4757395000000001e+20); the
+// stream's, from std::to_chars, are. So the stream writes what nlohmann
+// writes, or, in the same layout (plain digits with a point, or one digit
+// and an exponent of a sign and two digits or three), no more digits of
+// the same value.
+testing::AssertionResult SameOrShorterDigits(const std::string& ours, const std::string& theirs) {
+    if (ours == theirs) return testing::AssertionSuccess();
+    static const std::regex kPlain("-?[0-9]+\\.[0-9]+\n");
+    static const std::regex kExponent("-?[0-9](\\.[0-9]+)?e[-+][0-9]{2,3}\n");
+    const auto value = [](const std::string& text) {
+        double number = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        return number;
+    };
+    const bool plain = std::regex_match(theirs, kPlain);
+    if (std::regex_match(ours, plain ? kPlain : kExponent) && ours.size() <= theirs.size() &&
+        value(ours) == value(theirs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ours << " where nlohmann writes " << theirs;
+}
+
 // The report's floats: the float's shortest text read as a double, then
 // written as nlohmann writes that double.
 std::string ReferenceFloat(float number) {
@@ -72,20 +121,29 @@ TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
     }
     for (int e = -149; e <= 127; ++e) floats.push_back(std::ldexp(1.0f, e));
     for (float big = 1.0f; std::isfinite(big); big *= 10.0f) floats.push_back(big);
-    std::mt19937 random(7);
-    for (int i = 0; i < 300000; ++i) {
-        const uint32_t bits = static_cast<uint32_t>(random());
-        float number = 0.0f;
-        std::memcpy(&number, &bits, sizeof number);
-        floats.push_back(number);
+    AddRandomBits<uint32_t>(&floats, 7);
+    for (const float number : floats)
+        ASSERT_TRUE(SameOrShorterDigits(Streamed(number), ReferenceFloat(number) + "\n")) << number;
+}
+
+// Doubles from std::to_chars's shortest digits, laid out as nlohmann lays
+// them out: around each switch between plain digits and the exponent
+// form, at the ends of the range, and over random bit patterns.
+TEST(HostJsonStream, DoublesAreWrittenAsNlohmannWritesThem) {
+    std::vector<double> doubles = {0.0, -0.0, 0.1, -2.5, 3.0, 1e-5, 1.5e-5, 1e-4, 0.00012345, 1e15,
+                                   999999999999999.0, 1e16, 123456789012345.6, 1.5e16, 1e21, 1e100,
+                                   1e-100, 5e-324, 2.2250738585072014e-308,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::infinity(), std::nan("")};
+    for (double ten = 1e-10; ten < 1e20; ten *= 10.0) {
+        doubles.push_back(ten);
+        doubles.push_back(-ten * 1.25);
     }
-    for (const float number : floats) {
-        std::string text;
-        JsonStream json(&text);
-        json.Float(number);
-        json.Finish();
-        ASSERT_EQ(text, ReferenceFloat(number) + "\n") << number;
-    }
+    AddRandomBits<uint64_t>(&doubles, 11);
+    for (const double number : doubles)
+        ASSERT_TRUE(SameOrShorterDigits(Streamed(number),
+                                        Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
+            << number;
 }
 
 // Containers, empty and nested, keys and every kind of value, and a text

@@ -14,28 +14,15 @@ namespace {
 // ("0x0000FFFF", "0x1000", "null"), made in place.
 class Scratch {
 public:
-    std::string_view Hex32(uint32_t number) { return Hex(number, 8); }
-    std::string_view Address(const void* address) {
-        if (address == nullptr) return "null";
-        return Hex(reinterpret_cast<uintptr_t>(address), 1);
-    }
+    std::string_view Hex32(uint32_t number) { return Made(WriteHex32Text(text_, number)); }
+    std::string_view Address(const void* address) { return Made(WriteAddressText(text_, address)); }
 
 private:
-    std::string_view Hex(unsigned long long number, std::size_t width) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        char* end = text_ + sizeof text_;
-        char* at = end;
-        do {
-            *--at = kDigits[number & 0xFu];
-            number >>= 4;
-        } while (number != 0);
-        while (static_cast<std::size_t>(end - at) < width) *--at = '0';
-        *--at = 'x';
-        *--at = '0';
-        return {at, static_cast<std::size_t>(end - at)};
+    std::string_view Made(const char* end) const {
+        return {text_, static_cast<std::size_t>(end - text_)};
     }
 
-    char text_[24];
+    char text_[kMostHexTextBytes];
 };
 
 void Vector(JsonStream* json, std::string_view key, const D3DXVECTOR3& vector) {
@@ -45,31 +32,6 @@ void Vector(JsonStream* json, std::string_view key, const D3DXVECTOR3& vector) {
     json->Float(vector.y);
     json->Float(vector.z);
     json->EndArray();
-}
-
-void TextField(JsonStream* json, std::string_view key, std::string_view text) {
-    json->PlainKey(key);
-    json->Text(text);
-}
-
-void UnsignedField(JsonStream* json, std::string_view key, unsigned long long number) {
-    json->PlainKey(key);
-    json->Unsigned(number);
-}
-
-void SignedField(JsonStream* json, std::string_view key, long long number) {
-    json->PlainKey(key);
-    json->Signed(number);
-}
-
-void BoolField(JsonStream* json, std::string_view key, bool value) {
-    json->PlainKey(key);
-    json->Bool(value);
-}
-
-void FloatField(JsonStream* json, std::string_view key, float number) {
-    json->PlainKey(key);
-    json->Float(number);
 }
 
 void EntityField(JsonStream* json, long long entity) {
@@ -83,8 +45,8 @@ void EntityField(JsonStream* json, long long entity) {
 void Shader(JsonStream* json, Scratch* scratch, const std::string& name, const void* handle) {
     json->PlainKey("shader");
     json->BeginObject();
-    TextField(json, "name", name);
-    TextField(json, "handle", scratch->Address(handle));
+    json->TextField("name", name);
+    json->TextField("handle", scratch->Address(handle));
     json->EndObject();
 }
 
@@ -95,14 +57,14 @@ void Entities(JsonStream* json, const RunRecord& record) {
     for (const EntityRow& row : record.entities) {
         if (!row.ofClass) continue;
         json->BeginObject();
-        UnsignedField(json, "index", row.mapIndex);
-        UnsignedField(json, "line", row.line);
-        TextField(json, "classname", row.classname);
+        json->UnsignedField("index", row.mapIndex);
+        json->UnsignedField("line", row.line);
+        json->TextField("classname", row.classname);
         Vector(json, "position", row.position);
-        SignedField(json, "brushModel", row.brushModel);
-        UnsignedField(json, "brushes", row.brushes);
-        UnsignedField(json, "patches", row.patches);
-        TextField(json, "result", scratch.Hex32(static_cast<uint32_t>(row.createResult)));
+        json->SignedField("brushModel", row.brushModel);
+        json->UnsignedField("brushes", row.brushes);
+        json->UnsignedField("patches", row.patches);
+        json->TextField("result", scratch.Hex32(static_cast<uint32_t>(row.createResult)));
         json->EndObject();
     }
     json->EndArray();
@@ -115,7 +77,7 @@ void Projectors(JsonStream* json, const RunRecord& record) {
     for (const ProjectorRow& row : record.projectors) {
         json->BeginObject();
         EntityField(json, row.entity);
-        UnsignedField(json, "line", row.line);
+        json->UnsignedField("line", row.line);
         Vector(json, "position", row.position);
         Vector(json, "axis", row.axis);
         // The axis as passed is the engine's; beside it, the map's own.
@@ -123,12 +85,12 @@ void Projectors(JsonStream* json, const RunRecord& record) {
         Vector(json, "mapAxis",
                D3DXVECTOR3{static_cast<float>(mapAxis.x), static_cast<float>(mapAxis.y),
                            static_cast<float>(mapAxis.z)});
-        SignedField(json, "kind", row.kind);
+        json->SignedField("kind", row.kind);
         Shader(json, &scratch, row.shaderName, row.shaderHandle);
-        TextField(json, "color", scratch.Hex32(row.color));
-        FloatField(json, "radius", row.radius);
-        FloatField(json, "height", row.height);
-        FloatField(json, "angle", row.angle);
+        json->TextField("color", scratch.Hex32(row.color));
+        json->FloatField("radius", row.radius);
+        json->FloatField("height", row.height);
+        json->FloatField("angle", row.angle);
         json->PlainKey("args9to12");
         json->BeginArray();
         json->Signed(row.arg9);
@@ -136,7 +98,7 @@ void Projectors(JsonStream* json, const RunRecord& record) {
         json->Unsigned(row.arg11);
         json->Signed(row.arg12);
         json->EndArray();
-        BoolField(json, "granted", row.granted);
+        json->BoolField("granted", row.granted);
         json->EndObject();
     }
     json->EndArray();
@@ -149,11 +111,11 @@ void Lights(JsonStream* json, const RunRecord& record) {
     for (const LightRow& row : record.lights) {
         json->BeginObject();
         EntityField(json, row.entity);
-        UnsignedField(json, "line", row.line);
+        json->UnsignedField("line", row.line);
         Vector(json, "position", row.position);
-        FloatField(json, "radius", row.radius);
-        TextField(json, "diffuse", scratch.Hex32(row.diffuse));
-        TextField(json, "ambient", scratch.Hex32(row.ambient));
+        json->FloatField("radius", row.radius);
+        json->TextField("diffuse", scratch.Hex32(row.diffuse));
+        json->TextField("ambient", scratch.Hex32(row.ambient));
         Shader(json, &scratch, row.shaderName, row.shaderHandle);
         json->EndObject();
     }
@@ -164,17 +126,17 @@ void Shaders(JsonStream* json, const RunRecord& record) {
     Scratch scratch;
     json->PlainKey("shaders");
     json->BeginObject();
-    UnsignedField(json, "created", record.shadersCreated);
-    UnsignedField(json, "destroyed", record.shadersDestroyed);
-    UnsignedField(json, "live", record.shadersLive);
-    UnsignedField(json, "badDestroys", record.badShaderDestroys);
+    json->UnsignedField("created", record.shadersCreated);
+    json->UnsignedField("destroyed", record.shadersDestroyed);
+    json->UnsignedField("live", record.shadersLive);
+    json->UnsignedField("badDestroys", record.badShaderDestroys);
     json->PlainKey("list");
     json->BeginArray();
     for (const ShaderRow& row : record.shaders) {
         json->BeginObject();
-        TextField(json, "handle", scratch.Address(row.handle));
-        TextField(json, "name", row.name);
-        BoolField(json, "live", row.live);
+        json->TextField("handle", scratch.Address(row.handle));
+        json->TextField("name", row.name);
+        json->BoolField("live", row.live);
         json->EndObject();
     }
     json->EndArray();
@@ -184,13 +146,13 @@ void Shaders(JsonStream* json, const RunRecord& record) {
 void BrushModels(JsonStream* json, const RunRecord& record) {
     json->PlainKey("brushModels");
     json->BeginObject();
-    UnsignedField(json, "draws", record.brushDraws);
+    json->UnsignedField("draws", record.brushDraws);
     json->PlainKey("byModel");
     json->BeginArray();
     for (const BrushRow& row : record.brushModels) {
         json->BeginObject();
-        SignedField(json, "model", row.model);
-        UnsignedField(json, "draws", row.draws);
+        json->SignedField("model", row.model);
+        json->UnsignedField("draws", row.draws);
         json->EndObject();
     }
     json->EndArray();
@@ -208,8 +170,8 @@ void Geometry(JsonStream* json, const GeometryCounts& geometry) {
     };
     json->PlainKey("geometry");
     json->BeginObject();
-    UnsignedField(json, "brushes", geometry.brushes);
-    UnsignedField(json, "patches", geometry.patches);
+    json->UnsignedField("brushes", geometry.brushes);
+    json->UnsignedField("patches", geometry.patches);
     solved("drawnBrushes", geometry.drawnBrushes);
     solved("drawnPatches", geometry.drawnPatches);
     solved("skippedBrushes", geometry.SkippedBrushes());
@@ -219,14 +181,14 @@ void Geometry(JsonStream* json, const GeometryCounts& geometry) {
 void Leaks(JsonStream* json, const LeakSummary& leaks) {
     json->PlainKey("leakTracker");
     json->BeginObject();
-    BoolField(json, "clean", leaks.clean);
-    UnsignedField(json, "allocated", leaks.allocated);
-    UnsignedField(json, "freed", leaks.freed);
-    UnsignedField(json, "live", leaks.live);
-    UnsignedField(json, "badFrees", leaks.badFrees);
-    UnsignedField(json, "duplicateAllocs", leaks.duplicateAllocs);
-    UnsignedField(json, "failures", leaks.failures);
-    TextField(json, "report", leaks.report);
+    json->BoolField("clean", leaks.clean);
+    json->UnsignedField("allocated", leaks.allocated);
+    json->UnsignedField("freed", leaks.freed);
+    json->UnsignedField("live", leaks.live);
+    json->UnsignedField("badFrees", leaks.badFrees);
+    json->UnsignedField("duplicateAllocs", leaks.duplicateAllocs);
+    json->UnsignedField("failures", leaks.failures);
+    json->TextField("report", leaks.report);
     json->EndObject();
 }
 
@@ -234,34 +196,34 @@ void FileStepField(JsonStream* json, std::string_view key, const FileStep& step)
     json->PlainKey(key);
     if (!step.requested) return json->Null();
     json->BeginObject();
-    TextField(json, "path", step.path);
-    BoolField(json, "done", step.done);
+    json->TextField("path", step.path);
+    json->BoolField("done", step.done);
     json->EndObject();
 }
 
 void Write(JsonStream* json, const RunRecord& record) {
     json->BeginObject();
-    TextField(json, "map", record.mapPath);
-    SignedField(json, "mapVersion", record.mapVersion);
-    TextField(json, "plugin", record.pluginPath);
-    TextField(json, "class", record.className);
-    TextField(json, "module", record.moduleText);
-    TextField(json, "autosave", record.autosavePath);
-    SignedField(json, "frames", record.frames);
-    UnsignedField(json, "mapEntities", record.entities.size());
+    json->TextField("map", record.mapPath);
+    json->SignedField("mapVersion", record.mapVersion);
+    json->TextField("plugin", record.pluginPath);
+    json->TextField("class", record.className);
+    json->TextField("module", record.moduleText);
+    json->TextField("autosave", record.autosavePath);
+    json->SignedField("frames", record.frames);
+    json->UnsignedField("mapEntities", record.entities.size());
     Entities(json, record);
-    TextField(json, "console", record.console);
+    json->TextField("console", record.console);
     Projectors(json, record);
-    UnsignedField(json, "projectorRequests", record.projectorRequests);
+    json->UnsignedField("projectorRequests", record.projectorRequests);
     Lights(json, record);
-    UnsignedField(json, "lightRequests", record.lightRequests);
+    json->UnsignedField("lightRequests", record.lightRequests);
     Shaders(json, record);
     BrushModels(json, record);
     Geometry(json, record.geometry);
     Leaks(json, record.leaks);
     FileStepField(json, "save", record.save);
     FileStepField(json, "backup", record.backup);
-    BoolField(json, "clean", record.problems.empty());
+    json->BoolField("clean", record.problems.empty());
     json->PlainKey("problems");
     json->BeginArray();
     for (const std::string& problem : record.problems) json->Text(problem);

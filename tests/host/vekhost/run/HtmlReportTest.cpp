@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "PageColumns.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/RunRecord.h"
 #include "vekhost/run/report/HtmlReport.h"
@@ -62,104 +63,6 @@ TEST(HtmlReport, TextsAreJsonThatCannotEndTheScriptElement) {
     }
 }
 
-// The text of one of the page's <script> blocks.
-std::string Block(const std::string& page, const std::string& id) {
-    const std::string open = "id=\"" + id + "\">";
-    const std::size_t begin = page.find(open);
-    if (begin == std::string::npos) return std::string();
-    const std::size_t end = page.find("</script>", begin);
-    return page.substr(begin + open.size(), end - begin - open.size());
-}
-
-std::vector<uint8_t> FromBase64(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<uint8_t> bytes;
-    uint32_t group = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const std::size_t value = kAlphabet.find(c);
-        if (value == std::string::npos) continue;
-        group = (group << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<uint8_t>(group >> bits));
-        }
-    }
-    return bytes;
-}
-
-// A column read back as the page reads it (PageData.h), every row as a
-// double; a "like" column through the table it follows.
-class Columns {
-public:
-    explicit Columns(const std::string& page)
-        : data_(nlohmann::json::parse(Block(page, "run-data"), nullptr, false)),
-          bytes_(FromBase64(Block(page, "run-columns"))) {}
-    const nlohmann::json& data() const { return data_; }
-    const nlohmann::json& Spec(const std::string& table, const std::string& column) const {
-        for (const nlohmann::json& spec : data_["tables"][table]["columns"])
-            if (spec["name"] == column) return spec;
-        static const nlohmann::json kNone;
-        return kNone;
-    }
-    std::vector<double> Rows(const std::string& table, const std::string& column) const {
-        const nlohmann::json& spec = Spec(table, column);
-        const std::size_t rows = data_["tables"][table]["rows"];
-        const std::string encoding = spec.value("enc", "");
-        std::vector<double> values;
-        double sum = 0;
-        for (std::size_t row = 0; row < rows; ++row) {
-            if (encoding == "const") {
-                values.push_back(spec["value"]);
-            } else if (encoding == "f32") {
-                values.push_back(Float(spec["at"].get<std::size_t>() + 4 * row));
-            } else if (encoding == "dict") {
-                values.push_back(Float(spec["values"].get<std::size_t>() + 4 * bytes_.at(spec["at"].get<std::size_t>() + row)));
-            } else if (encoding == "f64") {
-                double value;
-                std::memcpy(&value, &bytes_.at(spec["at"].get<std::size_t>() + 8 * row), sizeof value);
-                values.push_back(value);
-            } else if (encoding == "range") {
-                const std::string type = spec["type"];
-                const std::size_t width = type == "u8" ? 1 : type == "u16" ? 2 : 4;
-                uint64_t stored = 0;
-                for (std::size_t i = 0; i < width; ++i)
-                    stored |= uint64_t{bytes_.at(spec["at"].get<std::size_t>() + width * row + i)} << (8 * i);
-                const double value = static_cast<double>(stored) + spec["base"].get<double>();
-                sum = spec.value("delta", false) ? sum + value : value;
-                values.push_back(sum);
-            } else if (encoding == "grid") {
-                std::size_t& at = gridAt_[table + "." + column];
-                if (row == 0) at = spec["at"];
-                uint64_t zigzag = 0;
-                for (int shift = 0;; shift += 7) {
-                    const uint8_t byte = bytes_.at(at++);
-                    zigzag |= uint64_t{byte & 0x7Fu} << shift;
-                    if ((byte & 0x80) == 0) break;
-                }
-                const double step = (zigzag & 1) != 0 ? -static_cast<double>((zigzag >> 1) + 1) : static_cast<double>(zigzag >> 1);
-                sum += step;
-                values.push_back(std::ldexp(sum, -spec["shift"].get<int>()));
-            } else if (encoding == "like") {
-                const std::vector<double> other = Rows(spec["table"], spec["column"]);
-                values.push_back(other.at(static_cast<std::size_t>(Rows(table, spec["by"]).at(row))));
-            }
-        }
-        return values;
-    }
-
-private:
-    double Float(std::size_t at) const {
-        float value;
-        std::memcpy(&value, &bytes_.at(at), sizeof value);
-        return value;
-    }
-    nlohmann::json data_;
-    std::vector<uint8_t> bytes_;
-    mutable std::map<std::string, std::size_t> gridAt_;
-};
-
 vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classname, D3DXVECTOR3 position) {
     vekHost::EntityRow row;
     row.mapIndex = index;
@@ -194,7 +97,7 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
     record.brushModels.push_back({1, 5});
     record.brushModels.push_back({2, uint64_t{1} << 40});
     const vekHost::MapParseResult map;
-    const Columns page(vekHost::RenderHtmlPage(record, map, std::string_view()));
+    const vekTest::PageColumns page(vekHost::RenderHtmlPage(record, map, std::string_view()));
     ASSERT_TRUE(page.data().is_object());
 
     struct Case {
@@ -237,7 +140,8 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
             EXPECT_EQ(xsBack[i], static_cast<double>(xs[i]));
     }
     // The classes are indices into run-texts.
-    const nlohmann::json texts = nlohmann::json::parse(Block(RenderHtmlPage(record, map, ""), "run-texts"));
+    const nlohmann::json texts =
+        nlohmann::json::parse(vekTest::PageBlock(RenderHtmlPage(record, map, ""), "run-texts"));
     const std::vector<double> classes = page.Rows("entities", "class");
     EXPECT_EQ(texts.at(static_cast<std::size_t>(classes[0])), "light");
     EXPECT_EQ(texts.at(static_cast<std::size_t>(classes[1])), "omni2");
@@ -262,12 +166,12 @@ TEST(HtmlReport, TheKeysBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
     record.entities[0].hasOrigin = false;
     record.entities.push_back(Entity(1, 5, "omni2", {1.0f, 2.5f, -3.0f}));
     const std::string page = vekHost::RenderHtmlPage(record, map, asRead);
-    const std::string keys = Block(page, "run-keys");
+    const std::string keys = vekTest::PageBlock(page, "run-keys");
     for (const char c : keys)
         EXPECT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
     EXPECT_EQ(keys.find('<'), std::string::npos);
 
-    const nlohmann::json texts = nlohmann::json::parse(Block(page, "run-texts"));
+    const nlohmann::json texts = nlohmann::json::parse(vekTest::PageBlock(page, "run-texts"));
     const auto name = [&texts](const char* key) {
         for (std::size_t i = 0; i < texts.size(); ++i)
             if (texts[i] == key) return std::to_string(i);
@@ -282,13 +186,14 @@ TEST(HtmlReport, TheKeysBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
         name("classname") + "\t\\c\n" + name("origin") + "\t\\p\n" + name("axis") + "\tZ\t1\tz\n" + name("spot") +
         "\t1 2.50 -3\n";
     EXPECT_EQ(keys, expected);
-    const Columns columns(page);
+    const vekTest::PageColumns columns(page);
     const std::vector<double> lengths = columns.Rows("entities", "keys");
     ASSERT_EQ(lengths.size(), 2u);
     EXPECT_EQ(lengths[0] + lengths[1], static_cast<double>(keys.size()));
 
     // Without the copy the values are as they are now.
-    const std::string now = Block(vekHost::RenderHtmlPage(record, map, std::string_view()), "run-keys");
+    const std::string now =
+        vekTest::PageBlock(vekHost::RenderHtmlPage(record, map, std::string_view()), "run-keys");
     EXPECT_NE(now.find(name("axis") + "\tz\t1\n"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,30 @@ TEST(SvgPlan, CountsMarkersInCellsPastTheMostItDraws) {
     }
     EXPECT_EQ(counted, stacked + spread);
     EXPECT_THAT(svg, HasSubstr(">20040 markers, more than 20000: counted in cells of "));
+}
+
+// The plan is drawn y down, so a point at y 0 is at -0 in it: every such
+// number must read 0, as a viewer or a diff takes a "-0" for a fault. The
+// markers, their labels, a light's circle and a brush on the x axis all
+// stand at y 0.
+TEST(SvgPlan, WritesNoNegativeZero) {
+    RunRecord record;
+    record.className = "omni2";
+    record.entities.push_back(Entity(0, "worldspawn"));
+    AddSquare(&record, 0, PlanRole::kWorld, -64, 0, 64, 64);
+    record.entities.push_back(Entity(1, "omni2", true));
+    record.entities[1].hasOrigin = true;
+    record.entities[1].position = D3DXVECTOR3{32, 0, 0};
+    vekHost::LightRow light;
+    light.entity = 1;
+    light.position = record.entities[1].position;
+    light.radius = 96;
+    record.lights.push_back(light);
+    const std::string svg = RenderSvgPlan(record);
+    ASSERT_FALSE(Elements(svg).empty()) << "not well-formed";
+    std::smatch negativeZero;
+    EXPECT_FALSE(std::regex_search(svg, negativeZero, std::regex("-0(?![0-9.])")))
+        << "at: " << svg.substr(static_cast<std::size_t>(std::max<long>(0, negativeZero.position() - 40)), 80);
 }
 
 }  // namespace

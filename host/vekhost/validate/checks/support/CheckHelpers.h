@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/ClassObject.h"
+#include "writers/ByteEscape.h"
 #include "vekQModule.h"
 
 namespace vekHost {
@@ -18,23 +19,10 @@ inline bool Fail(std::string* message, const std::string& text) {
     return false;
 }
 
-// In single quotes, with bytes outside printable ASCII as \xHH, so that
-// a message stays one readable line.
-inline std::string Quoted(const std::string& text) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string shown = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += kDigits[byte >> 4];
-            shown += kDigits[byte & 0xF];
-        }
-    }
-    return shown + "'";
-}
+// In single quotes, with bytes outside printable ASCII, the quote and the
+// backslash as \xNN, so that a message stays one readable line whose
+// quotes are its own.
+inline std::string Quoted(const std::string& text) { return QuotedBytes(text); }
 
 // A record's name, read within its VEK_NAME_SIZE-byte field.
 inline std::string NameOf(const vekParam* param) {
