@@ -8,19 +8,13 @@
 
 #include "vekhost/run/report/ExplorePage.h"  // generated: kExploreCss, kExploreJs
 #include "vekhost/run/report/PageData.h"
+#include "writers/ByteEscape.h"
 #include "writers/Utf8Text.h"
 #include "writers/XmlText.h"
 
 namespace vekHost {
 
 namespace {
-
-void AppendUnicodeEscape(std::string* out, unsigned code) {
-    static const char kHex[] = "0123456789abcdef";
-    *out += "\\u00";
-    *out += kHex[(code >> 4) & 0xF];
-    *out += kHex[code & 0xF];
-}
 
 void WritePage(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
                const PageSink& sink) {

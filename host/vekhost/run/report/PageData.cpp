@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vekhost/run/report/HtmlReport.h"
+#include "writers/ByteEscape.h"
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
@@ -78,12 +79,6 @@ private:
 
 // ---- the keys block ---------------------------------------------------------------
 
-void AppendHex4(std::string* out, unsigned code) {
-    static const char kHex[] = "0123456789abcdef";
-    *out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) *out += kHex[(code >> shift) & 0xF];
-}
-
 // text in the keys block's escaping (see PageData.h): printable ASCII only,
 // so that the page finds a record by its offset in characters.
 void AppendAsciiText(std::string* out, std::string_view text) {
@@ -92,7 +87,7 @@ void AppendAsciiText(std::string* out, std::string_view text) {
         if (byte >= 0x80) {
             const int length = Utf8Sequence(text, at);
             if (length < 0) {
-                AppendHex4(out, 0xFFFD);
+                AppendUnicodeEscape(out, 0xFFFD);
                 at += static_cast<std::size_t>(-length);
                 continue;
             }
@@ -100,10 +95,10 @@ void AppendAsciiText(std::string* out, std::string_view text) {
             for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
             if (code >= 0x10000) {
                 code -= 0x10000;
-                AppendHex4(out, 0xD800 + (code >> 10));
-                AppendHex4(out, 0xDC00 + (code & 0x3FF));
+                AppendUnicodeEscape(out, 0xD800 + (code >> 10));
+                AppendUnicodeEscape(out, 0xDC00 + (code & 0x3FF));
             } else {
-                AppendHex4(out, code);
+                AppendUnicodeEscape(out, code);
             }
             at += static_cast<std::size_t>(length);
             continue;
@@ -114,10 +109,10 @@ void AppendAsciiText(std::string* out, std::string_view text) {
         case '\t': *out += "\\t"; break;
         case '\n': *out += "\\n"; break;
         case '\r': *out += "\\r"; break;
-        case '<': case '>': case '&': AppendHex4(out, byte); break;
+        case '<': case '>': case '&': AppendUnicodeEscape(out, byte); break;
         default:
             if (byte < 0x20 || byte == 0x7F)
-                AppendHex4(out, byte);
+                AppendUnicodeEscape(out, byte);
             else
                 *out += static_cast<char>(byte);
         }
