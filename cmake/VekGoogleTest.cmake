@@ -19,6 +19,5 @@ if(VEK_GTEST_FROM_SOURCE)
     endif()
   endforeach()
 else()
-  # GLOBAL: abi/ links the same targets.
-  find_package(GTest REQUIRED GLOBAL)
+  find_package(GTest REQUIRED)
 endif()

@@ -95,6 +95,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/template-plugin DESTINATION sha
 install(FILES
   ${PROJECT_SOURCE_DIR}/docs/writing-a-plugin.md
   ${PROJECT_SOURCE_DIR}/docs/vekhost.md
+  ${PROJECT_SOURCE_DIR}/docs/vekhost-run.md
+  ${PROJECT_SOURCE_DIR}/docs/vekhost-reports.md
+  ${PROJECT_SOURCE_DIR}/docs/vekhost-validate.md
+  ${PROJECT_SOURCE_DIR}/docs/vekhost-watch.md
   ${PROJECT_SOURCE_DIR}/docs/map-format.md
   ${PROJECT_SOURCE_DIR}/docs/shipping-your-plugin.md
   DESTINATION share/doc/vekSDK)

@@ -6,8 +6,8 @@
 // along: those inherited references are the source's, and the shader is
 // the source's to destroy. So a copy is only ever released down to what it
 // inherited, and only an object that holds nothing is assigned to.
-#ifndef VEK_FUZZ_LIFECYCLE_HOST_H
-#define VEK_FUZZ_LIFECYCLE_HOST_H
+#ifndef VEK_FUZZ_LIFECYCLEHOST_H
+#define VEK_FUZZ_LIFECYCLEHOST_H
 
 #include <cstdint>
 #include <string>
@@ -78,4 +78,4 @@ private:
     EntitySlot entities_[kEntitySlots];
 };
 
-#endif  // VEK_FUZZ_LIFECYCLE_HOST_H
+#endif  // VEK_FUZZ_LIFECYCLEHOST_H

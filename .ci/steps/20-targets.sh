@@ -8,7 +8,7 @@
 #          with static objects run by the mingw build's vekhost.exe under
 #          wine (tests/msvc);
 #   MSVC   clang's Microsoft-ABI layouts of the SDK classes against the
-#          hand-written tables in abi/expected.
+#          hand-written tables in tests/abi/expected.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
@@ -37,4 +37,4 @@ step "m32: g++ -m32 build and tests" m32
 step "mingw: i686 Windows build, tests under wine" mingw
 step "msvc: cusOmni2.dll in Microsoft's C++ ABI, its export and import tables, static objects under wine" msvc
 # The headers include the version header the msvc build generated.
-step "MSVC layout check" python3 abi/check_msvc_layout.py --include-dir build/msvc/code/_INCLUDE
+step "MSVC layout check" python3 tests/abi/check_msvc_layout.py --include-dir build/msvc/code/_INCLUDE

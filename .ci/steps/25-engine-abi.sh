@@ -8,7 +8,7 @@
 #             the same autosave and backup bytes, with CRLF line ends;
 #   validate  passes every check, the binary-interface check included, the
 #             plug-in's own heap, file and clock calls watched;
-#   watch     every seeded fault's DLL of the mingw build (tests/plugins)
+#   watch     every seeded fault's DLL of the mingw build (tests/fixture-plugins)
 #             fails the checks its row of SeededFaults.def names and no
 #             other (but binary-interface: they are g++'s ABI), the watch's
 #             faults among them: a malloc block never freed named by size
@@ -109,7 +109,7 @@ validate_dll() {
 # Each row of SeededFaults.def: the name, a part of the first check's
 # message and the checks that fail, one line of tab-separated fields.
 fault_rows() {
-  python3 - tests/plugins/SeededFaults.def <<'PY'
+  python3 - tests/fixture-plugins/SeededFaults.def <<'PY'
 import ast, re, sys
 text = open(sys.argv[1]).read()
 for row in re.finditer(r"^VEK_SEEDED_FAULT\((\w+),((?:\s*\"(?:[^\"\\]|\\.)*\",?)+)\)", text, re.M):

@@ -2,8 +2,8 @@
 // engine calls the plug-in makes for an entity that is created, drawn once
 // and released, and one zero-filled block of the instance's size. Whatever
 // the plug-in costs beyond this is its own.
-#ifndef VEK_BENCH_BASELINE_ENTITY_H
-#define VEK_BENCH_BASELINE_ENTITY_H
+#ifndef VEK_BENCH_ENTITY_BASELINEENTITY_H
+#define VEK_BENCH_ENTITY_BASELINEENTITY_H
 
 #include <cstdint>
 
@@ -26,4 +26,4 @@ void BaselineEntity(vekQEntityRef* entity, void* keySource, const BaselineLight&
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_BASELINE_ENTITY_H
+#endif  // VEK_BENCH_ENTITY_BASELINEENTITY_H

@@ -3,8 +3,8 @@
 // then omni2 lights (origin, axis, some a brush model "*N" with its block,
 // some a target name) and now and then an entity of a class the host has
 // no plug-in for.
-#ifndef VEK_BENCH_MAP_GENERATOR_H
-#define VEK_BENCH_MAP_GENERATOR_H
+#ifndef VEK_BENCH_MAP_MAPGENERATOR_H
+#define VEK_BENCH_MAP_MAPGENERATOR_H
 
 #include <cstdint>
 #include <cstdio>
@@ -35,4 +35,4 @@ bool WriteArenaMap(std::FILE* out, int64_t lights);
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_MAP_GENERATOR_H
+#endif  // VEK_BENCH_MAP_MAPGENERATOR_H

@@ -1,8 +1,8 @@
 // HundredParamModule.h - a module with a hundred parameter records of every
 // type code, for the table operations at a size the light class never
 // reaches.
-#ifndef VEK_BENCH_HUNDRED_PARAM_MODULE_H
-#define VEK_BENCH_HUNDRED_PARAM_MODULE_H
+#ifndef VEK_BENCH_PARAMS_HUNDREDPARAMMODULE_H
+#define VEK_BENCH_PARAMS_HUNDREDPARAMMODULE_H
 
 #include <cstdint>
 #include <string>
@@ -46,4 +46,4 @@ int RenderCustomValue(char* text, void* value, int mode);
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_HUNDRED_PARAM_MODULE_H
+#endif  // VEK_BENCH_PARAMS_HUNDREDPARAMMODULE_H

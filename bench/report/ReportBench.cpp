@@ -23,7 +23,7 @@
 #include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"
@@ -76,7 +76,7 @@ private:
         record->frames = 1;
         nyStandIns::Reset(nyJournal::Mode::kRequests);
         nyConsole::Capture(true);
-        vekDriver::World world;
+        vekDriver::PluginWorld world;
         if (!world.Build(map, kClassName, path, error)) return false;
         vekDriver::ClassObject light = gPlugin->NewClass(kClassName);
         if (light.IsNull()) {

@@ -2,8 +2,8 @@
 //
 // Tables come out as Markdown pipe tables, so a run's summary can be pasted
 // into docs/benchmarks.md as it is.
-#ifndef VEK_BENCH_MARKDOWN_TABLE_H
-#define VEK_BENCH_MARKDOWN_TABLE_H
+#ifndef VEK_BENCH_SUPPORT_MARKDOWNTABLE_H
+#define VEK_BENCH_SUPPORT_MARKDOWNTABLE_H
 
 #include <cstdio>
 #include <string>
@@ -30,4 +30,4 @@ std::string Fixed(double value, int decimals);
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_MARKDOWN_TABLE_H
+#endif  // VEK_BENCH_SUPPORT_MARKDOWNTABLE_H

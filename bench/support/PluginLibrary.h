@@ -1,7 +1,7 @@
 // PluginLibrary.h - the plug-in binary, loaded through the host's driver:
 // by path, the factory by its export name, every call by slot number.
-#ifndef VEK_BENCH_PLUGIN_LIBRARY_H
-#define VEK_BENCH_PLUGIN_LIBRARY_H
+#ifndef VEK_BENCH_SUPPORT_PLUGINLIBRARY_H
+#define VEK_BENCH_SUPPORT_PLUGINLIBRARY_H
 
 #include <string>
 
@@ -29,4 +29,4 @@ std::string BuiltPluginPath();
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_PLUGIN_LIBRARY_H
+#endif  // VEK_BENCH_SUPPORT_PLUGINLIBRARY_H

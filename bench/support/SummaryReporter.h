@@ -1,7 +1,7 @@
 // SummaryReporter.h - Google Benchmark's console output, with every result
 // kept for the summary table each benchmark program prints at its end.
-#ifndef VEK_BENCH_SUMMARY_REPORTER_H
-#define VEK_BENCH_SUMMARY_REPORTER_H
+#ifndef VEK_BENCH_SUPPORT_SUMMARYREPORTER_H
+#define VEK_BENCH_SUPPORT_SUMMARYREPORTER_H
 
 #include <benchmark/benchmark.h>
 
@@ -42,4 +42,4 @@ int RunAndSummarize(SummaryReporter& reporter, const std::function<void()>& prin
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_SUMMARY_REPORTER_H
+#endif  // VEK_BENCH_SUPPORT_SUMMARYREPORTER_H

@@ -2,8 +2,8 @@
 // is measured against: find each quoted text, count braces, skip comments
 // and the insides of brush and patch blocks. No lines are counted, nothing
 // is checked or kept.
-#ifndef VEK_BENCH_BARE_TOKENIZER_H
-#define VEK_BENCH_BARE_TOKENIZER_H
+#ifndef VEK_BENCH_WORLD_BARETOKENIZER_H
+#define VEK_BENCH_WORLD_BARETOKENIZER_H
 
 #include <cstddef>
 #include <string_view>
@@ -20,4 +20,4 @@ BareTokens TokenizeBare(std::string_view text);
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_BARE_TOKENIZER_H
+#endif  // VEK_BENCH_WORLD_BARETOKENIZER_H

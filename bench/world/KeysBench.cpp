@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 
 namespace {
@@ -33,7 +33,7 @@ void BM_WorldBuildOfOneEntity(benchmark::State& state) {
     }
     std::size_t warnings = 0;
     for (auto _ : state) {
-        vekDriver::World world;
+        vekDriver::PluginWorld world;
         std::string error;
         if (!world.Build(map, "omni2", "keys.map", &error)) {
             state.SkipWithError(error.c_str());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 
 namespace vekBench {
@@ -38,7 +38,7 @@ WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject lig
     result.mapEntities = map->entities.size();
 
     start = Clock::now();
-    auto world = std::make_unique<vekDriver::World>();
+    auto world = std::make_unique<vekDriver::PluginWorld>();
     if (!world->Build(*map, std::string(className), "map", &result.error)) return result;
     result.classEntities = world->Entities().size();
     result.times.keys = SecondsSince(start);

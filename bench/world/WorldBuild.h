@@ -1,9 +1,9 @@
 // WorldBuild.h - a world built from map text by the host's own world code
-// (the driver's World), step by step and timed: parse, a key source and an entity
+// (the driver's PluginWorld), step by step and timed: parse, a key source and an entity
 // record for every entity of the class, CreateCustomStatic for each, one
 // draw event to each, the release event to each, then everything deleted.
-#ifndef VEK_BENCH_WORLD_BUILD_H
-#define VEK_BENCH_WORLD_BUILD_H
+#ifndef VEK_BENCH_WORLD_WORLDBUILD_H
+#define VEK_BENCH_WORLD_WORLDBUILD_H
 
 #include <cstddef>
 #include <string>
@@ -39,4 +39,4 @@ WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject lig
 
 }  // namespace vekBench
 
-#endif  // VEK_BENCH_WORLD_BUILD_H
+#endif  // VEK_BENCH_WORLD_WORLDBUILD_H

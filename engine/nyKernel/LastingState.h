@@ -1,7 +1,7 @@
 // LastingState.h - the one instance of a stand-in library's state, and how
 // Reset starts it afresh.
-#ifndef NY_KERNEL_LASTING_STATE_H
-#define NY_KERNEL_LASTING_STATE_H
+#ifndef NY_KERNEL_LASTINGSTATE_H
+#define NY_KERNEL_LASTINGSTATE_H
 
 #include <new>
 
@@ -27,4 +27,4 @@ void ResetLastingState() {
 
 }  // namespace nyRecord
 
-#endif  // NY_KERNEL_LASTING_STATE_H
+#endif  // NY_KERNEL_LASTINGSTATE_H

@@ -1,7 +1,7 @@
 // RecordCall.h - how every engine entry point writes its journal entry.
 // Private to the four stand-in libraries; each gets its own inline copy.
-#ifndef NY_RECORD_CALL_H
-#define NY_RECORD_CALL_H
+#ifndef NY_KERNEL_RECORDCALL_H
+#define NY_KERNEL_RECORDCALL_H
 
 #include <array>
 
@@ -28,4 +28,4 @@ inline void Call(const char* function, MakeArgs&& makeArgs) {
 
 }  // namespace nyRecord
 
-#endif  // NY_RECORD_CALL_H
+#endif  // NY_KERNEL_RECORDCALL_H

@@ -60,6 +60,12 @@ const char* SkipBlanks(const char* at, const char* end) {
 // Three numbers separated by blanks, with blanks allowed around them and
 // nothing else: a malformed key must not pass as coordinates. A leading
 // '+' is accepted as a C-library parser would; from_chars alone rejects it.
+// Unlike the host's map reader (ParseOrigin in host/mapfile/MapKeyValues.h),
+// "nan" and "inf" are numbers here: the engine hands a plug-in any key's
+// coordinates as its C library reads them, and what it makes of them is
+// the plug-in's matter. The host refuses a non-finite "origin" before the
+// run, so the plan and the reports never hold one. The stand-ins link no
+// host code, hence the second reader.
 bool ParseCoords(const char* text, float (&values)[3]) {
     const char* at = text;
     const char* const end = text + std::strlen(text);

@@ -1,6 +1,6 @@
 // FuzzCheck.h - a failed invariant aborts, so libFuzzer keeps the input.
-#ifndef VEK_FUZZ_CHECK_H
-#define VEK_FUZZ_CHECK_H
+#ifndef VEK_FUZZ_SUPPORT_FUZZCHECK_H
+#define VEK_FUZZ_SUPPORT_FUZZCHECK_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,4 +19,4 @@
 
 #define FUZZ_CHECK(condition) FUZZ_CHECK_DETAIL(condition, "")
 
-#endif  // VEK_FUZZ_CHECK_H
+#endif  // VEK_FUZZ_SUPPORT_FUZZCHECK_H

@@ -1,7 +1,7 @@
 // FuzzInput.h - reads a fuzzer's bytes as numbers and texts. Past the end
 // every read answers zero or empty, so a short input is still a whole run.
-#ifndef VEK_FUZZ_INPUT_H
-#define VEK_FUZZ_INPUT_H
+#ifndef VEK_FUZZ_SUPPORT_FUZZINPUT_H
+#define VEK_FUZZ_SUPPORT_FUZZINPUT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -63,4 +63,4 @@ private:
     std::size_t used_ = 0;
 };
 
-#endif  // VEK_FUZZ_INPUT_H
+#endif  // VEK_FUZZ_SUPPORT_FUZZINPUT_H

@@ -1,7 +1,7 @@
 // GuardedValue.h - a parameter's value with a guard region behind it, to
 // prove that a write stays within the value's own size.
-#ifndef VEK_FUZZ_GUARDED_VALUE_H
-#define VEK_FUZZ_GUARDED_VALUE_H
+#ifndef VEK_FUZZ_SUPPORT_GUARDEDVALUE_H
+#define VEK_FUZZ_SUPPORT_GUARDEDVALUE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -40,4 +40,4 @@ private:
     std::vector<unsigned char> bytes_;
 };
 
-#endif  // VEK_FUZZ_GUARDED_VALUE_H
+#endif  // VEK_FUZZ_SUPPORT_GUARDEDVALUE_H

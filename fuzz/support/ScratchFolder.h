@@ -1,8 +1,8 @@
 // ScratchFolder.h - the one folder a fuzzer may write files into, made
 // fresh under the system's temporary folder and removed at exit. Holds two
 // fixtures a save must refuse: a folder and a read-only file.
-#ifndef VEK_FUZZ_SCRATCH_FOLDER_H
-#define VEK_FUZZ_SCRATCH_FOLDER_H
+#ifndef VEK_FUZZ_SUPPORT_SCRATCHFOLDER_H
+#define VEK_FUZZ_SUPPORT_SCRATCHFOLDER_H
 
 #include <sys/stat.h>
 
@@ -71,4 +71,4 @@ private:
     bool dirty_ = true;
 };
 
-#endif  // VEK_FUZZ_SCRATCH_FOLDER_H
+#endif  // VEK_FUZZ_SUPPORT_SCRATCHFOLDER_H

@@ -2,8 +2,8 @@
 // bytes in a block of exactly their size. From 256 bytes on they come
 // unterminated, as every field the SDK copies a text into is at most 256
 // bytes and it must cut the text there without reading further.
-#ifndef VEK_FUZZ_TEXT_ARG_H
-#define VEK_FUZZ_TEXT_ARG_H
+#ifndef VEK_FUZZ_SUPPORT_TEXTARG_H
+#define VEK_FUZZ_SUPPORT_TEXTARG_H
 
 #include <cstddef>
 #include <string_view>
@@ -33,4 +33,4 @@ private:
     std::vector<char> bytes_;
 };
 
-#endif  // VEK_FUZZ_TEXT_ARG_H
+#endif  // VEK_FUZZ_SUPPORT_TEXTARG_H

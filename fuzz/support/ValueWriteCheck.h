@@ -1,7 +1,7 @@
 // ValueWriteCheck.h - how many bytes a value of each type code has, and the
 // promises of WriteParamValue about a write into one.
-#ifndef VEK_FUZZ_VALUE_WRITE_CHECK_H
-#define VEK_FUZZ_VALUE_WRITE_CHECK_H
+#ifndef VEK_FUZZ_SUPPORT_VALUEWRITECHECK_H
+#define VEK_FUZZ_SUPPORT_VALUEWRITECHECK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -50,4 +50,4 @@ inline void CheckWrite(int32_t type, const GuardedValue& value, bool written,
 
 }  // namespace vekFuzz
 
-#endif  // VEK_FUZZ_VALUE_WRITE_CHECK_H
+#endif  // VEK_FUZZ_SUPPORT_VALUEWRITECHECK_H

@@ -14,8 +14,9 @@
 
 namespace vekHost {
 
-// The most a map or parameter file may hold unless the user raises it: the
-// 1,000,000-entity benchmark map holds 238 MiB.
+// The most a map or parameter file may hold unless the user raises it:
+// above the 1,000,000-entity benchmark map (its size is in
+// docs/benchmarks.md).
 constexpr uint32_t kDefaultInputLimitMiB = 256;
 constexpr std::size_t kBytesPerMiB = std::size_t{1} << 20;
 constexpr std::size_t kDefaultInputLimitBytes = kDefaultInputLimitMiB * kBytesPerMiB;

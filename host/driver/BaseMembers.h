@@ -1,8 +1,8 @@
 // BaseMembers.h - a slot that still holds the SDK base class's own member:
 // the author's function of that name was meant to replace it and does not
 // (another signature, so it overrides nothing).
-#ifndef VEK_DRIVER_BASEMEMBERS_H
-#define VEK_DRIVER_BASEMEMBERS_H
+#ifndef VEKHOST_DRIVER_BASEMEMBERS_H
+#define VEKHOST_DRIVER_BASEMEMBERS_H
 
 #include <string>
 
@@ -23,4 +23,4 @@ std::string BaseCreateCustomStaticNote(const ClassObject& object);
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_BASEMEMBERS_H
+#endif  // VEKHOST_DRIVER_BASEMEMBERS_H

@@ -1,8 +1,8 @@
 // BinaryExports.h - what a plug-in binary's file says about it before it is
 // loaded: its format, the names it exports, and so the slot layout its
 // compiler gave its virtual tables.
-#ifndef VEK_DRIVER_BINARYEXPORTS_H
-#define VEK_DRIVER_BINARYEXPORTS_H
+#ifndef VEKHOST_DRIVER_BINARYEXPORTS_H
+#define VEKHOST_DRIVER_BINARYEXPORTS_H
 
 #include <cstdint>
 #include <string>
@@ -59,4 +59,4 @@ std::string FactoryLinkageFault(const BinaryFacts& facts);
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_BINARYEXPORTS_H
+#endif  // VEKHOST_DRIVER_BINARYEXPORTS_H

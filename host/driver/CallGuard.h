@@ -15,8 +15,8 @@
 // A call that never returns cannot be unwound either: with a time limit
 // (StartCallWatchdog) a watchdog thread ends the process when one call
 // outlasts it, naming the call.
-#ifndef VEK_DRIVER_CALLGUARD_H
-#define VEK_DRIVER_CALLGUARD_H
+#ifndef VEKHOST_DRIVER_CALLGUARD_H
+#define VEKHOST_DRIVER_CALLGUARD_H
 
 #include <atomic>
 #include <cstddef>
@@ -170,4 +170,4 @@ auto GuardedCall(const char* call, Body&& body) -> decltype(body()) {
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_CALLGUARD_H
+#endif  // VEKHOST_DRIVER_CALLGUARD_H

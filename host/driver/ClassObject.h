@@ -8,8 +8,8 @@
 //   [class]  ClassObject: vekModuleClass's, vekObjClass's and vekCustomClass's
 //            operations; the module's fields
 //   [obj]    ObjObject: vekObj's operations
-#ifndef VEK_DRIVER_CLASSOBJECT_H
-#define VEK_DRIVER_CLASSOBJECT_H
+#ifndef VEKHOST_DRIVER_CLASSOBJECT_H
+#define VEKHOST_DRIVER_CLASSOBJECT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -138,4 +138,4 @@ inline std::vector<char> WritableText(const std::string& text) {
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_CLASSOBJECT_H
+#endif  // VEKHOST_DRIVER_CLASSOBJECT_H

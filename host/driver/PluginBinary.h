@@ -1,8 +1,8 @@
 // PluginBinary.h - a plug-in binary loaded through the host's platform seam,
 // its factory found by its export name, and the slot layout of its tables
 // read from the file (or given by the caller).
-#ifndef VEK_DRIVER_PLUGINBINARY_H
-#define VEK_DRIVER_PLUGINBINARY_H
+#ifndef VEKHOST_DRIVER_PLUGINBINARY_H
+#define VEKHOST_DRIVER_PLUGINBINARY_H
 
 #include <optional>
 #include <string>
@@ -59,4 +59,4 @@ private:
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_PLUGINBINARY_H
+#endif  // VEKHOST_DRIVER_PLUGINBINARY_H

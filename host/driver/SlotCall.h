@@ -1,8 +1,8 @@
 // SlotCall.h - one virtual function of a plug-in's object, called by its
 // slot number through a function pointer of the target's member calling
 // convention, as the engine calls it.
-#ifndef VEK_DRIVER_SLOTCALL_H
-#define VEK_DRIVER_SLOTCALL_H
+#ifndef VEKHOST_DRIVER_SLOTCALL_H
+#define VEKHOST_DRIVER_SLOTCALL_H
 
 #include <cstdint>
 #include <cstring>
@@ -50,4 +50,4 @@ VEK_DRIVER_FOREIGN_CALL Result CallSlot(void* object, int32_t slot, Args... args
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_SLOTCALL_H
+#endif  // VEKHOST_DRIVER_SLOTCALL_H

@@ -7,11 +7,11 @@
 //   [layouts] kMsvcSlots, kGnuSlots, SlotsOf
 //
 // The numbers come from the class tables written beside the SDK headers:
-// abi/expected/msvc-x86.txt for Microsoft's layout (checked against clang's
+// tests/abi/expected/msvc-x86.txt for Microsoft's layout (checked against clang's
 // i686-pc-windows-msvc dump), tests/abi/ItaniumSlotsTest.cpp for g++'s.
 // The driver's tests compare both tables with those sources.
-#ifndef VEK_DRIVER_SLOTTABLES_H
-#define VEK_DRIVER_SLOTTABLES_H
+#ifndef VEKHOST_DRIVER_SLOTTABLES_H
+#define VEKHOST_DRIVER_SLOTTABLES_H
 
 #include <cstdint>
 #include <string>
@@ -109,4 +109,4 @@ const SlotLayout& SlotsOf(PluginAbi abi);
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_SLOTTABLES_H
+#endif  // VEKHOST_DRIVER_SLOTTABLES_H

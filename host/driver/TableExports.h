@@ -1,8 +1,8 @@
 // TableExports.h - which exported member function each slot of a class
 // object's virtual table holds, and those names read back as C++: the
 // binary interface as the engine meets it, slot by slot.
-#ifndef VEK_DRIVER_TABLEEXPORTS_H
-#define VEK_DRIVER_TABLEEXPORTS_H
+#ifndef VEKHOST_DRIVER_TABLEEXPORTS_H
+#define VEKHOST_DRIVER_TABLEEXPORTS_H
 
 #include <cstdint>
 #include <string>
@@ -102,4 +102,4 @@ ClassTable ReadClassTable(const PluginBinary& binary, const ClassObject& object,
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_TABLEEXPORTS_H
+#endif  // VEKHOST_DRIVER_TABLEEXPORTS_H

@@ -18,9 +18,12 @@ bool ParseBrushModel(std::string_view value, int32_t* model);
 bool LooksLikeBrushModel(std::string_view value);
 
 // "x y z": exactly three finite point-decimal numbers separated by blanks
-// (spaces, tabs); blanks around them are ignored. NaN and infinities are
-// refused: no position can be made of them. out is written only
-// on success.
+// (spaces, tabs), each with an optional '+'; blanks around them are
+// ignored. NaN and infinities are refused: no position in the plan or the
+// reports can be made of them. The engine stand-in's vekQWorld_GetCoordsValue
+// (engine/nyWorld/Keys.cpp) reads the same syntax but passes NaN and
+// infinities on, as the engine does for any key. out is written only on
+// success.
 bool ParseOrigin(std::string_view value, float out[3]);
 
 }  // namespace vekHost

@@ -48,12 +48,11 @@ constexpr std::size_t kMaxMapKeyBytes = 63;
 constexpr std::size_t kMaxMapValueBytes = 1023;
 
 // The most entities a map may hold unless the caller raises it. Each one
-// costs a run far more than its bytes: "{}" is three bytes of the map and
-// about 120 of the run's record, an entity of the class some 700 with
-// the plug-in's instance and requests. So the count, not the map's size,
-// bounds a map of many small entities: this many cost a run about 1.3 GiB
-// at most, half of ten times the default input limit. The 1,000,000-entity
-// benchmark map holds half as many.
+// costs a run far more than its bytes ("{}" is three bytes of the map, and
+// an entity of the class brings the plug-in's instance and requests), so
+// the count, not the map's size, bounds a map of many small entities: set
+// so that this many stay within half of ten times the default input limit.
+// docs/benchmarks.md gives what an entity costs and the peak at the limit.
 constexpr std::size_t kDefaultMaxMapEntities = 2000000;
 
 // One pair as it stands in the map. In a parse that owns its bytes both

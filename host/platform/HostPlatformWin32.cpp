@@ -184,6 +184,29 @@ bool ChildStream(Stream stream, DWORD ownHandle, HANDLE* childEnd, HANDLE* readE
     return false;
 }
 
+// The one reading of how a child ended, for both runners: past its time it
+// is ended here; otherwise an exit code of 0xC0000000 and up is the
+// exception that ended it (an NTSTATUS error), anything below what it
+// exited with.
+void DecideChildEnd(HANDLE process, bool ended, int timeoutMs, ChildOutcome* outcome) {
+    if (!ended) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
+        outcome->end = ChildOutcome::End::kTimedOut;
+        outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
+        return;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    if (code >= 0xC0000000u) {
+        outcome->end = ChildOutcome::End::kKilled;
+        outcome->how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
+    } else {
+        outcome->end = ChildOutcome::End::kExited;
+        outcome->exitCode = static_cast<int>(code);
+    }
+}
+
 }  // namespace
 
 ChildOutcome RunProgram(const ProgramRequest& request) {
@@ -248,24 +271,11 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
         }
         if (limited && GetTickCount64() >= deadline) break;
     }
-    if (!ended) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        outcome.end = ChildOutcome::End::kTimedOut;
-        outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
-    } else {
+    if (ended) {
         Drain(outRead, &outcome.output);
         Drain(errRead, &outcome.errorOutput);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        if (code >= 0xC0000000u) {
-            outcome.end = ChildOutcome::End::kKilled;
-            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
-        } else {
-            outcome.end = ChildOutcome::End::kExited;
-            outcome.exitCode = static_cast<int>(code);
-        }
     }
+    DecideChildEnd(process.hProcess, ended, request.timeoutMs, &outcome);
     outcome.seconds = static_cast<double>(GetTickCount64() - started) / 1000.0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -436,22 +446,7 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     }
     // Everything in the job ends here, the child too when it ran out of time.
     if (job != nullptr) TerminateJobObject(job, 1);
-    if (!ended) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        outcome.end = ChildOutcome::End::kTimedOut;
-        outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
-    } else {
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        if (code >= 0xC0000000u) {
-            outcome.end = ChildOutcome::End::kKilled;
-            outcome.how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
-        } else {
-            outcome.end = ChildOutcome::End::kExited;
-            outcome.exitCode = static_cast<int>(code);
-        }
-    }
+    DecideChildEnd(process.hProcess, ended, request.timeoutMs, &outcome);
     outcome.seconds = static_cast<double>(GetTickCount64() - started) / 1000.0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

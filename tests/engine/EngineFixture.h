@@ -1,8 +1,8 @@
 // EngineFixture.h - the stand-ins' own tests start from fresh stand-ins and
 // leave blocks and shaders live on purpose, so the engine is not judged at
 // the end.
-#ifndef VEK_TESTS_ENGINE_FIXTURE_H
-#define VEK_TESTS_ENGINE_FIXTURE_H
+#ifndef VEK_TESTS_ENGINE_ENGINEFIXTURE_H
+#define VEK_TESTS_ENGINE_ENGINEFIXTURE_H
 
 #include "StandInFixture.h"
 
@@ -11,4 +11,4 @@ protected:
     EngineTest() { judgesEngineAtEnd = false; }
 };
 
-#endif  // VEK_TESTS_ENGINE_FIXTURE_H
+#endif  // VEK_TESTS_ENGINE_ENGINEFIXTURE_H

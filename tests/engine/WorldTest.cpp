@@ -1,6 +1,7 @@
 // WorldTest.cpp - entity keys, coordinates, and what the world records.
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ TEST_F(World, CoordsParseThreeBlankSeparatedNumbers) {
         {"-1.5 0.25 1e3", -1.5f, 0.25f, 1000},
         {"  +4\t5   -6  ", 4, 5, -6},
         {".5 +.5 -.5", 0.5f, 0.5f, -0.5f},
+        // The engine passes infinities on; the host's map reader refuses
+        // them before a run.
+        {"inf -inf +inf", std::numeric_limits<float>::infinity(),
+         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
     };
     for (const auto& c : good) {
         nyWorld::EntityKeys keys;

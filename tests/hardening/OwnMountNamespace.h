@@ -2,8 +2,8 @@
 // fills, a file bind-mounted over another as a container's volume is. In a
 // child in its own mount namespace (and, without privileges, its own user
 // namespace), so nothing it mounts outlives it or shows outside it.
-#ifndef VEK_TESTS_OWN_MOUNT_NAMESPACE_H
-#define VEK_TESTS_OWN_MOUNT_NAMESPACE_H
+#ifndef VEK_TESTS_HARDENING_OWNMOUNTNAMESPACE_H
+#define VEK_TESTS_HARDENING_OWNMOUNTNAMESPACE_H
 
 #include <fcntl.h>
 #include <sched.h>
@@ -52,4 +52,4 @@ inline int CallInOwnMountNamespace(const std::function<int()>& call) {
     return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
 
-#endif  // VEK_TESTS_OWN_MOUNT_NAMESPACE_H
+#endif  // VEK_TESTS_HARDENING_OWNMOUNTNAMESPACE_H

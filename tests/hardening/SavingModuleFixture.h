@@ -1,8 +1,8 @@
 // SavingModuleFixture.h - a module "lamp1" in a folder of its own with the
 // platform clock fixed, for the tests of Save and backup_file. A test adds
 // the module's records in AddRecords.
-#ifndef VEK_TESTS_HARDENING_SAVING_MODULE_FIXTURE_H
-#define VEK_TESTS_HARDENING_SAVING_MODULE_FIXTURE_H
+#ifndef VEK_TESTS_HARDENING_SAVINGMODULEFIXTURE_H
+#define VEK_TESTS_HARDENING_SAVINGMODULEFIXTURE_H
 
 #include <string>
 
@@ -34,4 +34,4 @@ protected:
     TempDir dir;
 };
 
-#endif  // VEK_TESTS_HARDENING_SAVING_MODULE_FIXTURE_H
+#endif  // VEK_TESTS_HARDENING_SAVINGMODULEFIXTURE_H

@@ -1,7 +1,7 @@
 // Running a call where file permissions bite: here when the test is not
 // root, or else in a child that gives up its privileges first (to nobody).
-#ifndef VEK_TESTS_UNPRIVILEGED_H
-#define VEK_TESTS_UNPRIVILEGED_H
+#ifndef VEK_TESTS_HARDENING_UNPRIVILEGED_H
+#define VEK_TESTS_HARDENING_UNPRIVILEGED_H
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -27,4 +27,4 @@ inline int CallUnprivileged(const std::function<int()>& call) {
     return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
 
-#endif  // VEK_TESTS_UNPRIVILEGED_H
+#endif  // VEK_TESTS_HARDENING_UNPRIVILEGED_H

@@ -1,7 +1,7 @@
 // A light class made by the factory, deleted (and checked for leaks) at the
 // end of each test.
-#ifndef VEK_TESTS_OMNI2_FIXTURE_H
-#define VEK_TESTS_OMNI2_FIXTURE_H
+#ifndef VEK_TESTS_PLUGIN_OMNI2FIXTURE_H
+#define VEK_TESTS_PLUGIN_OMNI2FIXTURE_H
 
 #include <cmath>
 #include <cstring>
@@ -32,4 +32,4 @@ protected:
     vekOmni2Class* light = nullptr;
 };
 
-#endif  // VEK_TESTS_OMNI2_FIXTURE_H
+#endif  // VEK_TESTS_PLUGIN_OMNI2FIXTURE_H

@@ -6,7 +6,7 @@
 #include "driver/ClassObject.h"
 #include "driver/EngineVerdict.h"
 #include "driver/PluginBinary.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // MapKeyPairs.h - an entity's key views as owned pairs, to compare and print.
-#ifndef VEK_TESTS_MAPKEYPAIRS_H
-#define VEK_TESTS_MAPKEYPAIRS_H
+#ifndef VEK_TESTS_SUPPORT_MAPKEYPAIRS_H
+#define VEK_TESTS_SUPPORT_MAPKEYPAIRS_H
 
 #include <string>
 #include <utility>
@@ -16,4 +16,4 @@ inline Keys PairsOf(const vekHost::MapKeys& keys) {
     return pairs;
 }
 
-#endif  // VEK_TESTS_MAPKEYPAIRS_H
+#endif  // VEK_TESTS_SUPPORT_MAPKEYPAIRS_H

@@ -2,8 +2,8 @@
 // tracker, shaders and world, console captured, no platform faults. At the
 // end it releases what the fixture made and judges the engine as vekhost
 // does: no tracked block left live, no bad free, no shader left live.
-#ifndef VEK_TESTS_STAND_IN_FIXTURE_H
-#define VEK_TESTS_STAND_IN_FIXTURE_H
+#ifndef VEK_TESTS_SUPPORT_STANDINFIXTURE_H
+#define VEK_TESTS_SUPPORT_STANDINFIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -76,4 +76,4 @@ private:
     std::string text_;
 };
 
-#endif  // VEK_TESTS_STAND_IN_FIXTURE_H
+#endif  // VEK_TESTS_SUPPORT_STANDINFIXTURE_H

@@ -1,6 +1,6 @@
 // A scratch folder removed with everything in it at the end of a test.
-#ifndef VEK_TESTS_TEMP_DIR_H
-#define VEK_TESTS_TEMP_DIR_H
+#ifndef VEK_TESTS_SUPPORT_TEMPDIR_H
+#define VEK_TESTS_SUPPORT_TEMPDIR_H
 
 #include <filesystem>
 #include <fstream>
@@ -49,4 +49,4 @@ private:
     std::string path_;
 };
 
-#endif  // VEK_TESTS_TEMP_DIR_H
+#endif  // VEK_TESTS_SUPPORT_TEMPDIR_H

@@ -14,28 +14,22 @@
 #include <unistd.h>
 
 #include "vekPlatform.h"
+#include "vekPlatformLastFailure.h"
 #include "vekPlatformOs.h"
 
 namespace {
 
-// The last failure: errno's value, or a text of the seam's own where the
-// system has no word for the refusal.
-int lastError = 0;
-const char* lastRefusal = nullptr;
+vekPlatform::LastFailure<int> last = {0, nullptr};
 
 // Keeps errno as the last failure's reason; answers what the caller returns.
 template <typename T>
 T Failed(T result) {
-    lastError = errno;
-    lastRefusal = nullptr;
-    return result;
+    return last.Failed(errno, result);
 }
 
 template <typename T>
 T Refused(const char* why, T result) {
-    lastError = 0;
-    lastRefusal = why;
-    return result;
+    return last.Refused(why, result);
 }
 
 // Opened without waiting (a FIFO without a reader would block in open), then
@@ -258,7 +252,7 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
     return true;
 }
 
-bool RenameRefusedHere() { return lastRefusal == nullptr && (lastError == EBUSY || lastError == EXDEV); }
+bool RenameRefusedHere() { return last.refusal == nullptr && (last.code == EBUSY || last.code == EXDEV); }
 
 bool Reserve(File file, int64_t size, bool* reserved) {
     *reserved = false;
@@ -328,13 +322,13 @@ void RemoveOpenFile(File* file, const char* path) {
 }
 
 const char* LastErrorText() {
-    if (lastRefusal != nullptr) return lastRefusal;
-    return lastError == 0 ? "" : strerror(lastError);
+    if (last.refusal != nullptr) return last.refusal;
+    return last.code == 0 ? "" : strerror(last.code);
 }
 
 void Refuse(const char* why) { Refused(why, 0); }
 
-void HandBackLastError() { errno = lastRefusal != nullptr || lastError == 0 ? EINVAL : lastError; }
+void HandBackLastError() { errno = last.refusal != nullptr || last.code == 0 ? EINVAL : last.code; }
 
 const char* TextLineBreak() { return "\n"; }
 

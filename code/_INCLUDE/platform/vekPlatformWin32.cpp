@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "vekPlatform.h"
+#include "vekPlatformLastFailure.h"
 #include "vekPlatformOs.h"
 
 namespace {
@@ -31,31 +32,24 @@ vekPlatform::File FileOf(HANDLE handle) {
 // them, and a save of another process may give its name to a new file.
 const DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The last failure: GetLastError's value, or a text of the seam's own where
-// the system has no word for the refusal.
-DWORD lastError = 0;
-const char* lastRefusal = nullptr;
+vekPlatform::LastFailure<DWORD> last = {0, nullptr};
 char lastErrorText[256];
 
+// Keeps GetLastError as the last failure's reason; answers what the caller
+// returns.
 template <typename T>
 T Failed(T result) {
-    lastError = GetLastError();
-    lastRefusal = nullptr;
-    return result;
+    return last.Failed(GetLastError(), result);
 }
 
 template <typename T>
 T FailedWith(DWORD error, T result) {
-    lastError = error;
-    lastRefusal = nullptr;
-    return result;
+    return last.Failed(error, result);
 }
 
 template <typename T>
 T Refused(const char* why, T result) {
-    lastError = 0;
-    lastRefusal = why;
-    return result;
+    return last.Refused(why, result);
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -246,8 +240,8 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
 }
 
 bool RenameRefusedHere() {
-    if (lastRefusal != nullptr) return false;
-    switch (lastError) {
+    if (last.refusal != nullptr) return false;
+    switch (last.code) {
         case ERROR_NOT_SAME_DEVICE:
         case ERROR_UNABLE_TO_REMOVE_REPLACED:
         case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
@@ -321,16 +315,16 @@ void RemoveOpenFile(File* file, const char* path) {
 }
 
 const char* LastErrorText() {
-    if (lastRefusal != nullptr) return lastRefusal;
-    if (lastError == 0) return "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, lastError,
+    if (last.refusal != nullptr) return last.refusal;
+    if (last.code == 0) return "";
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, last.code,
                                         0, lastErrorText, sizeof lastErrorText, nullptr);
     if (length == 0) {
         // No text for it: its number, as the system gives it.
         static const char kDigits[] = "0123456789";
         char digits[16];
         int count = 0;
-        for (DWORD rest = lastError; rest != 0 && count < 15; rest /= 10) digits[count++] = kDigits[rest % 10];
+        for (DWORD rest = last.code; rest != 0 && count < 15; rest /= 10) digits[count++] = kDigits[rest % 10];
         const char prefix[] = "system error ";
         memcpy(lastErrorText, prefix, sizeof prefix - 1);
         int at = sizeof prefix - 1;
@@ -350,7 +344,7 @@ const char* LastErrorText() {
 void Refuse(const char* why) { Refused(why, 0); }
 
 void HandBackLastError() {
-    SetLastError(lastRefusal != nullptr || lastError == 0 ? ERROR_INVALID_PARAMETER : lastError);
+    SetLastError(last.refusal != nullptr || last.code == 0 ? ERROR_INVALID_PARAMETER : last.code);
 }
 
 const char* TextLineBreak() { return "\r\n"; }

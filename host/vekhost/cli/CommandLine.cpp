@@ -310,11 +310,19 @@ std::string OptionsUsage(const CommandTable<Options>& table) {
     return out;
 }
 
+std::string ExitStatusUsage() {
+    std::string out = "exit status:\n";
+    for (const ExitStatusRow& row : kExitStatusTable) {
+        AppendUsageLine(std::to_string(static_cast<int>(row.status)), row.meaning, &out);
+    }
+    return out;
+}
+
 template <typename Options>
 std::string CommandUsage(const CommandTable<Options>& table) {
     std::string out = "usage: " + Synopsis(table) + "\n";
     out += "  " + std::string(table.summary) + "\n";
-    return out + "\n" + OptionsUsage(table) + "\n" + kExitStatusText;
+    return out + "\n" + OptionsUsage(table) + "\n" + ExitStatusUsage();
 }
 
 std::string WholeUsage() {
@@ -326,7 +334,7 @@ std::string WholeUsage() {
     AppendUsageLine("vekhost --version", "the version", &out);
     AppendUsageLine("vekhost --help", "this text", &out);
     return out + "\n" + OptionsUsage(RunCommandTable()) + "\n" +
-           OptionsUsage(ValidateCommandTable()) + "\n" + kExitStatusText;
+           OptionsUsage(ValidateCommandTable()) + "\n" + ExitStatusUsage();
 }
 
 const char* CommandName(Command topic) {

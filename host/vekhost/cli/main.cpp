@@ -18,11 +18,15 @@
 
 namespace {
 
-// What --help and --version print reached its reader, or exit status 2 with
-// the reason: a full device, a closed pipe.
-int Written(const char* what) {
+// What --help and --version print, written out to its reader, or exit
+// status 2 with the reason: a full device, a closed pipe. The reason is
+// kept from the write itself, as a text longer than stdout's buffer fails
+// there, before the flush.
+int WriteOut(const std::string& text, const char* what) {
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return vekHost::kExitClean;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 &&
+        std::ferror(stdout) == 0)
+        return vekHost::kExitClean;
     const int reason = errno != 0 ? errno : EIO;
     std::fprintf(stderr, "vekhost: cannot write the %s: %s\n", what, std::strerror(reason));
     return vekHost::kExitNotRun;
@@ -45,13 +49,11 @@ int Dispatch(const std::vector<std::string>& arguments) {
         vekHost::SetActivity("validating the plug-in");
         return vekHost::ValidateCommand(parsed.line.validate);
     case vekHost::Command::kVersion:
-        std::printf("%s\n", vekHost::VersionText());
-        return Written("version");
+        return WriteOut(std::string(vekHost::VersionText()) + "\n", "version");
     case vekHost::Command::kHelp:
         break;
     }
-    std::fputs(vekHost::UsageText(parsed.line.helpTopic).c_str(), stdout);
-    return Written("usage");
+    return WriteOut(vekHost::UsageText(parsed.line.helpTopic), "usage");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "driver/CallGuard.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
@@ -148,7 +148,7 @@ bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInp
 // After a call that threw, the run goes straight to the release events:
 // the class is left as the engine would leave it, and the report shows
 // what came before.
-void DriveClass(ClassObject module, World* world, int32_t frames) {
+void DriveClass(ClassObject module, PluginWorld* world, int32_t frames) {
     module.Create();
     if (!vekDriver::Faulted()) module.PrintParams();
     if (!vekDriver::Faulted()) {
@@ -172,7 +172,7 @@ void DriveClass(ClassObject module, World* world, int32_t frames) {
 // still holds the SDK's own CreateCustomStatic, which fails every entity,
 // the author's member of that name overrides nothing: a fault of the
 // plug-in, not of the map, and a problem of the run.
-void WarnOfFailedCreates(const World& world, const PluginBinary& library, ClassObject module,
+void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, ClassObject module,
                          RunRecord* record) {
     std::size_t failed = 0;
     const WorldEntity* first = nullptr;
@@ -275,7 +275,7 @@ struct PluginRun {
     const RunOptions* options;
     RunInputs* inputs;
     RunRecord* record;
-    World* world;
+    PluginWorld* world;
     PluginBinary* library;
     bool ok = true;
 };
@@ -315,7 +315,7 @@ void SayPluginEnded(const vekHostPlatform::GuestEnd& end) {
 // The world lives only as long as the run.
 bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
     SetActivity("building the world");
-    World world;
+    PluginWorld world;
     std::string error;
     {
         ProgressLine building("building the world", 0);
@@ -335,7 +335,8 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record) {
 
     SetActivity("running the plug-in");
     // The report reads the world's request lists, never the journal's
-    // entries, which would cost about 600 bytes an entity.
+    // entries, which would cost the run more than its own record
+    // (docs/benchmarks.md).
     nyStandIns::Reset(nyJournal::Mode::kRequests);
     nyConsole::Capture(true);
     vekWatch::Reset();
@@ -363,7 +364,7 @@ bool DrivePlugin(PluginRun& run) {
     const RunOptions& options = *run.options;
     RunInputs* inputs = run.inputs;
     RunRecord* record = run.record;
-    World& world = *run.world;
+    PluginWorld& world = *run.world;
     PluginBinary& library = *run.library;
     std::string error;
     // What the plug-in writes unseen by its calls. Its own folders (the

@@ -7,12 +7,10 @@
 
 namespace vekHost {
 
-// The exit status: 0 clean, 1 the run found a problem (a leak, a bad free,
-// a live shader, a failed save, backup or plan), 2 nothing was run (bad
-// input, a plug-in that cannot be loaded or is no custom class). Errors go
+// One of kExitStatusTable's statuses (vekhost/cli/ExitStatus.h). Errors go
 // to standard error, the report to standard output. Memory running out in
 // the host's own records ends in main, which names CurrentActivity() and
-// exits with 2.
+// exits with kExitNotRun.
 int RunCommand(const RunOptions& options);
 
 }  // namespace vekHost

@@ -16,7 +16,7 @@ namespace vekHost {
 
 namespace {
 
-void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntities,
+void CollectEntities(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
                      RunRecord* record) {
     record->entities.resize(mapEntities.size());
     for (const WorldEntity& entity : world.Entities()) {
@@ -49,7 +49,7 @@ void CollectEntities(const World& world, const std::vector<MapEntity>& mapEntiti
 }
 
 // The entity whose position field the plug-in passed.
-void Locate(const World& world, const D3DXVECTOR3* address, long long* entity, uint32_t* line) {
+void Locate(const PluginWorld& world, const D3DXVECTOR3* address, long long* entity, uint32_t* line) {
     if (const WorldEntity* found = world.FindByPosition(address)) {
         *entity = static_cast<long long>(found->mapIndex);
         *line = found->line;
@@ -102,7 +102,7 @@ LightRow KindFields(const nyWorld::LightRequest& request) {
 
 // A row for each request, its kind's fields and those every request has.
 template <typename Request, typename Row>
-void CollectRows(const World& world, const std::vector<Request>& requests, ShaderNames* shaderNames,
+void CollectRows(const PluginWorld& world, const std::vector<Request>& requests, ShaderNames* shaderNames,
                  std::vector<Row>* rows) {
     // Sized once: growing a list of a million rows would hold it twice.
     rows->reserve(requests.size());
@@ -116,7 +116,7 @@ void CollectRows(const World& world, const std::vector<Request>& requests, Shade
     }
 }
 
-void CollectRequests(const World& world, RunRecord* record) {
+void CollectRequests(const PluginWorld& world, RunRecord* record) {
     ShaderNames shaderNames;
     CollectRows(world, nyWorld::Projectors(), &shaderNames, &record->projectors);
     CollectRows(world, nyWorld::Lights(), &shaderNames, &record->lights);
@@ -250,7 +250,7 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     if (solve) CollectReaches(std::move(solids), record);
 }
 
-void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
+void CollectEngineRecord(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record) {
     CollectEntities(world, mapEntities, record);
     record->console = nyConsole::Captured();

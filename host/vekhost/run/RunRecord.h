@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/EngineVerdict.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/PlanRole.h"
 #include "vekEngine.h"
@@ -17,7 +17,7 @@
 namespace vekHost {
 
 using vekDriver::kNoBrushModel;
-using vekDriver::World;
+using vekDriver::PluginWorld;
 using vekDriver::WorldEntity;
 
 // An entity that is not the class's gets no index here.
@@ -188,7 +188,7 @@ struct RunRecord {
 // Fills in what the engine stand-ins recorded and decides the problems.
 // Call after the class object is deleted and before its library is
 // unloaded: the tracker's tags point into the library.
-void CollectEngineRecord(const World& world, const std::vector<MapEntity>& mapEntities,
+void CollectEngineRecord(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
                          RunRecord* record);
 
 // The entities' counts of brushes and patches, the map's totals and its

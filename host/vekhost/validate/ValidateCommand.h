@@ -9,8 +9,8 @@
 
 namespace vekHost {
 
-// 0 when every check run passed, 1 when one failed, crashed or timed out,
-// 2 when a gate check did, for a pattern that names no check, an unknown
+// One of kExitStatusTable's statuses (vekhost/cli/ExitStatus.h);
+// kExitNotRun also for a pattern that names no check, an unknown
 // --run-check name, or no scratch or --keep folder.
 int ValidateCommand(const ValidateOptions& options);
 

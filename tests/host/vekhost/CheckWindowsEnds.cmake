@@ -1,7 +1,7 @@
 # cmake -DWINE_RUN=wine-run.sh -DWINE_PREFIX=DIR -DHOST=vekhost.exe
 #       -DPLUGIN_DIR=DIR -DMAP=FILE -P CheckWindowsEnds.cmake
 # vekhost run and validate under wine, in the current folder, on each plug-in
-# of tests/plugins/EndingPlugin.cpp, whose CreateCustomStatic ends its
+# of tests/fixture-plugins/EndingPlugin.cpp, whose CreateCustomStatic ends its
 # process a way Windows has: run exits 3 with the report so far, its result
 # naming how and where, and the same as stderr's last line; validate's
 # custom-static check is CRASH with the same words, no debugger started.

@@ -1,5 +1,5 @@
 // vekhost run on plug-ins that misbehave towards their host
-// (tests/plugins/MisbehavingPlugin.cpp): what they print cannot break the
+// (tests/fixture-plugins/MisbehavingPlugin.cpp): what they print cannot break the
 // report, a folder they move to cannot move its output files, and a crash
 // or an exit inside one of their calls is named after the report so far.
 // And a report that cannot be written is an error, for run and validate.

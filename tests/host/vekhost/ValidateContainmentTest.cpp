@@ -1,5 +1,5 @@
 // vekhost validate on plug-ins that misbehave towards their host
-// (tests/plugins/MisbehavingPlugin.cpp): whatever they write, however they
+// (tests/fixture-plugins/MisbehavingPlugin.cpp): whatever they write, however they
 // end, none turns into a PASS it did not earn; validate's output stays
 // bounded, nothing they started is left running, and nothing they wrote is
 // left in the caller's folder or the scratch folder.

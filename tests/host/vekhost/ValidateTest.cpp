@@ -128,7 +128,7 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
 }
 
 // One plug-in per fault of the SDK's contract, and the checks each must
-// fail (tests/plugins/SeededFaults.def): no other check may fail, so that
+// fail (tests/fixture-plugins/SeededFaults.def): no other check may fail, so that
 // the author is sent to the fault.
 TEST(Validate, EverySeededFaultFailsItsCheck) {
     struct Case {

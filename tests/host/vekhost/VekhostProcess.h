@@ -1,6 +1,6 @@
 // VekhostProcess.h - runs the built vekhost and collects what it printed.
-#ifndef VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
-#define VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+#ifndef VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H
+#define VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H
 
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ VekhostResult RunVekhostOnTerminal(const std::vector<std::string>& arguments);
 // The example files, by name.
 std::string ExamplePath(const std::string& name);
 
-// A seeded fault's plug-in (Fault_<fault> of tests/plugins/SeededFaults.def)
+// A seeded fault's plug-in (Fault_<fault> of tests/fixture-plugins/SeededFaults.def)
 // and a misbehaving plug-in (Misbehaving_<name>), by name.
 std::string FaultPluginPath(const std::string& fault);
 std::string MisbehavingPluginPath(const std::string& name);
@@ -59,4 +59,4 @@ constexpr bool kUnderSanitizer = false;
 constexpr bool kUnderSanitizer = false;
 #endif
 
-#endif  // VEK_TESTS_HOST_E2E_VEKHOSTPROCESS_H
+#endif  // VEK_TESTS_HOST_VEKHOST_VEKHOSTPROCESS_H

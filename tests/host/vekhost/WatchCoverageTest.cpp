@@ -1,6 +1,6 @@
 // What the watch of the plug-in's own calls sees of ordinary author code,
 // natively: vekhost validate and run on the plug-ins of
-// tests/plugins/WatchedActsPlugin.cpp. The C library's other heap entry
+// tests/fixture-plugins/WatchedActsPlugin.cpp. The C library's other heap entry
 // points and the functions that hand out a block, files written through
 // libstdc++, mkstemp, tmpfile or a system call, a folder made outside the
 // scratch folder and a free of the engine's own records are named; correct

@@ -10,7 +10,7 @@
 #include "driver/BaseMembers.h"
 #include "driver/EngineVerdict.h"
 #include "driver/PluginBinary.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "ny/nyJournal.h"
 #include "ny/nyShader.h"
 #include "ny/nyWorld.h"

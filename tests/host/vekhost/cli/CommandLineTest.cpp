@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vekhost/cli/CommandLine.h"
+#include "vekhost/cli/ExitStatus.h"
 
 namespace {
 
@@ -288,7 +289,15 @@ TEST(CommandLine, UsageIsWrittenFromTheSameTablesTheParserReads) {
     EXPECT_THAT(validate, Not(HasSubstr("--frames")));
     EXPECT_THAT(whole, HasSubstr("vekhost --version"));
     for (const std::string* text : {&whole, &run, &validate}) {
-        EXPECT_THAT(*text, HasSubstr("exit status: 0 clean"));
+        // Every status, from the table scripts are told to read, each
+        // meaning's first line beside its number.
+        EXPECT_THAT(*text, HasSubstr("\nexit status:\n  0 "));
+        for (const vekHost::ExitStatusRow& row : vekHost::kExitStatusTable) {
+            const std::string meaning = row.meaning;
+            const std::string first = meaning.substr(0, meaning.find('\n'));
+            EXPECT_THAT(*text, HasSubstr("  " + std::to_string(row.status) +
+                                         std::string(19, ' ') + first + "\n"));
+        }
         std::size_t start = 0;
         for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
             EXPECT_LE(end - start, 80u) << text->substr(start, end - start);

@@ -3,7 +3,7 @@
 
 #include "common/NumberFormat.h"
 #include "driver/EngineVerdict.h"
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "ny/nyMemLeak.h"
 #include "vekhost/validate/checks/support/CheckHelpers.h"
 
@@ -57,7 +57,7 @@ bool DriveWorld(vekDriver::ClassObject custom, MapParseResult& map, const std::s
         *message = map.error;
         return false;
     }
-    vekDriver::World world;
+    vekDriver::PluginWorld world;
     if (!world.Build(map, className, "random world", message)) return false;
     world.Run(custom, frames);
     return true;

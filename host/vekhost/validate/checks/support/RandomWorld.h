@@ -1,5 +1,5 @@
 // RandomWorld.h - random worlds for the conformance checks, built and run
-// through the driver's World, and what they leave behind.
+// through the driver's PluginWorld, and what they leave behind.
 #ifndef VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMWORLD_H
 #define VEKHOST_VEKHOST_VALIDATE_CHECKS_SUPPORT_RANDOMWORLD_H
 

@@ -1,6 +1,6 @@
 // The light class from a plug-in whose CreateCustomStatic ends its process
 // in one of the ways Windows has, named by the compile definition
-// VEK_ENDING_<name>: each build is its own DLL (tests/plugins/CMakeLists.txt
+// VEK_ENDING_<name>: each build is its own DLL (tests/fixture-plugins/CMakeLists.txt
 // lists them), and tests/host/vekhost/WindowsEndsTest.cpp runs vekhost run
 // and validate on each. Windows only.
 //

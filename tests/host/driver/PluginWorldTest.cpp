@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 
 namespace {
 
-using vekDriver::World;
+using vekDriver::PluginWorld;
 using vekHost::MapParseResult;
 using vekHost::ParseMapText;
 
 std::vector<std::string> WarningsOf(std::string map) {
     MapParseResult parsed = ParseMapText(std::move(map), "w.map");
     EXPECT_TRUE(parsed.ok) << parsed.error;
-    World world;
+    PluginWorld world;
     std::string error;
     EXPECT_TRUE(world.Build(parsed, "omni2", "w.map", &error)) << error;
     return world.Warnings();
@@ -48,7 +48,7 @@ TEST(HostWorld, KeysGivenTwiceAreNamedAgainstTheirFirstPair) {
 }
 
 TEST(HostWorld, PastAHundredKeysGivenTwiceTheRestAreCounted) {
-    const std::size_t named = World::kMostDuplicatesNamed;
+    const std::size_t named = PluginWorld::kMostDuplicatesNamed;
     std::string map = "{\n\"classname\" \"omni2\"\n";
     for (std::size_t i = 0; i < named + 6; ++i) map += "\"k\" \"v\"\n";  // lines 3 on
     map += "}\n{\n\"classname\" \"omni2\"\n\"k\" \"v\"\n\"k\" \"v\"\n}\n";

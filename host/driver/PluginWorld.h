@@ -1,11 +1,11 @@
-// World.h - the static entities of one class, as the engine hands them to
+// PluginWorld.h - the static entities of one class, as the engine hands them to
 // a custom class: an entity record and a key source for each.
 //
 // The plug-in keeps pointers to the records (and passes their position
 // fields to the engine), and may keep the key texts it is handed, so both
-// stay at fixed addresses from Build to the World's end.
-#ifndef VEK_DRIVER_WORLD_H
-#define VEK_DRIVER_WORLD_H
+// stay at fixed addresses from Build to the PluginWorld's end.
+#ifndef VEKHOST_DRIVER_PLUGINWORLD_H
+#define VEKHOST_DRIVER_PLUGINWORLD_H
 
 #include <cstddef>
 #include <cstdint>
@@ -41,16 +41,16 @@ struct WorldEntity {
     long createResult = 0;
 };
 
-class World {
+class PluginWorld {
 public:
-    World() = default;
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
+    PluginWorld() = default;
+    PluginWorld(const PluginWorld&) = delete;
+    PluginWorld& operator=(const PluginWorld&) = delete;
 
     // Takes the entities whose first "classname" equals className, in any
     // ASCII letter case. Their key sources point into map's bytes (a parse
     // that owns them), which the plug-in may write to and which must
-    // outlive the World. False, with "file:line:column: ..." at the key in
+    // outlive the PluginWorld. False, with "file:line:column: ..." at the key in
     // *error, for an "origin" that is not three finite numbers. Builds once
     // only.
     bool Build(MapParseResult& map, const std::string& className, const std::string& mapName,
@@ -105,4 +105,4 @@ private:
 
 }  // namespace vekDriver
 
-#endif  // VEK_DRIVER_WORLD_H
+#endif  // VEKHOST_DRIVER_PLUGINWORLD_H

@@ -1,7 +1,7 @@
 // The light class from a plug-in whose factory does one thing the watch of
 // its own calls must judge, named by the compile definition
 // VEK_WATCHED_ACT_<name>: each build is its own plug-in
-// (tests/plugins/CMakeLists.txt lists them), and
+// (tests/fixture-plugins/CMakeLists.txt lists them), and
 // tests/host/vekhost/WatchCoverageTest.cpp runs vekhost on each. POSIX
 // only: the acts are written with its calls. Each runs once a process.
 //

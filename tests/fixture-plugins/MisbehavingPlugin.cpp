@@ -1,6 +1,6 @@
 // The light class from a plug-in that misbehaves towards its host, the
 // misbehaviour named by the compile definition VEK_MISBEHAVIOUR_<name>:
-// each build is its own plug-in (tests/plugins/CMakeLists.txt lists them),
+// each build is its own plug-in (tests/fixture-plugins/CMakeLists.txt lists them),
 // and tests/host/vekhost/ValidateContainmentTest.cpp runs vekhost validate
 // on each. POSIX only: the misbehaviours are written with its calls.
 //

@@ -1,6 +1,6 @@
 // The class's entities: records and key sources built from the map, then
 // handed to the class and sent their events.
-#include "driver/World.h"
+#include "driver/PluginWorld.h"
 
 #include "common/AsciiNames.h"
 #include "driver/CallGuard.h"
@@ -47,11 +47,11 @@ uint32_t KeyHash(std::string_view key) {
 
 }  // namespace
 
-std::string World::EntityName(std::size_t mapIndex, const std::string& className) {
+std::string PluginWorld::EntityName(std::size_t mapIndex, const std::string& className) {
     return "entity " + IntText(static_cast<long long>(mapIndex)) + " (" + className + ")";
 }
 
-void World::FindEarlierKeys(const MapKeys& keys, std::vector<uint32_t>* earlier) {
+void PluginWorld::FindEarlierKeys(const MapKeys& keys, std::vector<uint32_t>* earlier) {
     const std::size_t count = keys.size();
     earlier->assign(count, kNoEarlierKey);
     if (count <= kPairwiseKeys) {
@@ -86,7 +86,7 @@ void World::FindEarlierKeys(const MapKeys& keys, std::vector<uint32_t>* earlier)
     }
 }
 
-void World::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
+void PluginWorld::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
                              const std::string& className, const std::string& mapName) {
     const MapKeys& keys = source.keys;
     if (keys.size() < 2) return;
@@ -113,7 +113,7 @@ void World::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
     }
 }
 
-bool World::Build(MapParseResult& map, const std::string& className, const std::string& mapName,
+bool PluginWorld::Build(MapParseResult& map, const std::string& className, const std::string& mapName,
                   std::string* error) {
     if (built_) {
         *error = "the world is built already";
@@ -192,7 +192,7 @@ bool World::Build(MapParseResult& map, const std::string& className, const std::
     return true;
 }
 
-void World::CreateAll(ClassObject custom) {
+void PluginWorld::CreateAll(ClassObject custom) {
     for (WorldEntity& entity : entities_) {
         const CallPlace place(static_cast<long long>(entity.mapIndex), 0);
         entity.createResult = custom.CreateCustomStatic(&entity.record, &entity.keys);
@@ -200,7 +200,7 @@ void World::CreateAll(ClassObject custom) {
     }
 }
 
-void World::SendEvent(int32_t event) {
+void PluginWorld::SendEvent(int32_t event) {
     if (event == kEventDraw) ++draws_;
     const int32_t during = event == kEventDraw ? draws_ : event == kEventRelease ? kDuringRelease : 0;
     for (WorldEntity& entity : entities_) {
@@ -211,13 +211,13 @@ void World::SendEvent(int32_t event) {
     }
 }
 
-void World::Run(ClassObject custom, int32_t frames) {
+void PluginWorld::Run(ClassObject custom, int32_t frames) {
     CreateAll(custom);
     for (int32_t frame = 0; frame < frames; ++frame) SendEvent(kEventDraw);
     SendEvent(kEventRelease);
 }
 
-const WorldEntity* World::FindByPosition(const D3DXVECTOR3* address) const {
+const WorldEntity* PluginWorld::FindByPosition(const D3DXVECTOR3* address) const {
     // The records lie in one array, so the address gives the index at once;
     // a map of many entities makes many requests.
     if (entities_.empty()) return nullptr;
