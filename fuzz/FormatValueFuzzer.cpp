@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (name.size() < 64) name.push_back('\0');
 
     // Each value in a block of exactly its size, so reading past it is caught.
-    std::vector<char> text;        // PARAM_STRING: terminated, of any length
+    std::vector<char> text;  // PARAM_STRING: terminated, of any length
     std::vector<unsigned char> number;
     std::string customText;
     void* value = nullptr;

@@ -44,12 +44,10 @@ int RenderHostText(char* text, void* value, int /*mode*/) {
 
 std::size_t ValueSize(int32_t type) {
     switch (type) {
-    case PARAM_STRING:
-        return 64;
+    case PARAM_STRING: return 64;
     case PARAM_INT:
     case PARAM_FLOAT:
-    case PARAM_COLOR:
-        return 4;
+    case PARAM_COLOR: return 4;
     default:
         if (type >= PARAM_FLOAT2 && type <= PARAM_FLOAT5) return 4u * (type - PARAM_FLOAT2 + 2);
         if (type >= PARAM_INT2 && type <= PARAM_INT5) return 4u * (type - PARAM_INT2 + 2);
@@ -73,9 +71,27 @@ void LifecycleHost::Run(FuzzInput& in) {
 // reads the same bytes whatever state the earlier ones left.
 void LifecycleHost::Step(FuzzInput& input) {
     enum : uint8_t {
-        kCreateClass, kSetup, kSetModule, kWriteParam, kQueryParam, kAddParam, kCreate,
-        kAddRef, kRelease, kCreateObj, kDeleteObj, kCreateStatic, kEvent, kSave, kBackup,
-        kCopy, kAssign, kDelete, kFault, kQuery, kActionCount
+        kCreateClass,
+        kSetup,
+        kSetModule,
+        kWriteParam,
+        kQueryParam,
+        kAddParam,
+        kCreate,
+        kAddRef,
+        kRelease,
+        kCreateObj,
+        kDeleteObj,
+        kCreateStatic,
+        kEvent,
+        kSave,
+        kBackup,
+        kCopy,
+        kAssign,
+        kDelete,
+        kFault,
+        kQuery,
+        kActionCount
     };
     const uint8_t action = input.Byte() % kActionCount;
     const std::string_view bytes = input.Chunk();
@@ -84,21 +100,11 @@ void LifecycleHost::Step(FuzzInput& input) {
     case kCreateClass:
         if (ClassSlot* slot = FreeSlot()) *slot = ClassSlot{CreateObjClass(), 0, 0, {}};
         break;
-    case kSetup:
-        Setup(in);
-        break;
-    case kSetModule:
-        SetModule(in);
-        break;
-    case kWriteParam:
-        WriteParam(in);
-        break;
-    case kQueryParam:
-        QueryParam(in);
-        break;
-    case kAddParam:
-        AddParam(in);
-        break;
+    case kSetup: Setup(in); break;
+    case kSetModule: SetModule(in); break;
+    case kWriteParam: WriteParam(in); break;
+    case kQueryParam: QueryParam(in); break;
+    case kAddParam: AddParam(in); break;
     case kCreate:
         if (ClassSlot* slot = LiveSlot(in)) FUZZ_CHECK(slot->light->Create() == 0);
         break;
@@ -114,42 +120,22 @@ void LifecycleHost::Step(FuzzInput& input) {
             --slot->held;
         }
         break;
-    case kCreateObj:
-        Objects(in);
-        break;
+    case kCreateObj: Objects(in); break;
     case kDeleteObj:
         if (ClassSlot* slot = LiveSlot(in); slot && !slot->objs.empty()) {
             delete slot->objs.back();
             slot->objs.pop_back();
         }
         break;
-    case kCreateStatic:
-        CreateStatic(in);
-        break;
-    case kEvent:
-        Event(in);
-        break;
-    case kSave:
-        Save(in);
-        break;
-    case kBackup:
-        Backup(in);
-        break;
-    case kCopy:
-        Copy(in);
-        break;
-    case kAssign:
-        Assign(in);
-        break;
-    case kDelete:
-        Delete(in);
-        break;
-    case kFault:
-        Fault(in);
-        break;
-    default:
-        Query(in);
-        break;
+    case kCreateStatic: CreateStatic(in); break;
+    case kEvent: Event(in); break;
+    case kSave: Save(in); break;
+    case kBackup: Backup(in); break;
+    case kCopy: Copy(in); break;
+    case kAssign: Assign(in); break;
+    case kDelete: Delete(in); break;
+    case kFault: Fault(in); break;
+    default: Query(in); break;
     }
 }
 
@@ -176,20 +162,12 @@ std::string LifecycleHost::PathFor(FuzzInput& in, vekOmni2Class* light, bool* mu
     ScratchFolder& scratch = ScratchFolder::Get();
     *mustFail = true;
     switch (in.Byte() % 6) {
-    case 0:
-        *mustFail = light->file[0] == '\0';
-        return light->file;
-    case 1:
-        return "";
-    case 2:
-        return scratch.Path() + "/" + ScratchFolder::kFolder;
-    case 3:
-        return scratch.Path() + "/" + ScratchFolder::kReadOnly;
-    case 4:
-        return scratch.Path() + "/missing/file";
-    default:
-        *mustFail = false;
-        return scratch.FileFor(in.Chunk());
+    case 0: *mustFail = light->file[0] == '\0'; return light->file;
+    case 1: return "";
+    case 2: return scratch.Path() + "/" + ScratchFolder::kFolder;
+    case 3: return scratch.Path() + "/" + ScratchFolder::kReadOnly;
+    case 4: return scratch.Path() + "/missing/file";
+    default: *mustFail = false; return scratch.FileFor(in.Chunk());
     }
 }
 
@@ -466,12 +444,8 @@ void LifecycleHost::Delete(FuzzInput& in) {
 void LifecycleHost::Fault(FuzzInput& in) {
     const uint8_t kind = in.Byte();
     switch (kind % 6) {
-    case 0:
-        vekPlatformFaults::FailBlockAllocation(1 + in.Byte() % 8);
-        break;
-    case 1:
-        vekPlatformFaults::FailHeapAllocation(1 + in.Byte() % 16);
-        break;
+    case 0: vekPlatformFaults::FailBlockAllocation(1 + in.Byte() % 8); break;
+    case 1: vekPlatformFaults::FailHeapAllocation(1 + in.Byte() % 16); break;
     case 2: {
         const uint32_t sizes[] = {sizeof(vekOmni2Class), sizeof(Omni2Instance), sizeof(vekObj),
                                   10 * sizeof(vekParam*), 20 * sizeof(vekParam*)};
@@ -479,12 +453,8 @@ void LifecycleHost::Fault(FuzzInput& in) {
         vekPlatformFaults::FailBlockAllocationsOfSize(which < 5 ? sizes[which] : in.U32());
         break;
     }
-    case 3:
-        vekPlatformFaults::Reset();
-        break;
-    case 4:
-        nyWorld::RefuseProjectors(kind & 0x80);
-        break;
+    case 3: vekPlatformFaults::Reset(); break;
+    case 4: nyWorld::RefuseProjectors(kind & 0x80); break;
     default: {
         const vekPlatform::LocalTime time{in.I32(), in.I32(), in.I32(),
                                           in.I32(), in.I32(), in.I32()};
@@ -500,12 +470,8 @@ void LifecycleHost::Query(FuzzInput& in) {
     if (slot == nullptr) return;
     vekOmni2Class* light = slot->light;
     switch (in.Byte() % 10) {
-    case 0:
-        light->PrintParams();
-        break;
-    case 1:
-        light->SortParams();
-        break;
+    case 0: light->PrintParams(); break;
+    case 1: light->SortParams(); break;
     case 2: {
         TextArg type = TextArg::Read(in);
         char* text = type.Get();
@@ -548,9 +514,7 @@ void LifecycleHost::Query(FuzzInput& in) {
         FUZZ_CHECK(std::memchr(light->GetName(), '\0', 64) != nullptr);
         FUZZ_CHECK(std::memchr(light->GetModule(), '\0', 64) != nullptr);
         break;
-    default:
-        FUZZ_CHECK(light->GetRefCount() == light->refCount);
-        break;
+    default: FUZZ_CHECK(light->GetRefCount() == light->refCount); break;
     }
 }
 

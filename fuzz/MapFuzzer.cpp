@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // The same error in parts: its place, then its message.
         const std::string placed = "fuzz.map:" + std::to_string(result.errorLine) + ":" +
                                    std::to_string(result.errorColumn) + ": " + result.errorMessage;
-        FUZZ_CHECK_DETAIL(result.errorLine >= 1 && result.errorColumn >= 1 && result.error == placed,
-                          result.error);
+        FUZZ_CHECK_DETAIL(
+            result.errorLine >= 1 && result.errorColumn >= 1 && result.error == placed,
+            result.error);
         FUZZ_CHECK(result.errorLine <= LinesOf(text) && result.version == 0);
         return 0;
     }
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const std::string& warning : result.warnings) {
         FUZZ_CHECK_DETAIL(warning.compare(0, kFileName.size() + 1, "fuzz.map:") == 0, warning);
         const bool mark = warning.find("byte-order mark") != std::string::npos;
-        FUZZ_CHECK_DETAIL(mark ? text.substr(0, 3) == "\xEF\xBB\xBF" : text.back() == '\0', warning);
+        FUZZ_CHECK_DETAIL(mark ? text.substr(0, 3) == "\xEF\xBB\xBF" : text.back() == '\0',
+                          warning);
     }
     const std::size_t lines = LinesOf(text);
     for (const vekHost::MapEntity& entity : result.entities) {

@@ -44,9 +44,7 @@ std::string Name(Colors colors, Mode mode) {
     return std::string("PerEntity/") + ColorsName(colors) + '/' + ModeName(mode);
 }
 
-void StartClean(Mode mode) {
-    nyStandIns::Reset(mode);
-}
+void StartClean(Mode mode) { nyStandIns::Reset(mode); }
 
 // The world keeps every projector record it hands out and, in Full mode,
 // the journal every entry. The leak tracker needs no clear-out: every

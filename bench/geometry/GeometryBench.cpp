@@ -51,8 +51,9 @@ std::string GeneratedText(Write write) {
 }
 
 std::string LevelText(const Level& level) {
-    return GeneratedText(
-        [&level](std::FILE* file) { return vekBench::WriteLevelMap(file, level.columns, level.rows); });
+    return GeneratedText([&level](std::FILE* file) {
+        return vekBench::WriteLevelMap(file, level.columns, level.rows);
+    });
 }
 
 // What the run's record holds of a map before the plan is drawn: every
@@ -126,8 +127,8 @@ void BM_OutlineBlocks(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         std::size_t corners = 0;
         for (const vekHost::MapBlock& block : map.blocks)
-            corners += vekHost::OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin),
-                                               block.patch)
+            corners += vekHost::OutlineOfBlock(
+                           map.text.substr(block.begin, block.end - block.begin), block.patch)
                            .corners.size();
         benchmark::DoNotOptimize(corners);
     }
@@ -154,7 +155,8 @@ std::vector<vekHost::Plane> SpherePlanes(int count) {
         const double z = 1 - 2 * (i + 0.5) / count;
         const double r = std::sqrt(1 - z * z);
         vekHost::Plane plane;
-        vekHost::PlaneFromEquation(r * std::cos(golden * i), r * std::sin(golden * i), z, -1000, &plane);
+        vekHost::PlaneFromEquation(r * std::cos(golden * i), r * std::sin(golden * i), z, -1000,
+                                   &plane);
         planes.push_back(plane);
     }
     return planes;
@@ -205,8 +207,9 @@ std::vector<std::string> gRows;
 
 void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
     gRows.push_back(name);
-    benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
+        body(state);
+    })->Unit(benchmark::kMillisecond);
 }
 
 // The maps the reach is measured on, and its goal on each: what it may
@@ -219,24 +222,25 @@ struct ReachMap {
 std::vector<ReachMap> gReachMaps;
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
-    std::printf("The plan's geometry over generated levels, one solid of many planes, and markers\n\n");
+    std::printf(
+        "The plan's geometry over generated levels, one solid of many planes, and markers\n\n");
     vekBench::MarkdownTable table({"operation", "CPU ms per call", "blocks"});
     for (const std::string& name : gRows)
         table.AddRow({name, vekBench::Fixed(reporter.CpuNanoseconds(name) / 1e6, 2),
                       vekBench::Fixed(reporter.Counter(name, "blocks"), 0)});
     table.Print(stdout);
     std::printf("\nWhat the lights' reach adds to the plan's geometry\n\n");
-    vekBench::MarkdownTable reach({"map", "lights", "blocks", "geometry ms", "with reach ms",
-                                   "reach adds ms", "goal ms"});
+    vekBench::MarkdownTable reach(
+        {"map", "lights", "blocks", "geometry ms", "with reach ms", "reach adds ms", "goal ms"});
     for (const ReachMap& map : gReachMaps) {
         const std::string without = "PlanGeometry/" + map.name;
         const std::string with = "PlanGeometryWithReach/" + map.name;
         const double plain = reporter.CpuNanoseconds(without) / 1e6;
         const double reached = reporter.CpuNanoseconds(with) / 1e6;
         reach.AddRow({map.name, vekBench::Fixed(reporter.Counter(with, "lights"), 0),
-                      vekBench::Fixed(reporter.Counter(with, "blocks"), 0), vekBench::Fixed(plain, 2),
-                      vekBench::Fixed(reached, 2), vekBench::Fixed(reached - plain, 2),
-                      vekBench::Fixed(map.goalMs, 0)});
+                      vekBench::Fixed(reporter.Counter(with, "blocks"), 0),
+                      vekBench::Fixed(plain, 2), vekBench::Fixed(reached, 2),
+                      vekBench::Fixed(reached - plain, 2), vekBench::Fixed(map.goalMs, 0)});
     }
     reach.Print(stdout);
     std::printf("\n");
@@ -260,10 +264,12 @@ int main(int argc, char** argv) {
         }
         const std::string& text = texts.back();
         const std::string suffix = std::string("/") + level.name;
-        Register("ReadLevel" + suffix, [&text](benchmark::State& state) { BM_ReadLevel(state, text); });
+        Register("ReadLevel" + suffix,
+                 [&text](benchmark::State& state) { BM_ReadLevel(state, text); });
         Register("OutlineBlocks" + suffix,
                  [&text](benchmark::State& state) { BM_OutlineBlocks(state, text); });
-        Register("RenderPlan" + suffix, [&text](benchmark::State& state) { BM_RenderPlan(state, text); });
+        Register("RenderPlan" + suffix,
+                 [&text](benchmark::State& state) { BM_RenderPlan(state, text); });
     }
     // A brush of as many planes as an editor writes at most, and ten times
     // that, which the plan refuses but the solver must still bear.
@@ -288,8 +294,9 @@ int main(int argc, char** argv) {
         }
         const std::string& text = map.text;
         for (const bool lights : {false, true}) {
-            Register((lights ? "PlanGeometryWithReach/" : "PlanGeometry/") + map.name,
-                     [&text, lights](benchmark::State& state) { BM_PlanGeometry(state, text, lights); });
+            Register(
+                (lights ? "PlanGeometryWithReach/" : "PlanGeometry/") + map.name,
+                [&text, lights](benchmark::State& state) { BM_PlanGeometry(state, text, lights); });
         }
     }
     vekBench::SummaryReporter reporter;

@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
                  std::from_chars(first.ptr + 1, end, rows).ptr == end && columns > 0 && rows > 0 &&
                  columns <= 1000 && rows <= 1000;
     } else {
-        usable = argc == 3 &&
-                 std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), entities).ec == std::errc();
+        usable =
+            argc == 3 &&
+            std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), entities).ec == std::errc();
     }
     if (!usable) {
         std::fprintf(stderr, "usage: benchGenerateMap ENTITIES OUTPUT\n"

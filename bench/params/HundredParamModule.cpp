@@ -31,18 +31,14 @@ void Fill(ParamValue& value, int i) {
 
 void* ValueAddress(ParamValue& value, int32_t type) {
     switch (type) {
-    case PARAM_STRING:
-        return value.text;
-    case PARAM_COLOR:
-        return &value.color;
+    case PARAM_STRING: return value.text;
+    case PARAM_COLOR: return &value.color;
     case PARAM_FLOAT:
     case PARAM_FLOAT2:
     case PARAM_FLOAT3:
     case PARAM_FLOAT4:
-    case PARAM_FLOAT5:
-        return value.floats;
-    default:
-        return value.ints;
+    case PARAM_FLOAT5: return value.floats;
+    default: return value.ints;
     }
 }
 

@@ -154,8 +154,8 @@ std::string Name(uint64_t size) { return "JsonAgainstText/" + SizeText(size); }
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
     using vekBench::Fixed;
-    std::printf(
-        "The run's reports over one run record, to /dev/null, median of %d rounds\n\n", kRounds);
+    std::printf("The run's reports over one run record, to /dev/null, median of %d rounds\n\n",
+                kRounds);
     vekBench::MarkdownTable table(
         {"map entities", "class entities", "text report ms", "JSON report ms", "JSON / text"});
     for (uint64_t size : gOptions.sizes) {

@@ -34,8 +34,7 @@ BareTokens TokenizeBare(std::string_view text) {
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         ++at;
     }

@@ -44,9 +44,9 @@ void BM_WorldBuildOfOneEntity(benchmark::State& state) {
     }
     state.counters["warnings"] = static_cast<double>(warnings);
     // Seconds per key, shown in ns: flat across the sizes means linear.
-    state.counters["per_key"] =
-        benchmark::Counter(static_cast<double>(keys),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] = benchmark::Counter(
+        static_cast<double>(keys),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorldBuildOfOneEntity)
     ->RangeMultiplier(10)

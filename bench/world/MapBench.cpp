@@ -154,9 +154,7 @@ void BM_ParseAgainstBare(benchmark::State& state, uint64_t size) {
     state.SetBytesProcessed(state.iterations() * passes * 2 * static_cast<int64_t>(text->size()));
 }
 
-void ResetStandIns(Mode mode) {
-    nyStandIns::Reset(mode);
-}
+void ResetStandIns(Mode mode) { nyStandIns::Reset(mode); }
 
 const char* const kSteps[] = {"parse", "keys", "create", "draw", "release", "delete"};
 
@@ -365,9 +363,8 @@ void PrintHostSummary(const vekBench::SummaryReporter& reporter) {
 
 void PrintSummary(const vekBench::SummaryReporter& reporter) {
     using vekBench::Fixed;
-    std::printf(
-        "Per map entity, in this process: parse, and the whole world build after one\n"
-        "untimed build (a host's steady state over repeated map loads)\n\n");
+    std::printf("Per map entity, in this process: parse, and the whole world build after one\n"
+                "untimed build (a host's steady state over repeated map loads)\n\n");
     vekBench::MarkdownTable warm({"entities", "map MiB", "parse MB/s", "bare loop MB/s",
                                   "parse / bare", "parse ns", "build ns (CountersOnly)",
                                   "build ns (Full)"});
@@ -385,9 +382,8 @@ void PrintSummary(const vekBench::SummaryReporter& reporter) {
     }
     warm.Print(stdout);
 
-    std::printf(
-        "\nPer map entity, one fresh process per map (read, load, build once, exit),\n"
-        "less the same process over a lone worldspawn\n\n");
+    std::printf("\nPer map entity, one fresh process per map (read, load, build once, exit),\n"
+                "less the same process over a lone worldspawn\n\n");
     std::vector<std::string> header = {"entities", "driver ns (CountersOnly)", "driver ns (Full)",
                                        "peak B (CountersOnly)", "peak B (Full)"};
     if (!gOptions.host.empty()) {
@@ -468,9 +464,8 @@ int main(int argc, char** argv) {
     }
     if (gOptions.maps.empty() || gOptions.sizes.empty() || gOptions.driver.empty() ||
         gOptions.launcher.empty()) {
-        std::fprintf(stderr,
-                     "usage: benchMap --maps=DIR --sizes=N,... --driver=PATH "
-                     "--launcher=PATH [--host=PATH] [--plugin=PATH]\n");
+        std::fprintf(stderr, "usage: benchMap --maps=DIR --sizes=N,... --driver=PATH "
+                             "--launcher=PATH [--host=PATH] [--plugin=PATH]\n");
         return 2;
     }
     vekBench::PluginLibrary plugin;
@@ -510,8 +505,8 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(Name("HostUnwatchedPeakMemory", size).c_str(), BM_Peak, size,
-                                         HostUnwatchedArguments, Mode::kFull)
+            benchmark::RegisterBenchmark(Name("HostUnwatchedPeakMemory", size).c_str(), BM_Peak,
+                                         size, HostUnwatchedArguments, Mode::kFull)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

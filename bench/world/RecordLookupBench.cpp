@@ -16,10 +16,12 @@ namespace {
 void BM_ProjectorRecordHoldingOfAForeignBlock(benchmark::State& state) {
     nyStandIns::Reset(nyJournal::Mode::kCountersOnly);
     for (int64_t i = 0; i < state.range(0); ++i)
-        vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+        vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0,
+                               0);
     std::vector<char> foreign(64);
     std::size_t offset = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(nyWorld::ProjectorRecordHolding(foreign.data(), &offset));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nyWorld::ProjectorRecordHolding(foreign.data(), &offset));
     nyStandIns::Reset();
 }
 BENCHMARK(BM_ProjectorRecordHoldingOfAForeignBlock)->RangeMultiplier(10)->Range(1000, 1000000);

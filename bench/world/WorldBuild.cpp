@@ -28,8 +28,8 @@ WorldBuildResult BuildWorld(std::string_view mapText, vekDriver::ClassObject lig
     // which the parse then owns and terminates its texts in.
     std::string bytes(mapText);
     Clock::time_point start = Clock::now();
-    auto map = std::make_unique<vekHost::MapParseResult>(
-        vekHost::ParseMapText(std::move(bytes), "map"));
+    auto map =
+        std::make_unique<vekHost::MapParseResult>(vekHost::ParseMapText(std::move(bytes), "map"));
     result.times.parse = SecondsSince(start);
     if (!map->ok) {
         result.error = map->error;

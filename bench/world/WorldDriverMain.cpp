@@ -28,9 +28,8 @@ int main(int argc, char** argv) {
         } else if (mapPath.empty() && arg.rfind("--", 0) != 0) {
             mapPath = arg;
         } else {
-            std::fprintf(stderr,
-                         "usage: benchWorldDriver MAP [--journal=full|counters] "
-                         "[--plugin=PATH]\n");
+            std::fprintf(stderr, "usage: benchWorldDriver MAP [--journal=full|counters] "
+                                 "[--plugin=PATH]\n");
             return 2;
         }
     }

@@ -24,28 +24,28 @@
 // VEK_ENGINE_API marks the functions the four engine libraries export.
 // VEK_PLUGIN_EXPORT marks the one undecorated factory.
 #if defined(_WIN32)
-#  define VEK_DLL_EXPORT __declspec(dllexport)
-#  define VEK_DLL_IMPORT __declspec(dllimport)
+#define VEK_DLL_EXPORT __declspec(dllexport)
+#define VEK_DLL_IMPORT __declspec(dllimport)
 #else
-#  define VEK_DLL_EXPORT __attribute__((visibility("default")))
-#  define VEK_DLL_IMPORT __attribute__((visibility("default")))
+#define VEK_DLL_EXPORT __attribute__((visibility("default")))
+#define VEK_DLL_IMPORT __attribute__((visibility("default")))
 #endif
 
 // The SDK's sources are compiled with VEK_BUILDING_SDK into the plug-in;
 // the world library, which defines one member of vekCustomClass, compiles
 // the headers with VEK_SDK_NO_LINKAGE.
 #if defined(VEK_SDK_NO_LINKAGE)
-#  define VEK_SDK_API
+#define VEK_SDK_API
 #elif defined(VEK_BUILDING_SDK)
-#  define VEK_SDK_API VEK_DLL_EXPORT
+#define VEK_SDK_API VEK_DLL_EXPORT
 #else
-#  define VEK_SDK_API VEK_DLL_IMPORT
+#define VEK_SDK_API VEK_DLL_IMPORT
 #endif
 
 #if defined(VEK_BUILDING_ENGINE)
-#  define VEK_ENGINE_API VEK_DLL_EXPORT
+#define VEK_ENGINE_API VEK_DLL_EXPORT
 #else
-#  define VEK_ENGINE_API VEK_DLL_IMPORT
+#define VEK_ENGINE_API VEK_DLL_IMPORT
 #endif
 
 #define VEK_PLUGIN_EXPORT extern "C" VEK_DLL_EXPORT
@@ -59,12 +59,14 @@
 // that turns them on again stops here rather than at a link error about
 // the runtime's symbols.
 #if defined(VEK_BUILDING_SDK) && defined(_MSC_VER) && defined(_WIN32)
-#  if defined(__cpp_exceptions) || defined(_CPPUNWIND)
-#    error "vekSDK forbids exceptions in the engine's DLL: it links no compiler runtime, and an exception must not leave a plug-in call. Report a failure through the result (0x80004005, null, 0) and drop /EHsc or -fexceptions from this file's flags (vek_add_plugin sets /EHs-c-)"
-#  endif
-#  if defined(_CPPRTTI)  // clang-cl keeps __cpp_rtti under /GR-, which only drops the data
-#    error "vekSDK forbids RTTI (dynamic_cast, typeid) in the engine's DLL: type descriptors need vcruntime140.dll, which the engine's machines lack. Use Identify for type questions and drop /GR or -frtti from this file's flags (vek_add_plugin sets /GR-)"
-#  endif
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+#error \
+    "vekSDK forbids exceptions in the engine's DLL: it links no compiler runtime, and an exception must not leave a plug-in call. Report a failure through the result (0x80004005, null, 0) and drop /EHsc or -fexceptions from this file's flags (vek_add_plugin sets /EHs-c-)"
+#endif
+#if defined(_CPPRTTI)  // clang-cl keeps __cpp_rtti under /GR-, which only drops the data
+#error \
+    "vekSDK forbids RTTI (dynamic_cast, typeid) in the engine's DLL: type descriptors need vcruntime140.dll, which the engine's machines lack. Use Identify for type questions and drop /GR or -frtti from this file's flags (vek_add_plugin sets /GR-)"
+#endif
 #endif
 
 // ---- [layout] ---------------------------------------------------------------
@@ -73,30 +75,30 @@
 // offsetof on a class with virtual functions is conditionally supported;
 // g++, clang and MSVC all give the layout offset, g++ warns about it.
 #if defined(__GNUC__)
-#  define VEK_LAYOUT_CHECKS_BEGIN _Pragma("GCC diagnostic push") \
-                                  _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
-#  define VEK_LAYOUT_CHECKS_END _Pragma("GCC diagnostic pop")
+#define VEK_LAYOUT_CHECKS_BEGIN \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define VEK_LAYOUT_CHECKS_END _Pragma("GCC diagnostic pop")
 #else
-#  define VEK_LAYOUT_CHECKS_BEGIN
-#  define VEK_LAYOUT_CHECKS_END
+#define VEK_LAYOUT_CHECKS_BEGIN
+#define VEK_LAYOUT_CHECKS_END
 #endif
 
-#define VEK_CHECK_SIZE32(type, bytes)                                        \
-    static_assert(!VEK_POINTERS_ARE_32_BITS || sizeof(type) == (bytes),      \
+#define VEK_CHECK_SIZE32(type, bytes)                                   \
+    static_assert(!VEK_POINTERS_ARE_32_BITS || sizeof(type) == (bytes), \
                   #type " must be " #bytes " bytes on the 32-bit host")
-#define VEK_CHECK_OFFSET32(type, field, offset)                              \
+#define VEK_CHECK_OFFSET32(type, field, offset)                                   \
     static_assert(!VEK_POINTERS_ARE_32_BITS || offsetof(type, field) == (offset), \
                   #type "::" #field " must stand at offset " #offset " on the 32-bit host")
-#define VEK_CHECK_WIDTH(type, field, bytes)                                  \
-    static_assert(sizeof(static_cast<type*>(nullptr)->field) == (bytes),     \
+#define VEK_CHECK_WIDTH(type, field, bytes)                              \
+    static_assert(sizeof(static_cast<type*>(nullptr)->field) == (bytes), \
                   #type "::" #field " must be " #bytes " bytes wide")
-#define VEK_CHECK_ORDER(type, before, after)                                 \
-    static_assert(offsetof(type, before) < offsetof(type, after),            \
+#define VEK_CHECK_ORDER(type, before, after)                      \
+    static_assert(offsetof(type, before) < offsetof(type, after), \
                   #type "::" #before " must come before " #after)
 // A field at a 32-bit offset with its width, and after the field before it.
-#define VEK_CHECK_FIELD(type, prev, field, offset, bytes)                    \
-    VEK_CHECK_OFFSET32(type, field, offset);                                 \
-    VEK_CHECK_WIDTH(type, field, bytes);                                     \
+#define VEK_CHECK_FIELD(type, prev, field, offset, bytes) \
+    VEK_CHECK_OFFSET32(type, field, offset);              \
+    VEK_CHECK_WIDTH(type, field, bytes);                  \
     VEK_CHECK_ORDER(type, prev, field)
 
 // ---- [vtable] ---------------------------------------------------------------
@@ -105,9 +107,9 @@
 // under MSVC the pair is declared the other way round; every other compiler
 // keeps the order as written.
 #if defined(_MSC_VER)
-#  define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) second first
+#define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) second first
 #else
-#  define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) first second
+#define VEK_OVERLOADED_VIRTUAL_PAIR(first, second) first second
 #endif
 
 // ---- [results] --------------------------------------------------------------
@@ -127,11 +129,11 @@
 // VEK_C_CALL is the convention of the factory and of the entity event
 // routine: cdecl, the caller pops.
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
-#  define VEK_MEMBER_CALL __thiscall
-#  define VEK_C_CALL __cdecl
+#define VEK_MEMBER_CALL __thiscall
+#define VEK_C_CALL __cdecl
 #else
-#  define VEK_MEMBER_CALL
-#  define VEK_C_CALL
+#define VEK_MEMBER_CALL
+#define VEK_C_CALL
 #endif
 
 class vekModuleClass;
@@ -139,12 +141,14 @@ class vekModuleClass;
 // The one undecorated export of a plug-in: no arguments, a new class object
 // owned by the caller, or null. [host, once after load]
 template <typename Class>
-using vekFactoryOf = Class* (VEK_C_CALL*)();
+using vekFactoryOf = Class*(VEK_C_CALL*)();
 using vekObjClassFactory = vekFactoryOf<vekModuleClass>;
 // Compiles only for a function of the factory's type and convention:
 // static_assert(vekIsFactoryOf<vekOmni2Class>(&CreateObjClass), "...").
 template <typename Class>
-constexpr bool vekIsFactoryOf(vekFactoryOf<Class>) { return true; }
+constexpr bool vekIsFactoryOf(vekFactoryOf<Class>) {
+    return true;
+}
 #define VEK_FACTORY_EXPORT_NAME "CreateObjClass"
 
 #endif  // VEK_ABI_H

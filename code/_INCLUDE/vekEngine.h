@@ -51,8 +51,8 @@ struct vekQEntityRef;
 // The entity event routine the host calls: entity, first host value,
 // event code (2 draw, 4 release), second and third host values. A plug-in's
 // routine ignores the codes it does not know and returns 0.
-typedef int (VEK_C_CALL* vekEntityEventRoutine)(vekQEntityRef* entity, uint32_t first, int32_t event,
-                                     uint32_t second, uint32_t third);
+typedef int(VEK_C_CALL* vekEntityEventRoutine)(vekQEntityRef* entity, uint32_t first, int32_t event,
+                                               uint32_t second, uint32_t third);
 
 // The host's entity reference record. Owned by the host (or, for a
 // projector, by the world library); a plug-in touches only the five named
@@ -137,11 +137,10 @@ VEK_ENGINE_API char* vekQWorld_GetStringValue(void* keySource, const char* key);
 //   11            a 16-bit unsigned value, the engine's; the light passes 28
 //   12            a 32-bit signed value, the engine's; the light passes 0
 VEK_ENGINE_API vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShaderHandle shader,
-                                                     D3DXVECTOR3* position,
-                                                     D3DXVECTOR3* direction, float angle,
-                                                     uint32_t color, float radius, float height,
-                                                     int32_t arg9, int32_t arg10, uint16_t arg11,
-                                                     int32_t arg12);
+                                                     D3DXVECTOR3* position, D3DXVECTOR3* direction,
+                                                     float angle, uint32_t color, float radius,
+                                                     float height, int32_t arg9, int32_t arg10,
+                                                     uint16_t arg11, int32_t arg12);
 // An omni light, which belongs to the engine from then on; the result is not
 // looked at and nothing is kept of it. The arguments:
 //    1 position   as for the projector: &entity->position
@@ -150,9 +149,8 @@ VEK_ENGINE_API vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekSh
 //    4 ambient    color, 32 bits as above
 //    5 shader     as for the projector
 //    6 arg6       a float whose meaning is the engine's; the light passes 0.0
-VEK_ENGINE_API long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius,
-                                              uint32_t diffuse, uint32_t ambient,
-                                              vekShaderHandle shader, float arg6);
+VEK_ENGINE_API long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, uint32_t diffuse,
+                                              uint32_t ambient, vekShaderHandle shader, float arg6);
 // Draws brush model brushModel (the entity's, on VEK_EVENT_DRAW). The result
 // is not looked at.
 VEK_ENGINE_API long vekQWorld_RenderBrushModel(int brushModel);

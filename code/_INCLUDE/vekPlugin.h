@@ -89,9 +89,9 @@
 //   VEK_DECLARE_FACTORY(vekSpotClass);
 // C linkage is part of it: with C++ linkage the export would carry a
 // decorated name the host never finds.
-#define VEK_DECLARE_FACTORY(Class)                                            \
-    VEK_PLUGIN_EXPORT Class* VEK_C_CALL CreateObjClass();                    \
-    static_assert(vekIsFactoryOf<Class>(&CreateObjClass),                    \
+#define VEK_DECLARE_FACTORY(Class)                        \
+    VEK_PLUGIN_EXPORT Class* VEK_C_CALL CreateObjClass(); \
+    static_assert(vekIsFactoryOf<Class>(&CreateObjClass), \
                   "CreateObjClass has the factory's type and convention")
 
 // The factory's usual body, in one source file: a new Class in tracked

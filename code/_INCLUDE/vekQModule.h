@@ -31,11 +31,14 @@
 // Every fixed text of the SDK, in bytes, terminator included. The fields'
 // widths are the host's; the layout checks below hold them to these numbers.
 
-constexpr size_t VEK_NAME_SIZE = 64;         // a module's name and a record's name: 63 characters
-constexpr size_t VEK_MODULE_SIZE = 64;       // a module's module text: 63 characters
-constexpr size_t VEK_FILE_SIZE = 256;        // a path: the autosave file, and the backup name built from it
-constexpr size_t VEK_PARAM_TEXT_SIZE = 64;   // a PARAM_STRING value's field: the most the host writes into it
-constexpr size_t VEK_VALUE_TEXT_SIZE = 256;  // a rendered value text: FormatValue's callers pass this many
+constexpr size_t VEK_NAME_SIZE = 64;    // a module's name and a record's name: 63 characters
+constexpr size_t VEK_MODULE_SIZE = 64;  // a module's module text: 63 characters
+constexpr size_t VEK_FILE_SIZE =
+    256;  // a path: the autosave file, and the backup name built from it
+constexpr size_t VEK_PARAM_TEXT_SIZE =
+    64;  // a PARAM_STRING value's field: the most the host writes into it
+constexpr size_t VEK_VALUE_TEXT_SIZE =
+    256;  // a rendered value text: FormatValue's callers pass this many
 // The scratch FormatValue lends a PARAM_CUSTOM routine, which is given no
 // size, keeping what fits VEK_VALUE_TEXT_SIZE. Below one page, so that
 // FormatValue's frame needs no stack probe in the Microsoft-ABI build.
@@ -58,14 +61,13 @@ VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine
 // Class-level allocation in tracked memory. The allocation function does not
 // throw, so `VEK_NEW T(...)` yields null without running the constructor
 // when no block comes back.
-#define VEK_TRACKED_OPERATORS                                                          \
-    static void* operator new(size_t size, const char* sourceFile,              \
-                              int sourceLine) noexcept {                             \
-        return TrackedAlloc(static_cast<uint32_t>(size), sourceFile, sourceLine);    \
-    }                                                                                \
-    static void operator delete(void* block, const char* sourceFile, int sourceLine) { \
-        TrackedFree(block, sourceFile, sourceLine);                                  \
-    }                                                                                \
+#define VEK_TRACKED_OPERATORS                                                                 \
+    static void* operator new(size_t size, const char* sourceFile, int sourceLine) noexcept { \
+        return TrackedAlloc(static_cast<uint32_t>(size), sourceFile, sourceLine);             \
+    }                                                                                         \
+    static void operator delete(void* block, const char* sourceFile, int sourceLine) {        \
+        TrackedFree(block, sourceFile, sourceLine);                                           \
+    }                                                                                         \
     static void operator delete(void* block) { TrackedFree(block); }
 
 #define VEK_NEW new (__FILE__, __LINE__)
@@ -73,16 +75,16 @@ VEK_SDK_API void TrackedFree(void* block, const char* sourceFile, int sourceLine
 // ---- [param] ----------------------------------------------------------------
 
 enum PARAM_TYPE : int32_t {
-    PARAM_STRING = 1,   // value: a zero-terminated character field of the owner, of
-                        // VEK_PARAM_TEXT_SIZE bytes (bind it with NewTextParam, vekPlugin.h)
-    PARAM_INT = 2,      // value: int32_t
-    PARAM_FLOAT = 3,    // value: float
-    PARAM_COLOR = 4,    // value: uint32_t, alpha in bits 31-24, then red, green, blue
-    PARAM_FLOAT2 = 5,   // value: 2 to 5 consecutive floats
+    PARAM_STRING = 1,  // value: a zero-terminated character field of the owner, of
+                       // VEK_PARAM_TEXT_SIZE bytes (bind it with NewTextParam, vekPlugin.h)
+    PARAM_INT = 2,     // value: int32_t
+    PARAM_FLOAT = 3,   // value: float
+    PARAM_COLOR = 4,   // value: uint32_t, alpha in bits 31-24, then red, green, blue
+    PARAM_FLOAT2 = 5,  // value: 2 to 5 consecutive floats
     PARAM_FLOAT3 = 6,
     PARAM_FLOAT4 = 7,
     PARAM_FLOAT5 = 8,
-    PARAM_INT2 = 9,     // value: 2 to 5 consecutive int32_t
+    PARAM_INT2 = 9,  // value: 2 to 5 consecutive int32_t
     PARAM_INT3 = 10,
     PARAM_INT4 = 11,
     PARAM_INT5 = 12,
@@ -169,58 +171,58 @@ public:
     vekModuleClass& operator=(const vekModuleClass& source);
 
     // Deletes every record, releases the table, then returns the block.
-    virtual ~vekModuleClass();                           // slot 0
+    virtual ~vekModuleClass();  // slot 0
     // Takes ownership of param, null too, and appends it; grows the table
     // by ten when full. When it cannot grow (reported), param is deleted.
-    virtual void AddParam(vekParam* param);              // slot 1
+    virtual void AddParam(vekParam* param);  // slot 1
     // By name, A-Z folded, unsigned bytes; not stable; null entries last.
-    virtual void SortParams();                           // slot 2
+    virtual void SortParams();  // slot 2
     // Copies module, cut to VEK_MODULE_SIZE - 1 characters; null gives "".
-    virtual void SetModule(char* module);                // slot 3
+    virtual void SetModule(char* module);  // slot 3
     // The module field itself, owned by the module.
-    virtual char* GetModule();                           // slot 4
+    virtual char* GetModule();  // slot 4
     // Count up, count down: the count never destroys the module and has no
     // lower bound.
-    virtual void AddRef();                               // slot 5
-    virtual void Release();                              // slot 6
-    virtual int GetRefCount();                           // slot 7: refCount
+    virtual void AddRef();      // slot 5
+    virtual void Release();     // slot 6
+    virtual int GetRefCount();  // slot 7: refCount
     // The first record whose whole name equals name, A-Z folded, or the entry
     // at index from 0; null when there is none (a null name, an index < 0 or not
     // below paramCount). The record stays owned by the module.
-    VEK_OVERLOADED_VIRTUAL_PAIR(
-        virtual vekParam* GetParam(char* name);,         // slot 8: by name
-        virtual vekParam* GetParam(int index);)          // slot 9: by position
+    VEK_OVERLOADED_VIRTUAL_PAIR(virtual vekParam* GetParam(char* name);
+                                ,                                        // slot 8: by name
+                                virtual vekParam* GetParam(int index);)  // slot 9: by position
     // "\n%2d: %s = %s" on the console for every record, numbered from 1.
-    virtual void PrintParams();                          // slot 10
+    virtual void PrintParams();  // slot 10
     // Completes the module after set-up: here sorts the table when bit 0 of
     // flags is set, and returns 0.
-    virtual long Create();                               // slot 11
+    virtual long Create();  // slot 11
     // Copies the three texts, each cut to its field, and stores next (not
     // owned); with a next module classID becomes next->classID + 1.
     virtual void Setup(char* name, char* file, char* module,
-                       vekModuleClass* next);            // slot 12
+                       vekModuleClass* next);  // slot 12
     // The name field itself, owned by the module.
-    virtual char* GetName();                             // slot 13
+    virtual char* GetName();  // slot 13
     // The next module in the host's list, or null; not owned.
-    virtual vekModuleClass* GetNext();                   // slot 14
-    virtual void SetNext(vekModuleClass* next);          // slot 15: classID stays
+    virtual vekModuleClass* GetNext();           // slot 14
+    virtual void SetNext(vekModuleClass* next);  // slot 15: classID stays
     // Writes nothing here; a hook for derived classes, called by no SDK code.
-    virtual void PrintComments(FILE* stream);            // slot 16
+    virtual void PrintComments(FILE* stream);  // slot 16
     // Writes the autosave text to path, or to file when path is null (path is
     // not stored). 1 when the whole text is in the file; 0 when it cannot be
     // opened or written whole: a file Save made is removed, and an existing
     // one keeps its previous text (see VEK_SAVE_TEMP_SUFFIX). A kill at any
     // moment leaves the old text or the new one whole where the target is
     // replaced by rename; vekPlatform::LastErrorText says why a save failed.
-    virtual int Save(char* path);                        // slot 17
+    virtual int Save(char* path);  // slot 17
     // backup_file(file), through the virtual table.
-    virtual int Backup();                                // slot 18
+    virtual int Backup();  // slot 18
     // Copies path to path + ".%dy%02dm%02dd_%02d_%02d_%02d" of the local
     // time, replacing a file of that name, written as Save writes. 1 when the
     // copy is whole; 0 when path is null or names nothing, the backup name
     // would pass VEK_FILE_SIZE - 1 characters, or the copy failed. The file
     // at path is only read.
-    virtual int backup_file(char* path);                 // slot 19
+    virtual int backup_file(char* path);  // slot 19
 
     // The members above that take a name, for a constant text such as a
     // string literal: each calls its slot, which reads the text and never
@@ -230,27 +232,35 @@ public:
     // stay as the engine knows them. A derived class that overrides one of
     // the slots brings these back with `using vekModuleClass::GetParam;`.
     template <typename ConstText = const char*>
-    vekParam* GetParam(const char* name) { return GetParam(const_cast<char*>(name)); }
+    vekParam* GetParam(const char* name) {
+        return GetParam(const_cast<char*>(name));
+    }
     template <typename ConstText = const char*>
-    void SetModule(const char* module) { SetModule(const_cast<char*>(module)); }
+    void SetModule(const char* module) {
+        SetModule(const_cast<char*>(module));
+    }
     template <typename ConstText = const char*>
     void Setup(const char* name, const char* file, const char* module, vekModuleClass* next) {
         Setup(const_cast<char*>(name), const_cast<char*>(file), const_cast<char*>(module), next);
     }
     template <typename ConstText = const char*>
-    int Save(const char* path) { return Save(const_cast<char*>(path)); }
+    int Save(const char* path) {
+        return Save(const_cast<char*>(path));
+    }
     template <typename ConstText = const char*>
-    int backup_file(const char* path) { return backup_file(const_cast<char*>(path)); }
+    int backup_file(const char* path) {
+        return backup_file(const_cast<char*>(path));
+    }
 
-    uint32_t classID;             // offset 4
-    char name[VEK_NAME_SIZE];     // offset 8
-    char module[VEK_MODULE_SIZE]; // offset 72
-    char file[VEK_FILE_SIZE];     // offset 136: the autosave file's path
-    vekModuleClass* next;         // offset 392
-    vekParam** params;            // offset 396: tracked array with room for paramCount rounded up to ten
-    int32_t paramCount;           // offset 400
-    uint8_t flags;                // offset 404: bit 0 sorts the table in Create
-    int32_t refCount;             // offset 408
+    uint32_t classID;              // offset 4
+    char name[VEK_NAME_SIZE];      // offset 8
+    char module[VEK_MODULE_SIZE];  // offset 72
+    char file[VEK_FILE_SIZE];      // offset 136: the autosave file's path
+    vekModuleClass* next;          // offset 392
+    vekParam** params;   // offset 396: tracked array with room for paramCount rounded up to ten
+    int32_t paramCount;  // offset 400
+    uint8_t flags;       // offset 404: bit 0 sorts the table in Create
+    int32_t refCount;    // offset 408
 
 protected:
     // Re-points every record whose value lies inside [source, source + size)

@@ -31,32 +31,34 @@ public:
     vekObjClass(const vekObjClass& source);
     vekObjClass& operator=(const vekObjClass& source);
 
-    ~vekObjClass() override;                        // slot 0
+    ~vekObjClass() override;  // slot 0
     // Prints "\n  Creating object: '%s'" with name when the count is 0, then
     // counts up.
-    void AddRef() override;                         // slot 5
-    void Release() override;                        // slot 6: counts down, destroys nothing
-    long Create() override;                         // slot 11: as the module's, 0
+    void AddRef() override;   // slot 5
+    void Release() override;  // slot 6: counts down, destroys nothing
+    long Create() override;   // slot 11: as the module's, 0
 
     // A new object holding one reference to this class, owned by the caller
     // (delete it before the class); null when tracked memory has no block,
     // and then the count is unchanged.
-    virtual vekObj* CreateObj();                    // slot 20
+    virtual vekObj* CreateObj();  // slot 20
     // 1 when the class is of the named type, 0 when not; 0 for every text
     // here, null included.
-    virtual int Identify(char* type);               // slot 21
+    virtual int Identify(char* type);  // slot 21
     // Identify for a constant text, never exported (vekModuleClass's
     // GetParam(const char*) says why).
     template <typename ConstText = const char*>
-    int Identify(const char* type) { return Identify(const_cast<char*>(type)); }
+    int Identify(const char* type) {
+        return Identify(const_cast<char*>(type));
+    }
     // Hooks for derived classes and the host: nothing happens here.
-    virtual void ParamChanged(vekParam* param);     // slot 22
-    virtual void PrintInfo();                       // slot 23
-    virtual void LoadData(unsigned char* data);     // slot 24: no byte read
-    virtual void SaveData(unsigned char* data);     // slot 25: no byte written
-    virtual uint32_t GetDataSize();                 // slot 26: dataSize
-    virtual uint32_t GetClassID();                  // slot 27: classID
-    virtual void SetClassID(uint32_t id);           // slot 28: 0 is ignored
+    virtual void ParamChanged(vekParam* param);  // slot 22
+    virtual void PrintInfo();                    // slot 23
+    virtual void LoadData(unsigned char* data);  // slot 24: no byte read
+    virtual void SaveData(unsigned char* data);  // slot 25: no byte written
+    virtual uint32_t GetDataSize();              // slot 26: dataSize
+    virtual uint32_t GetClassID();               // slot 27: classID
+    virtual void SetClassID(uint32_t id);        // slot 28: 0 is ignored
 
     uint32_t reserved1;  // offset 412: 0 from construction, otherwise only copied
     uint32_t dataSize;   // offset 416: the zero fill's until the host sets it
@@ -77,22 +79,22 @@ class VEK_SDK_API vekObj {
 public:
     VEK_TRACKED_OPERATORS
 
-    explicit vekObj(vekObjClass* objClass);  // takes a class reference; objClass not null
+    explicit vekObj(vekObjClass* objClass);   // takes a class reference; objClass not null
     vekObj(const vekObj& source);             // takes a reference of its own
     vekObj& operator=(const vekObj& source);  // swaps the references it holds
 
-    virtual ~vekObj();                                 // slot 0: drops the reference
+    virtual ~vekObj();  // slot 0: drops the reference
     // The text the class's GetName returns, owned by the class.
-    virtual char* GetName();                           // slot 1
-    virtual vekObjClass* GetClass();                   // slot 2: the class, not owned
+    virtual char* GetName();          // slot 1
+    virtual vekObjClass* GetClass();  // slot 2: the class, not owned
     // Data hooks: nothing happens here, neither the pointer nor a byte is
     // read or changed; both sizes are 0 whatever the class's dataSize.
-    virtual void LoadData(unsigned char** data);       // slot 3
-    virtual void SaveData(unsigned char** data);       // slot 4
-    virtual uint32_t GetDataSize();                    // slot 5: 0
-    virtual void LoadData_2(unsigned char** data);     // slot 6
-    virtual void SaveData_2(unsigned char** data);     // slot 7
-    virtual uint32_t GetDataSize_2();                  // slot 8: 0
+    virtual void LoadData(unsigned char** data);    // slot 3
+    virtual void SaveData(unsigned char** data);    // slot 4
+    virtual uint32_t GetDataSize();                 // slot 5: 0
+    virtual void LoadData_2(unsigned char** data);  // slot 6
+    virtual void SaveData_2(unsigned char** data);  // slot 7
+    virtual uint32_t GetDataSize_2();               // slot 8: 0
 
     vekObjClass* objClass;  // offset 4: not owned
 };
@@ -112,11 +114,11 @@ public:
     vekCustomClass(const vekCustomClass& source);
     vekCustomClass& operator=(const vekCustomClass& source);
 
-    ~vekCustomClass() override;                           // slot 0
+    ~vekCustomClass() override;  // slot 0
     // 1 for "custom" in any letter case, the whole text; 0 otherwise, null
     // included.
-    int Identify(char* type) override;                    // slot 21
-    using vekObjClass::Identify;                          // its const char* form
+    int Identify(char* type) override;  // slot 21
+    using vekObjClass::Identify;        // its const char* form
 
     // [host, per static entity at world build] A derived class takes the
     // entity: 0 when it did; it stores its event routine, instance and flags
@@ -124,10 +126,10 @@ public:
     // not provided) here, touching neither argument.
     virtual long CreateCustomStatic(vekQEntityRef* entity, void* keySource);  // slot 29
     // VEK_E_FAIL here; no float is read.
-    virtual long CreateCustomDynamic(float* const values);                     // slot 30
+    virtual long CreateCustomDynamic(float* const values);  // slot 30
     // Defined by the engine's world library, never by a plug-in; its result
     // is the world library's.
-    virtual long CreateCustomDynamicEvent(float* const values);                // slot 31
+    virtual long CreateCustomDynamicEvent(float* const values);  // slot 31
 };
 VEK_CHECK_SIZE32(vekCustomClass, 424);
 

@@ -81,14 +81,10 @@ void Bump(const char* function) {
 
 std::string Render(const Value& arg, State& s) {
     switch (arg.kind) {
-    case Value::Kind::kInt:
-        return ArgInt(arg.data.integer);
-    case Value::Kind::kHex:
-        return ArgHex(arg.data.hex);
-    case Value::Kind::kFloat:
-        return ArgFloat(arg.data.real);
-    case Value::Kind::kPointer:
-        return ArgPointer(arg.data.pointer);
+    case Value::Kind::kInt: return ArgInt(arg.data.integer);
+    case Value::Kind::kHex: return ArgHex(arg.data.hex);
+    case Value::Kind::kFloat: return ArgFloat(arg.data.real);
+    case Value::Kind::kPointer: return ArgPointer(arg.data.pointer);
     default: {  // Text and Bytes, copied in call order
         std::string text = s.texts.substr(s.textsRendered, arg.length);
         s.textsRendered += arg.length;
@@ -224,7 +220,8 @@ std::string ArgInt(int64_t value) {
 std::string ArgHex(uint32_t value) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text = "0x00000000";
-    for (int i = 9; i >= 2; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 0xFu];
+    for (int i = 9; i >= 2; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[value & 0xFu];
     return text;
 }
 
@@ -240,8 +237,8 @@ std::string ArgFloat(float value) {
 std::string ArgPointer(const void* value) {
     if (value == nullptr) return "null";
     char buffer[2 + 2 * sizeof(void*)];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer,
-                                reinterpret_cast<std::uintptr_t>(value), 16);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, reinterpret_cast<std::uintptr_t>(value), 16);
     return "0x" + std::string(buffer, result.ptr);
 }
 

@@ -122,7 +122,6 @@ extern "C" int vekMemLeak_Free(void* block) {
     }
     try {
         s.badFrees.push_back(block);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     return -1;
 }

@@ -7,9 +7,9 @@
 // the class carries no export attribute here; under -fvisibility=hidden
 // this member would stay private to the library without its own.
 #if defined(_WIN32)
-#  define NY_EXPORT_MEMBER __declspec(dllexport)
+#define NY_EXPORT_MEMBER __declspec(dllexport)
 #else
-#  define NY_EXPORT_MEMBER __attribute__((visibility("default")))
+#define NY_EXPORT_MEMBER __attribute__((visibility("default")))
 #endif
 
 NY_EXPORT_MEMBER long vekCustomClass::CreateCustomDynamicEvent(float* const values) {

@@ -117,8 +117,10 @@ const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* of
             s.sortedRecords.reserve(s.projectorRecords.size());
             for (std::size_t i = sorted; i < s.projectorRecords.size(); ++i)
                 s.sortedRecords.push_back(s.projectorRecords[i].get());
-            std::sort(s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted), s.sortedRecords.end());
-            std::inplace_merge(s.sortedRecords.begin(), s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted),
+            std::sort(s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted),
+                      s.sortedRecords.end());
+            std::inplace_merge(s.sortedRecords.begin(),
+                               s.sortedRecords.begin() + static_cast<std::ptrdiff_t>(sorted),
                                s.sortedRecords.end());
         } catch (const std::bad_alloc&) {
             // No room to sort: what is sorted stays so, the rest is scanned.
@@ -172,12 +174,11 @@ extern "C" vekQEntityRef* vekQWorld_AllocateProj(PROJECTION_TYPE kind, vekShader
     }
     if (KeepsRequests()) {
         try {
-            s.projectors.push_back(nyWorld::ProjectorRequest{
-                kind, shader, position, nyWorld::ReadOrZero(position),
-                nyWorld::ReadOrZero(direction), angle, color, radius, height, arg9, arg10, arg11,
-                arg12, projector});
-        } catch (const std::bad_alloc&) {
-        }
+            s.projectors.push_back(
+                nyWorld::ProjectorRequest{kind, shader, position, nyWorld::ReadOrZero(position),
+                                          nyWorld::ReadOrZero(direction), angle, color, radius,
+                                          height, arg9, arg10, arg11, arg12, projector});
+        } catch (const std::bad_alloc&) {}
     }
     return projector;
 }
@@ -195,8 +196,7 @@ extern "C" long vekQWorld_CreateOmniLight(D3DXVECTOR3* position, float radius, u
         try {
             s.lights.push_back(nyWorld::LightRequest{position, nyWorld::ReadOrZero(position),
                                                      radius, diffuse, ambient, shader, arg6});
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
     return 0;
 }
@@ -210,8 +210,7 @@ extern "C" long vekQWorld_RenderBrushModel(int brushModel) {
     if (nyJournal::KeepsRequests()) {
         try {
             s.brushModels.push_back(brushModel);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
     return 0;
 }

@@ -22,8 +22,7 @@ int VEK_C_CALL SpotEventRoutine(vekQEntityRef* entity, uint32_t /*first*/, int32
         entity->instance = nullptr;  // a later event finds nothing
         delete instance;
         break;
-    default:
-        break;  // the host's other codes
+    default: break;  // the host's other codes
     }
     return 0;
 }
@@ -41,9 +40,9 @@ long vekSpotClass::CreateCustomStatic(vekQEntityRef* entity, void* /*keySource*/
     // Opposite to the omni light's default axis. The direction is read
     // during the call only; the position is the entity record's own field.
     D3DXVECTOR3 down = {0.0f, -1.0f, 0.0f};
-    vekQEntityRef* projector = vekQWorld_AllocateProj(PROJECTION_TYPE_2, shaderHandle, &entity->position,
-                                                      &down, kSpotAngle, tint, reach, reach, -1, -1,
-                                                      28, 0);
+    vekQEntityRef* projector =
+        vekQWorld_AllocateProj(PROJECTION_TYPE_2, shaderHandle, &entity->position, &down,
+                               kSpotAngle, tint, reach, reach, -1, -1, 28, 0);
     if (projector != nullptr) projector->flags |= VEK_PROJECTOR_FLAG;
     return 0;
 }

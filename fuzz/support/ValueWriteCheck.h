@@ -15,7 +15,7 @@
 namespace vekFuzz {
 
 // The type codes tried: the fourteen, then a few the host must refuse.
-constexpr int32_t kTypeCodes[] = {1,  2,  3,  4, 5,  6,  7,  8,         9,
+constexpr int32_t kTypeCodes[] = {1,  2,  3,  4,  5,  6, 7,  8,  9,
                                   10, 11, 12, 13, 14, 0, -1, 15, 0x7FFFFFFF};
 
 inline std::size_t ValueSize(int32_t type) {

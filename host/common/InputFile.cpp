@@ -12,17 +12,12 @@ FileKind KindOfFile(const std::string& path) noexcept {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(path, error);
         switch (status.type()) {
-        case std::filesystem::file_type::not_found:
-            return FileKind::kMissing;
-        case std::filesystem::file_type::regular:
-            return FileKind::kRegular;
-        case std::filesystem::file_type::directory:
-            return FileKind::kFolder;
+        case std::filesystem::file_type::not_found: return FileKind::kMissing;
+        case std::filesystem::file_type::regular: return FileKind::kRegular;
+        case std::filesystem::file_type::directory: return FileKind::kFolder;
         case std::filesystem::file_type::none:
-        case std::filesystem::file_type::unknown:
-            return FileKind::kUnknown;
-        default:
-            return FileKind::kOther;
+        case std::filesystem::file_type::unknown: return FileKind::kUnknown;
+        default: return FileKind::kOther;
         }
     } catch (const std::exception&) {
         // Only the path's conversion allocates.
@@ -32,12 +27,9 @@ FileKind KindOfFile(const std::string& path) noexcept {
 
 const char* NotRegularReason(FileKind kind) noexcept {
     switch (kind) {
-    case FileKind::kFolder:
-        return "is a folder";
-    case FileKind::kOther:
-        return "is not a regular file";
-    default:
-        return nullptr;
+    case FileKind::kFolder: return "is a folder";
+    case FileKind::kOther: return "is not a regular file";
+    default: return nullptr;
     }
 }
 

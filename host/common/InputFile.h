@@ -22,11 +22,11 @@ constexpr std::size_t kBytesPerMiB = std::size_t{1} << 20;
 constexpr std::size_t kDefaultInputLimitBytes = kDefaultInputLimitMiB * kBytesPerMiB;
 
 enum class FileKind {
-    kMissing,   // nothing by that name
-    kRegular,   // a regular file, or a link to one
+    kMissing,  // nothing by that name
+    kRegular,  // a regular file, or a link to one
     kFolder,
-    kOther,     // a device, a pipe, a socket
-    kUnknown,   // the system cannot say (no permission to look, say)
+    kOther,    // a device, a pipe, a socket
+    kUnknown,  // the system cannot say (no permission to look, say)
 };
 
 // Follows symbolic links. Never opens the file, so a pipe does not block.

@@ -101,7 +101,9 @@ char* WriteAddressText(char* out, const void* address) {
     return WriteUpperHex(out, reinterpret_cast<uintptr_t>(address), 1);
 }
 
-void AppendHex32Text(std::string* text, uint32_t number) { AppendWritten(text, WriteHex32Text, number); }
+void AppendHex32Text(std::string* text, uint32_t number) {
+    AppendWritten(text, WriteHex32Text, number);
+}
 
 void AppendAddressText(std::string* text, const void* address) {
     AppendWritten(text, WriteAddressText, address);
@@ -117,9 +119,7 @@ void AppendVectorText(std::string* text, const D3DXVECTOR3& vector) {
 
 std::string IntText(long long number) { return Alone(AppendIntText, number); }
 
-std::string UnsignedText(unsigned long long number) {
-    return Alone(AppendUnsignedText, number);
-}
+std::string UnsignedText(unsigned long long number) { return Alone(AppendUnsignedText, number); }
 
 std::string FloatText(float number) { return Alone(AppendFloatText, number); }
 

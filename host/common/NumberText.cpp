@@ -39,8 +39,8 @@ NumberStatus ParseInt32Text(std::string_view text, int32_t* out) {
 NumberStatus ParseFloatText(std::string_view text, float* out) {
     if (!StripPlus(&text)) return NumberStatus::kMalformed;
     float number = 0.0f;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), number,
-                                  std::chars_format::general);
+    auto result =
+        std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::general);
     NumberStatus status = Classify(text, result);
     if (status == NumberStatus::kOk) *out = number;
     return status;

@@ -33,8 +33,7 @@ NumberStatus ParseFloatText(std::string_view text, float* out);
 // after the last field only separate nothing. Returns how many fields there
 // are and stores the first `capacity` of them, so callers that need an
 // exact count can tell "too many" without a bigger array.
-std::size_t SplitBlankFields(std::string_view text, std::string_view* fields,
-                             std::size_t capacity);
+std::size_t SplitBlankFields(std::string_view text, std::string_view* fields, std::size_t capacity);
 
 }  // namespace vekHost
 

@@ -12,14 +12,11 @@ const char* NotAnOutputReason(const std::string& path) noexcept {
     try {
         std::error_code error;
         switch (std::filesystem::status(path, error).type()) {
-        case std::filesystem::file_type::directory:
-            return "is a folder";
+        case std::filesystem::file_type::directory: return "is a folder";
         case std::filesystem::file_type::fifo:
         case std::filesystem::file_type::socket:
-        case std::filesystem::file_type::block:
-            return "is not a regular file or a terminal";
-        default:
-            return nullptr;
+        case std::filesystem::file_type::block: return "is not a regular file or a terminal";
+        default: return nullptr;
         }
     } catch (const std::exception&) {
         return nullptr;  // only the path's conversion allocates; opening it says more
@@ -39,10 +36,10 @@ void GiveHostFileMode(const std::string& path) noexcept {
     try {
         using std::filesystem::perms;
         std::error_code error;
-        std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
-                                     std::filesystem::perm_options::replace, error);
-    } catch (const std::exception&) {
-    }
+        std::filesystem::permissions(
+            path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+            std::filesystem::perm_options::replace, error);
+    } catch (const std::exception&) {}
 }
 
 bool WriteOutputFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write) {

@@ -74,7 +74,8 @@ std::string PathExcerptEach(std::string_view message, std::string_view path) {
     const std::string excerpt = PathExcerpt(path);
     std::string out;
     std::size_t from = 0;
-    for (std::size_t at; (at = message.find(path, from)) != std::string_view::npos; from = at + path.size()) {
+    for (std::size_t at; (at = message.find(path, from)) != std::string_view::npos;
+         from = at + path.size()) {
         out.append(message.substr(from, at - from));
         out += excerpt;
     }

@@ -57,8 +57,7 @@ private:
     std::FILE* file_;
 };
 
-bool Read(const std::string& path, std::size_t maxBytes, OwnedBytes* contents,
-          std::string* error) {
+bool Read(const std::string& path, std::size_t maxBytes, OwnedBytes* contents, std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(path))) {
         *error = PathExcerpt(path) + ": " + reason;
         return false;

@@ -25,7 +25,8 @@ public:
     uint32_t U32(std::size_t offset) const { return Word(offset, 4); }
     uint16_t U16(std::size_t offset) const { return static_cast<uint16_t>(Word(offset, 2)); }
     uint64_t U64(std::size_t offset) const {
-        return static_cast<uint64_t>(Word(offset, 4)) | static_cast<uint64_t>(Word(offset + 4, 4)) << 32;
+        return static_cast<uint64_t>(Word(offset, 4)) | static_cast<uint64_t>(Word(offset + 4, 4))
+                                                            << 32;
     }
     uint8_t U8(std::size_t offset) const { return static_cast<uint8_t>(Word(offset, 1)); }
     // The zero-terminated text at offset, cut at the file's end.
@@ -40,7 +41,8 @@ private:
         if (!Has(offset, size)) return 0;
         uint32_t value = 0;
         for (std::size_t i = 0; i < size; ++i)
-            value |= static_cast<uint32_t>(static_cast<unsigned char>(data_[offset + i])) << (8 * i);
+            value |= static_cast<uint32_t>(static_cast<unsigned char>(data_[offset + i]))
+                     << (8 * i);
         return value;
     }
     const std::vector<char>& data_;
@@ -66,7 +68,8 @@ bool FileOffset(const std::vector<Section>& sections, uint32_t rva, std::size_t*
 // The DLL names of the import directory at rva: 20-byte descriptors, the
 // name's address at +12, up to the all-zero one. A table that runs out of
 // the file ends there; the loader judges such a file, not this.
-void ReadPeImports(const Bytes& file, const std::vector<Section>& sections, uint32_t rva, BinaryFacts* facts) {
+void ReadPeImports(const Bytes& file, const std::vector<Section>& sections, uint32_t rva,
+                   BinaryFacts* facts) {
     std::size_t at = 0;
     if (rva == 0 || !FileOffset(sections, rva, &at)) return;
     constexpr std::size_t kMostImports = 4096;
@@ -136,18 +139,19 @@ bool ReadPeExports(const Bytes& file, BinaryFacts* facts, std::string* error) {
         // A name's ordinal indexes the table of addresses.
         const uint16_t ordinal = file.U16(ordinals + 2u * i);
         facts->exportNames.push_back(file.Text(name));
-        facts->exportRvas.push_back(ordinal < functionCount ? file.U32(functions + 4u * ordinal) : 0);
+        facts->exportRvas.push_back(ordinal < functionCount ? file.U32(functions + 4u * ordinal)
+                                                            : 0);
     }
     return true;
 }
 
 // ELF's numbers, of either word size.
-constexpr uint32_t kSymbolTable = 2;   // SHT_SYMTAB
-constexpr uint32_t kDynamicTable = 11; // SHT_DYNSYM
-constexpr uint8_t kFunction = 2;       // STT_FUNC
-constexpr uint8_t kLocal = 0;          // STB_LOCAL
-constexpr uint8_t kInternal = 1;       // STV_INTERNAL
-constexpr uint8_t kHidden = 2;         // STV_HIDDEN
+constexpr uint32_t kSymbolTable = 2;    // SHT_SYMTAB
+constexpr uint32_t kDynamicTable = 11;  // SHT_DYNSYM
+constexpr uint8_t kFunction = 2;        // STT_FUNC
+constexpr uint8_t kLocal = 0;           // STB_LOCAL
+constexpr uint8_t kInternal = 1;        // STV_INTERNAL
+constexpr uint8_t kHidden = 2;          // STV_HIDDEN
 
 struct ElfSection {
     uint32_t type;
@@ -195,16 +199,18 @@ void ReadElfSymbols(const Bytes& file, BinaryFacts* facts) {
     const std::size_t symbolSize = wide ? 24 : 16;
     for (const ElfSection& table : sections) {
         if (table.type != kSymbolTable && table.type != kDynamicTable) continue;
-        if (table.entrySize != symbolSize || table.link >= sections.size() || !file.Has(table.offset, table.size))
+        if (table.entrySize != symbolSize || table.link >= sections.size() ||
+            !file.Has(table.offset, table.size))
             continue;
         const ElfSection& strings = sections[table.link];
         if (!file.Has(strings.offset, strings.size)) continue;
         // Entry 0 is the null symbol.
-        for (std::size_t at = table.offset + symbolSize; at + symbolSize <= table.offset + table.size;
-             at += symbolSize) {
-            const ElfSymbol symbol{file.U32(at), file.U8(at + (wide ? 4 : 12)), file.U8(at + (wide ? 5 : 13)),
-                                   file.U16(at + (wide ? 6 : 14))};
-            if (symbol.section == 0 || symbol.name == 0 || symbol.name >= strings.size) continue;  // undefined
+        for (std::size_t at = table.offset + symbolSize;
+             at + symbolSize <= table.offset + table.size; at += symbolSize) {
+            const ElfSymbol symbol{file.U32(at), file.U8(at + (wide ? 4 : 12)),
+                                   file.U8(at + (wide ? 5 : 13)), file.U16(at + (wide ? 6 : 14))};
+            if (symbol.section == 0 || symbol.name == 0 || symbol.name >= strings.size)
+                continue;  // undefined
             const std::string name = file.Text(strings.offset + symbol.name);
             const bool local = (symbol.info >> 4) == kLocal || (symbol.other & 3) == kHidden ||
                                (symbol.other & 3) == kInternal;
@@ -232,7 +238,8 @@ bool IsCppFactoryName(const std::string& name) {
         std::to_string(std::strlen(VEK_FACTORY_EXPORT_NAME)) + VEK_FACTORY_EXPORT_NAME;
     if (StartsWith(name, "?" VEK_FACTORY_EXPORT_NAME "@")) return true;
     if (!StartsWith(name, "_Z")) return false;
-    for (std::size_t at = name.find(gnuPart); at != std::string::npos; at = name.find(gnuPart, at + 1))
+    for (std::size_t at = name.find(gnuPart); at != std::string::npos;
+         at = name.find(gnuPart, at + 1))
         if (!std::isdigit(static_cast<unsigned char>(name[at - 1]))) return true;
     return false;
 }
@@ -309,11 +316,15 @@ bool ReadBinaryFacts(const std::string& path, BinaryFacts* facts, std::string* e
         return false;
     }
     const Bytes file(data);
-    if (file.Has(0, 4) && std::memcmp(data.data(), "\x7f" "ELF", 4) == 0) {
+    if (file.Has(0, 4) && std::memcmp(data.data(),
+                                      "\x7f"
+                                      "ELF",
+                                      4) == 0) {
         facts->format = BinaryFormat::kElf;
         ReadElfSymbols(file, facts);
         facts->abi = PluginAbi::kGnu;
-        facts->abiReason = "an ELF binary, whose C++ ABI is always the Itanium one of g++ and clang";
+        facts->abiReason =
+            "an ELF binary, whose C++ ABI is always the Itanium one of g++ and clang";
         return true;
     }
     if (file.Has(0, 0x40) && data[0] == 'M' && data[1] == 'Z') {

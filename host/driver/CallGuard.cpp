@@ -9,7 +9,7 @@
 #include <typeinfo>
 
 #if defined(__GNUC__)
-#  include <cxxabi.h>
+#include <cxxabi.h>
 #endif
 
 #include "common/NumberFormat.h"
@@ -73,7 +73,8 @@ bool Outlasted(const Watchdog& limits, Sampler* sampler) {
         sampler->since = at;
         return false;
     }
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(at - sampler->since).count();
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(at - sampler->since).count();
     if (waited < limits.limitMs) return false;
     const char* call = state().name.load(std::memory_order_acquire);
     const long entity = state().entity.load(std::memory_order_acquire);
@@ -81,9 +82,10 @@ bool Outlasted(const Watchdog& limits, Sampler* sampler) {
     const bool hostStep = state().hostStep.load(std::memory_order_acquire);
     // Read while the same call still runs, or the names may be a later one's.
     if (state().sequence.load(std::memory_order_acquire) != now) return false;
-    const std::string what = hostStep ? std::string(call != nullptr ? call : "a step of the run") + " did not finish"
-                                      : CallName(call != nullptr ? call : "a plug-in call", entity, draw) +
-                                            " did not return";
+    const std::string what =
+        hostStep
+            ? std::string(call != nullptr ? call : "a step of the run") + " did not finish"
+            : CallName(call != nullptr ? call : "a plug-in call", entity, draw) + " did not return";
     const std::string line = "vekhost: " + what + " within " + vekHost::IntText(limits.limitMs) +
                              " ms (--timeout-ms); the run is stopped without a report\n";
     std::fputs(line.c_str(), stderr);
@@ -121,11 +123,13 @@ bool OutsideOverdue(void* context, int* status) {
 // it sent itself, say): the line it could not say.
 int OutsideEnded(void* context, int status) {
     auto& watch = *static_cast<OutsideWatch*>(context);
-    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 || state().hostStep.load()) return status;
-    const std::string how = status > 128 ? "it was killed by signal " + vekHost::IntText(status - 128)
-                                         : "it ended with status " + vekHost::IntText(status);
-    const std::string line = "vekhost: the plug-in ended the process in " + CurrentCall() + ": " + how +
-                             ", without a report\n";
+    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 || state().hostStep.load())
+        return status;
+    const std::string how = status > 128
+                                ? "it was killed by signal " + vekHost::IntText(status - 128)
+                                : "it ended with status " + vekHost::IntText(status);
+    const std::string line = "vekhost: the plug-in ended the process in " + CurrentCall() + ": " +
+                             how + ", without a report\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     return watch.endedStatus;
@@ -134,7 +138,8 @@ int OutsideEnded(void* context, int status) {
 }  // namespace
 
 CallPlace::CallPlace(long long entity, int32_t draw)
-    : entity_(state().entity.load(std::memory_order_relaxed)), draw_(state().draw.load(std::memory_order_relaxed)) {
+    : entity_(state().entity.load(std::memory_order_relaxed)),
+      draw_(state().draw.load(std::memory_order_relaxed)) {
     state().entity.store(static_cast<long>(entity), std::memory_order_release);
     state().draw.store(draw, std::memory_order_release);
 }
@@ -175,7 +180,8 @@ std::string FaultText() {
 }
 
 std::string CurrentCall() {
-    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 || state().hostStep.load(std::memory_order_acquire))
+    if (state().sequence.load(std::memory_order_acquire) % 2 == 0 ||
+        state().hostStep.load(std::memory_order_acquire))
         return std::string();
     const char* call = state().name.load(std::memory_order_acquire);
     const long entity = state().entity.load(std::memory_order_acquire);
@@ -234,7 +240,8 @@ TimedStep::TimedStep(const char* step) {
 }
 
 TimedStep::~TimedStep() {
-    state().sequence.store(state().sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state().sequence.store(state().sequence.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_release);
     state().hostStep.store(false, std::memory_order_release);
 }
 

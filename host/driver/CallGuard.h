@@ -122,12 +122,14 @@ extern CallState* callState;
 inline void EnterCall(const char* call) noexcept {
     CallState& state = *callState;
     state.name.store(call, std::memory_order_release);
-    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_release);
 }
 
 inline void LeaveCall() noexcept {
     CallState& state = *callState;
-    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_release);
     // A plug-in that set a handler of its own for a crash or the process's
     // end would otherwise take the next call's crash from the host.
     vekHostPlatform::RestoreGuestHandlers();

@@ -60,9 +60,13 @@ void ClassObject::Delete() {
     DestroyAt("the class's deleting destructor", object_, *layout_, VEK_SLOT(destroy));
     object_ = nullptr;
 }
-void ClassObject::AddParam(vekParam* param) { Call<void>("AddParam", object_, VEK_SLOT(AddParam), param); }
+void ClassObject::AddParam(vekParam* param) {
+    Call<void>("AddParam", object_, VEK_SLOT(AddParam), param);
+}
 void ClassObject::SortParams() { Call<void>("SortParams", object_, VEK_SLOT(SortParams)); }
-void ClassObject::SetModule(char* module) { Call<void>("SetModule", object_, VEK_SLOT(SetModule), module); }
+void ClassObject::SetModule(char* module) {
+    Call<void>("SetModule", object_, VEK_SLOT(SetModule), module);
+}
 char* ClassObject::GetModule() { return Call<char*>("GetModule", object_, VEK_SLOT(GetModule)); }
 void ClassObject::AddRef() { Call<void>("AddRef", object_, VEK_SLOT(AddRef)); }
 void ClassObject::Release() { Call<void>("Release", object_, VEK_SLOT(Release)); }
@@ -86,30 +90,46 @@ void ClassObject::PrintComments(std::FILE* stream) {
 }
 int ClassObject::Save(char* path) { return Call<int>("Save", object_, VEK_SLOT(Save), path); }
 int ClassObject::Backup() { return Call<int>("Backup", object_, VEK_SLOT(Backup)); }
-int ClassObject::backup_file(char* path) { return Call<int>("backup_file", object_, VEK_SLOT(backup_file), path); }
+int ClassObject::backup_file(char* path) {
+    return Call<int>("backup_file", object_, VEK_SLOT(backup_file), path);
+}
 
 ObjObject ClassObject::CreateObj() {
     return ObjObject(Call<void*>("CreateObj", object_, VEK_SLOT(CreateObj)), layout_);
 }
-int ClassObject::Identify(char* type) { return Call<int>("Identify", object_, VEK_SLOT(Identify), type); }
+int ClassObject::Identify(char* type) {
+    return Call<int>("Identify", object_, VEK_SLOT(Identify), type);
+}
 void ClassObject::ParamChanged(vekParam* param) {
     Call<void>("ParamChanged", object_, VEK_SLOT(ParamChanged), param);
 }
 void ClassObject::PrintInfo() { Call<void>("PrintInfo", object_, VEK_SLOT(PrintInfo)); }
-void ClassObject::LoadData(unsigned char* data) { Call<void>("LoadData", object_, VEK_SLOT(LoadData), data); }
-void ClassObject::SaveData(unsigned char* data) { Call<void>("SaveData", object_, VEK_SLOT(SaveData), data); }
-uint32_t ClassObject::GetDataSize() { return Call<uint32_t>("GetDataSize", object_, VEK_SLOT(GetDataSize)); }
-uint32_t ClassObject::GetClassID() { return Call<uint32_t>("GetClassID", object_, VEK_SLOT(GetClassID)); }
-void ClassObject::SetClassID(uint32_t id) { Call<void>("SetClassID", object_, VEK_SLOT(SetClassID), id); }
+void ClassObject::LoadData(unsigned char* data) {
+    Call<void>("LoadData", object_, VEK_SLOT(LoadData), data);
+}
+void ClassObject::SaveData(unsigned char* data) {
+    Call<void>("SaveData", object_, VEK_SLOT(SaveData), data);
+}
+uint32_t ClassObject::GetDataSize() {
+    return Call<uint32_t>("GetDataSize", object_, VEK_SLOT(GetDataSize));
+}
+uint32_t ClassObject::GetClassID() {
+    return Call<uint32_t>("GetClassID", object_, VEK_SLOT(GetClassID));
+}
+void ClassObject::SetClassID(uint32_t id) {
+    Call<void>("SetClassID", object_, VEK_SLOT(SetClassID), id);
+}
 
 long ClassObject::CreateCustomStatic(vekQEntityRef* entity, void* keySource) {
-    return Call<long>("CreateCustomStatic", object_, VEK_SLOT(CreateCustomStatic), entity, keySource);
+    return Call<long>("CreateCustomStatic", object_, VEK_SLOT(CreateCustomStatic), entity,
+                      keySource);
 }
 long ClassObject::CreateCustomDynamic(float* values) {
     return Call<long>("CreateCustomDynamic", object_, VEK_SLOT(CreateCustomDynamic), values);
 }
 long ClassObject::CreateCustomDynamicEvent(float* values) {
-    return Call<long>("CreateCustomDynamicEvent", object_, VEK_SLOT(CreateCustomDynamicEvent), values);
+    return Call<long>("CreateCustomDynamicEvent", object_, VEK_SLOT(CreateCustomDynamicEvent),
+                      values);
 }
 
 #undef VEK_SLOT
@@ -121,7 +141,9 @@ bool ClassObject::IsCustomClass() {
 
 uint32_t ClassObject::ClassIDField() const { return Field<uint32_t>(object_, kClassID); }
 std::string ClassObject::NameField() const { return TextField(object_, kName, VEK_NAME_SIZE); }
-std::string ClassObject::ModuleField() const { return TextField(object_, kModule, VEK_MODULE_SIZE); }
+std::string ClassObject::ModuleField() const {
+    return TextField(object_, kModule, VEK_MODULE_SIZE);
+}
 std::string ClassObject::FileField() const { return TextField(object_, kFile, VEK_FILE_SIZE); }
 int32_t ClassObject::ParamCountField() const { return Field<int32_t>(object_, kParamCount); }
 vekParam* const* ClassObject::ParamsField() const { return Field<vekParam**>(object_, kParams); }
@@ -144,16 +166,24 @@ void ObjObject::Delete() {
 }
 char* ObjObject::GetName() { return Call<char*>("vekObj::GetName", object_, VEK_SLOT(GetName)); }
 void* ObjObject::GetClass() { return Call<void*>("vekObj::GetClass", object_, VEK_SLOT(GetClass)); }
-void ObjObject::LoadData(unsigned char** data) { Call<void>("vekObj::LoadData", object_, VEK_SLOT(LoadData), data); }
-void ObjObject::SaveData(unsigned char** data) { Call<void>("vekObj::SaveData", object_, VEK_SLOT(SaveData), data); }
-uint32_t ObjObject::GetDataSize() { return Call<uint32_t>("vekObj::GetDataSize", object_, VEK_SLOT(GetDataSize)); }
+void ObjObject::LoadData(unsigned char** data) {
+    Call<void>("vekObj::LoadData", object_, VEK_SLOT(LoadData), data);
+}
+void ObjObject::SaveData(unsigned char** data) {
+    Call<void>("vekObj::SaveData", object_, VEK_SLOT(SaveData), data);
+}
+uint32_t ObjObject::GetDataSize() {
+    return Call<uint32_t>("vekObj::GetDataSize", object_, VEK_SLOT(GetDataSize));
+}
 void ObjObject::LoadData_2(unsigned char** data) {
     Call<void>("vekObj::LoadData_2", object_, VEK_SLOT(LoadData_2), data);
 }
 void ObjObject::SaveData_2(unsigned char** data) {
     Call<void>("vekObj::SaveData_2", object_, VEK_SLOT(SaveData_2), data);
 }
-uint32_t ObjObject::GetDataSize_2() { return Call<uint32_t>("vekObj::GetDataSize_2", object_, VEK_SLOT(GetDataSize_2)); }
+uint32_t ObjObject::GetDataSize_2() {
+    return Call<uint32_t>("vekObj::GetDataSize_2", object_, VEK_SLOT(GetDataSize_2));
+}
 
 #undef VEK_SLOT
 

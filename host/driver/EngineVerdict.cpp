@@ -85,10 +85,12 @@ EngineVerdict JudgeEngine() {
 
     auto& problems = verdict.problems;
     if (leaks.live > 0) problems.push_back(NewLiveBlocks({}));
-    if (leaks.badFrees > 0) problems.push_back(Counted(leaks.badFrees, "bad free", "bad frees") + " of tracked memory");
+    if (leaks.badFrees > 0)
+        problems.push_back(Counted(leaks.badFrees, "bad free", "bad frees") + " of tracked memory");
     if (leaks.duplicateAllocs > 0)
         problems.push_back(Counted(leaks.duplicateAllocs, "block", "blocks") + " reported twice");
-    if (shaders.live > 0) problems.push_back(Counted(shaders.live, "shader", "shaders") + " still live");
+    if (shaders.live > 0)
+        problems.push_back(Counted(shaders.live, "shader", "shaders") + " still live");
     if (shaders.badDestroys > 0)
         problems.push_back(Counted(shaders.badDestroys, "destroy", "destroys") +
                            " of shaders that were not live");

@@ -24,7 +24,7 @@ Written Write(vekDriver::ClassObject module, std::string_view name, std::string_
     }
     if (found != nullptr) *found = param;
     return WriteParamValue(param->type, param->value, value, reason, floats) ? Written::kYes
-                                                                              : Written::kBadValue;
+                                                                             : Written::kBadValue;
 }
 
 // The bytes a record's value holds as the host compares them: a text up to
@@ -33,13 +33,21 @@ Written Write(vekDriver::ClassObject module, std::string_view name, std::string_
 std::string ValueBytes(const vekParam& record) {
     const char* value = static_cast<const char*>(record.value);
     switch (record.type) {
-        case PARAM_STRING: return std::string(value, strnlen(value, VEK_PARAM_TEXT_SIZE));
-        case PARAM_INT: case PARAM_FLOAT: case PARAM_COLOR: return std::string(value, 4);
-        case PARAM_FLOAT2: case PARAM_FLOAT3: case PARAM_FLOAT4: case PARAM_FLOAT5:
-            return std::string(value, 4 * static_cast<std::size_t>(record.type - PARAM_FLOAT2 + 2));
-        case PARAM_INT2: case PARAM_INT3: case PARAM_INT4: case PARAM_INT5:
-            return std::string(value, 4 * static_cast<std::size_t>(record.type - PARAM_INT2 + 2));
-        default: return std::string();  // nothing the host writes, so nothing it compares
+    case PARAM_STRING: return std::string(value, strnlen(value, VEK_PARAM_TEXT_SIZE));
+    case PARAM_INT:
+    case PARAM_FLOAT:
+    case PARAM_COLOR: return std::string(value, 4);
+    case PARAM_FLOAT2:
+    case PARAM_FLOAT3:
+    case PARAM_FLOAT4:
+    case PARAM_FLOAT5:
+        return std::string(value, 4 * static_cast<std::size_t>(record.type - PARAM_FLOAT2 + 2));
+    case PARAM_INT2:
+    case PARAM_INT3:
+    case PARAM_INT4:
+    case PARAM_INT5:
+        return std::string(value, 4 * static_cast<std::size_t>(record.type - PARAM_INT2 + 2));
+    default: return std::string();  // nothing the host writes, so nothing it compares
     }
 }
 
@@ -55,7 +63,8 @@ void ReadHeldValues(vekDriver::ClassObject module, std::vector<HeldValue>* value
     values->clear();
     vekParam* const* table = module.ParamsField();
     for (int32_t i = 0; table != nullptr && i < module.ParamCountField(); ++i)
-        if (table[i] != nullptr && table[i]->value != nullptr) values->push_back({table[i], ValueBytes(*table[i])});
+        if (table[i] != nullptr && table[i]->value != nullptr)
+            values->push_back({table[i], ValueBytes(*table[i])});
 }
 
 std::string NameOf(const vekParam& record) {
@@ -86,14 +95,15 @@ std::string Where(const ParameterText& text, std::string_view fileName) {
 
 }  // namespace
 
-bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
-                    std::string* reason) {
+bool WriteParameter(vekDriver::ClassObject module, const std::string& name,
+                    const std::string& value, std::string* reason) {
     return Write(module, name, value, reason, FloatTexts::kAlsoInfinityAndNan) == Written::kYes;
 }
 
 std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
                                          const std::vector<ParameterText>& texts,
-                                         std::string_view fileName, std::vector<std::string>* overruns) {
+                                         std::string_view fileName,
+                                         std::vector<std::string>* overruns) {
     std::vector<std::string> failures;
     std::size_t unnamed = 0;
     // Once a value has overrun its field, the bytes of the fields after it
@@ -106,13 +116,16 @@ std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
         const bool watching = overruns != nullptr && !overran;
         if (watching) ReadHeldValues(module, &before);
         const vekParam* record = nullptr;
-        const Written written = Write(module, text.name, text.value, &reason, FloatTexts::kFiniteOnly, &record);
+        const Written written =
+            Write(module, text.name, text.value, &reason, FloatTexts::kFiniteOnly, &record);
         if (written == Written::kYes) {
-            const std::string changed = watching && record != nullptr ? ChangedOthers(before, *record) : std::string();
+            const std::string changed =
+                watching && record != nullptr ? ChangedOthers(before, *record) : std::string();
             if (!changed.empty()) {
                 overran = true;
-                overruns->push_back(Where(text, fileName) + ": the value written into " + NameOf(*record) +
-                                    " changed " + changed + " as well: the field bound to " + NameOf(*record) +
+                overruns->push_back(Where(text, fileName) + ": the value written into " +
+                                    NameOf(*record) + " changed " + changed +
+                                    " as well: the field bound to " + NameOf(*record) +
                                     " is smaller than the value" +
                                     (record->type == PARAM_STRING
                                          ? " (the field of a text parameter must hold " +
@@ -127,11 +140,13 @@ std::vector<std::string> WriteParameters(vekDriver::ClassObject module,
         }
         // A file line does not show which parameter a bad value was for.
         const bool namesIt = text.line != 0 && written == Written::kBadValue;
-        failures.push_back(Where(text, fileName) + ": " + (namesIt ? Excerpt(text.name) + ": " : "") + reason);
+        failures.push_back(Where(text, fileName) + ": " +
+                           (namesIt ? Excerpt(text.name) + ": " : "") + reason);
     }
     if (unnamed != 0)
         failures.push_back("and " + UnsignedText(unnamed) + " more " +
-                           (unnamed == 1 ? "value" : "values") + " not written, not named one by one");
+                           (unnamed == 1 ? "value" : "values") +
+                           " not written, not named one by one");
     return failures;
 }
 

@@ -26,8 +26,8 @@ using ParameterText = ParamAssignment;
 // type into its value address. False with the reason otherwise. Takes
 // every text a module saves, "inf" and "nan" among them, for reading a
 // saved file back.
-bool WriteParameter(vekDriver::ClassObject module, const std::string& name, const std::string& value,
-                    std::string* reason);
+bool WriteParameter(vekDriver::ClassObject module, const std::string& name,
+                    const std::string& value, std::string* reason);
 
 // Writes every text in order and returns one message per failure, each
 // prefixed with where it came from; empty when all were written. These are

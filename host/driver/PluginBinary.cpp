@@ -56,10 +56,10 @@ VEK_DRIVER_FOREIGN_CALL ClassObject PluginBinary::CreateClass() const {
     if (factory_ == nullptr) return ClassObject();
     // Single inheritance throughout: the factory's pointer is the object's.
     const vekObjClassFactory factory = factory_;
-    return ClassObject(GuardedCall(VEK_FACTORY_EXPORT_NAME, [factory]() VEK_DRIVER_FOREIGN_CALL {
-                           return static_cast<void*>(factory());
-                       }),
-                       layout_);
+    return ClassObject(
+        GuardedCall(VEK_FACTORY_EXPORT_NAME,
+                    [factory]() VEK_DRIVER_FOREIGN_CALL { return static_cast<void*>(factory()); }),
+        layout_);
 }
 
 void* PluginBinary::FindExport(const char* name) const {

@@ -87,7 +87,7 @@ void PluginWorld::FindEarlierKeys(const MapKeys& keys, std::vector<uint32_t>* ea
 }
 
 void PluginWorld::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
-                             const std::string& className, const std::string& mapName) {
+                                   const std::string& className, const std::string& mapName) {
     const MapKeys& keys = source.keys;
     if (keys.size() < 2) return;
     FindEarlierKeys(keys, &earlierKeys_);
@@ -113,8 +113,8 @@ void PluginWorld::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex
     }
 }
 
-bool PluginWorld::Build(MapParseResult& map, const std::string& className, const std::string& mapName,
-                  std::string* error) {
+bool PluginWorld::Build(MapParseResult& map, const std::string& className,
+                        const std::string& mapName, std::string* error) {
     if (built_) {
         *error = "the world is built already";
         return false;
@@ -173,10 +173,9 @@ bool PluginWorld::Build(MapParseResult& map, const std::string& className, const
             // Any other model text names a model file, which is no brush model.
             if (!ParseBrushModel(value->value(), &model)) {
                 model = kNoBrushModel;
-                warnings_.push_back(Place(mapName, *value) + "warning: " +
-                                    EntityName(i, className) + ": model " +
-                                    Quoted(value->value()) +
-                                    " is not \"*N\": a model file, so no brush model");
+                warnings_.push_back(
+                    Place(mapName, *value) + "warning: " + EntityName(i, className) + ": model " +
+                    Quoted(value->value()) + " is not \"*N\": a model file, so no brush model");
             }
         }
         entity.record.brushModel = model;
@@ -202,7 +201,9 @@ void PluginWorld::CreateAll(ClassObject custom) {
 
 void PluginWorld::SendEvent(int32_t event) {
     if (event == kEventDraw) ++draws_;
-    const int32_t during = event == kEventDraw ? draws_ : event == kEventRelease ? kDuringRelease : 0;
+    const int32_t during = event == kEventDraw      ? draws_
+                           : event == kEventRelease ? kDuringRelease
+                                                    : 0;
     for (WorldEntity& entity : entities_) {
         vekEntityEventRoutine routine = entity.record.eventRoutine;
         if (routine == nullptr) continue;

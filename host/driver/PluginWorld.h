@@ -35,7 +35,7 @@ struct WorldEntity {
     std::size_t mapIndex = 0;  // place among all the map's entities, from 0
     uint32_t line = 0;         // where its '{' stands
     uint32_t column = 0;
-    vekQEntityRef record{};  // position from "origin" (else 0 0 0), brushModel
+    vekQEntityRef record{};    // position from "origin" (else 0 0 0), brushModel
     nyWorld::EntityKeys keys;  // every pair of the map entity, in order, as views
     bool created = false;      // CreateCustomStatic was called
     long createResult = 0;
@@ -90,7 +90,7 @@ private:
     void WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex,
                           const std::string& className, const std::string& mapName);
 
-    std::vector<WorldEntity> entities_;   // sized once, never grown
+    std::vector<WorldEntity> entities_;     // sized once, never grown
     std::vector<nyWorld::EntityKey> keys_;  // the key sources' pairs, sized once
     std::vector<std::string> warnings_;
     std::vector<uint32_t> earlierKeys_;  // FindEarlierKeys' answer, room kept between entities

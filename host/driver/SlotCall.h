@@ -15,9 +15,9 @@
 // clang's check that a call's type is the callee's own is off for these
 // calls alone.
 #if defined(__clang__)
-#  define VEK_DRIVER_FOREIGN_CALL __attribute__((no_sanitize("function")))
+#define VEK_DRIVER_FOREIGN_CALL __attribute__((no_sanitize("function")))
 #else
-#  define VEK_DRIVER_FOREIGN_CALL
+#define VEK_DRIVER_FOREIGN_CALL
 #endif
 
 namespace vekDriver {
@@ -33,8 +33,8 @@ inline uintptr_t SlotEntry(const void* object, int32_t slot) {
 // a plain function type as asked and only remarks, under -Wpedantic, that
 // the type is no class member's.
 #if defined(__GNUC__)
-#  pragma GCC diagnostic push
-#  pragma GCC diagnostic ignored "-Wattributes"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 #endif
 template <typename Result, typename... Args>
 VEK_DRIVER_FOREIGN_CALL Result CallSlot(void* object, int32_t slot, Args... args) {
@@ -45,7 +45,7 @@ VEK_DRIVER_FOREIGN_CALL Result CallSlot(void* object, int32_t slot, Args... args
     return entry(object, args...);
 }
 #if defined(__GNUC__)
-#  pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace vekDriver

@@ -103,21 +103,44 @@ const SlotLayout kGnuSlots = {
 };
 
 const SlotFunction kEngineClassSlots[32] = {
-    {"~", nullptr},           {"AddParam", nullptr},          {"SortParams", nullptr},
-    {"SetModule", nullptr},   {"GetModule", nullptr},         {"AddRef", nullptr},
-    {"Release", nullptr},     {"GetRefCount", nullptr},       {"GetParam", "char*"},
-    {"GetParam", "int"},      {"PrintParams", nullptr},       {"Create", nullptr},
-    {"Setup", nullptr},       {"GetName", nullptr},           {"GetNext", nullptr},
-    {"SetNext", nullptr},     {"PrintComments", nullptr},     {"Save", nullptr},
-    {"Backup", nullptr},      {"backup_file", nullptr},       {"CreateObj", nullptr},
-    {"Identify", nullptr},    {"ParamChanged", nullptr},      {"PrintInfo", nullptr},
-    {"LoadData", nullptr},    {"SaveData", nullptr},          {"GetDataSize", nullptr},
-    {"GetClassID", nullptr},  {"SetClassID", nullptr},        {"CreateCustomStatic", nullptr},
-    {"CreateCustomDynamic", nullptr}, {"CreateCustomDynamicEvent", nullptr},
+    {"~", nullptr},
+    {"AddParam", nullptr},
+    {"SortParams", nullptr},
+    {"SetModule", nullptr},
+    {"GetModule", nullptr},
+    {"AddRef", nullptr},
+    {"Release", nullptr},
+    {"GetRefCount", nullptr},
+    {"GetParam", "char*"},
+    {"GetParam", "int"},
+    {"PrintParams", nullptr},
+    {"Create", nullptr},
+    {"Setup", nullptr},
+    {"GetName", nullptr},
+    {"GetNext", nullptr},
+    {"SetNext", nullptr},
+    {"PrintComments", nullptr},
+    {"Save", nullptr},
+    {"Backup", nullptr},
+    {"backup_file", nullptr},
+    {"CreateObj", nullptr},
+    {"Identify", nullptr},
+    {"ParamChanged", nullptr},
+    {"PrintInfo", nullptr},
+    {"LoadData", nullptr},
+    {"SaveData", nullptr},
+    {"GetDataSize", nullptr},
+    {"GetClassID", nullptr},
+    {"SetClassID", nullptr},
+    {"CreateCustomStatic", nullptr},
+    {"CreateCustomDynamic", nullptr},
+    {"CreateCustomDynamicEvent", nullptr},
 };
 static_assert(sizeof kEngineClassSlots / sizeof kEngineClassSlots[0] == 32,
               "one name for each of the engine's custom class slots");
 
-const SlotLayout& SlotsOf(PluginAbi abi) { return abi == PluginAbi::kMsvc ? kMsvcSlots : kGnuSlots; }
+const SlotLayout& SlotsOf(PluginAbi abi) {
+    return abi == PluginAbi::kMsvc ? kMsvcSlots : kGnuSlots;
+}
 
 }  // namespace vekDriver

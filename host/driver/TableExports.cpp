@@ -65,7 +65,9 @@ bool ParseItanium(const std::string& name, MemberName* member) {
     while (at < name.size() && count < 2) {
         if (name[at] == 'D' && at + 1 < name.size() && name[at + 1] >= '0' && name[at + 1] <= '2') {
             member->function = "~";
-            member->detail = name[at + 1] == '0' ? "deleting" : name[at + 1] == '1' ? "complete" : "base";
+            member->detail = name[at + 1] == '0'   ? "deleting"
+                             : name[at + 1] == '1' ? "complete"
+                                                   : "base";
             at += 2;
             break;
         }
@@ -107,7 +109,8 @@ uintptr_t FollowImportJump(uintptr_t entry) {
     uint32_t slot = 0;
     std::memcpy(&slot, code + 2, sizeof slot);
     uintptr_t target = 0;
-    std::memcpy(&target, reinterpret_cast<const void*>(static_cast<uintptr_t>(slot)), sizeof target);
+    std::memcpy(&target, reinterpret_cast<const void*>(static_cast<uintptr_t>(slot)),
+                sizeof target);
     return target;
 }
 
@@ -127,8 +130,9 @@ std::string ReadableMember(const MemberName& member) {
     return text;
 }
 
-std::vector<SlotOccupant> MatchSlots(const std::vector<TableEntry>& entries,
-                                     const std::vector<std::pair<uintptr_t, std::string>>& exports) {
+std::vector<SlotOccupant> MatchSlots(
+    const std::vector<TableEntry>& entries,
+    const std::vector<std::pair<uintptr_t, std::string>>& exports) {
     std::multimap<uintptr_t, ExportedMember> byAddress;  // equal addresses keep the names' order
     for (const auto& entry : exports) {
         ExportedMember named;
@@ -143,7 +147,8 @@ std::vector<SlotOccupant> MatchSlots(const std::vector<TableEntry>& entries,
         for (uintptr_t address : {entries[slot].address, entries[slot].jumpTarget}) {
             if (address == 0 || !occupant.names.empty()) continue;
             const auto range = byAddress.equal_range(address);
-            for (auto at = range.first; at != range.second; ++at) occupant.names.push_back(at->second);
+            for (auto at = range.first; at != range.second; ++at)
+                occupant.names.push_back(at->second);
         }
         occupants.push_back(occupant);
     }
@@ -158,7 +163,8 @@ constexpr int32_t kEngineSlots = 32;
 // The SDK's own classes: a table folded with one of theirs is named for
 // the plug-in's class.
 bool IsSdkClass(const std::string& name) {
-    for (const char* sdk : {"vekParam", "vekModuleClass", "vekObjClass", "vekObj", "vekCustomClass"})
+    for (const char* sdk :
+         {"vekParam", "vekModuleClass", "vekObjClass", "vekObj", "vekCustomClass"})
         if (name == sdk) return true;
     return false;
 }
@@ -181,7 +187,8 @@ std::string TableClass(const std::string& table) {
 std::string EngineCall(int32_t slot) {
     const SlotFunction& expected = kEngineClassSlots[slot];
     if (expected.function[0] == '~') return "the scalar deleting destructor";
-    return std::string(expected.function) + "(" + (expected.argument ? expected.argument : "") + ")";
+    return std::string(expected.function) + "(" + (expected.argument ? expected.argument : "") +
+           ")";
 }
 
 bool IsEngineCall(const MemberName& member, int32_t slot) {
@@ -199,7 +206,8 @@ const ExportedMember* EngineMember(const SlotOccupant& occupant, const std::stri
     for (const ExportedMember& named : occupant.names) {
         if (!IsEngineCall(named.member, occupant.slot)) continue;
         const std::string& owner = named.member.className;
-        if (owner == className || owner == "vekCustomClass" || owner == "vekObjClass" || owner == "vekModuleClass")
+        if (owner == className || owner == "vekCustomClass" || owner == "vekObjClass" ||
+            owner == "vekModuleClass")
             return &named;
         if (found == nullptr) found = &named;
     }
@@ -271,15 +279,18 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
         for (const ExportedMember& named : occupant.names)
             if (&named != engine) others.push_back(&named);
         if (engine == nullptr) {
-            std::string fault = "slot " + std::to_string(slot) + " holds " + ReadableMember(others[0]->member);
+            std::string fault =
+                "slot " + std::to_string(slot) + " holds " + ReadableMember(others[0]->member);
             if (others.size() > 1)
-                fault += " (one body with " +
-                         Others(std::vector<const ExportedMember*>(others.begin() + 1, others.end())) + ")";
+                fault +=
+                    " (one body with " +
+                    Others(std::vector<const ExportedMember*>(others.begin() + 1, others.end())) +
+                    ")";
             faults.push_back(fault + " where the engine calls " + EngineCall(slot));
         } else if (!others.empty()) {
             if (folded.empty())
-                foldedExample = "slot " + std::to_string(slot) + ": " + ReadableMember(engine->member) +
-                                " with " + Others(others);
+                foldedExample = "slot " + std::to_string(slot) + ": " +
+                                ReadableMember(engine->member) + " with " + Others(others);
             folded.push_back(slot);
         }
     }
@@ -292,22 +303,25 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
         // EXPORT_CLASSES writes an ELF export list and does nothing there.
         bool microsoft = false;
         for (const SlotOccupant& occupant : table.slots)
-            for (const ExportedMember& name : occupant.names) microsoft = microsoft || name.exported[0] == '?';
-        const char* remedy = microsoft ? "declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), "
-                                         "which exports its members from the DLL; EXPORT_CLASSES does "
-                                         "nothing on Windows"
-                                       : "declare it VEK_SDK_API and name it in EXPORT_CLASSES";
+            for (const ExportedMember& name : occupant.names)
+                microsoft = microsoft || name.exported[0] == '?';
+        const char* remedy =
+            microsoft ? "declare the class VEK_SDK_API (the SDK's __declspec(dllexport)), "
+                        "which exports its members from the DLL; EXPORT_CLASSES does "
+                        "nothing on Windows"
+                      : "declare it VEK_SDK_API and name it in EXPORT_CLASSES";
         *message = (className.empty() ? std::string("the class CreateObjClass makes") : className) +
                    " is not exported: " + std::string(remedy) + "; slot" +
                    (unnamed.size() > 1 ? "s " : " ") + NumberList(unnamed) + " of its table hold" +
-                   (unnamed.size() > 1 ? "" : "s") + " functions that no export names, so they cannot be " +
+                   (unnamed.size() > 1 ? "" : "s") +
+                   " functions that no export names, so they cannot be " +
                    "matched with the functions the engine calls there";
         if (!faults.empty()) *message += "; and " + Joined(faults, "; ");
         return TableVerdict::kNotExported;
     }
     for (int32_t slot : unnamed)
-        faults.push_back("slot " + std::to_string(slot) + " holds no exported member where the engine calls " +
-                         EngineCall(slot));
+        faults.push_back("slot " + std::to_string(slot) +
+                         " holds no exported member where the engine calls " + EngineCall(slot));
     if (!faults.empty()) {
         *message = tablePhrase + " is not the engine's: " + Joined(faults, "; ");
         return TableVerdict::kNotEngines;
@@ -315,8 +329,9 @@ TableVerdict JudgeClassTable(const ClassTable& table, std::string* message) {
     *message = "all " + std::to_string(table.slots.size()) + " slots of " + tablePhrase +
                " hold the functions the engine calls there";
     if (!folded.empty())
-        *message += "; identical code folded at slot" + std::string(folded.size() > 1 ? "s " : " ") +
-                    NumberList(folded) + ", whose bodies carry the engine's function's name among others (" +
+        *message += "; identical code folded at slot" +
+                    std::string(folded.size() > 1 ? "s " : " ") + NumberList(folded) +
+                    ", whose bodies carry the engine's function's name among others (" +
                     foldedExample + ")";
     return TableVerdict::kEngines;
 }
@@ -329,7 +344,8 @@ bool ImageBounds(const PluginBinary& binary, uintptr_t* begin, uintptr_t* end) {
     const BinaryFacts& facts = binary.Facts();
     for (std::size_t i = 0; i < facts.exportNames.size() && i < facts.exportRvas.size(); ++i) {
         if (facts.exportNames[i] != VEK_FACTORY_EXPORT_NAME) continue;
-        const uintptr_t address = reinterpret_cast<uintptr_t>(binary.FindExport(VEK_FACTORY_EXPORT_NAME));
+        const uintptr_t address =
+            reinterpret_cast<uintptr_t>(binary.FindExport(VEK_FACTORY_EXPORT_NAME));
         if (address == 0 || facts.imageSize == 0 || address < facts.exportRvas[i]) return false;
         *begin = address - facts.exportRvas[i];
         *end = *begin + facts.imageSize;
@@ -362,7 +378,8 @@ std::string MicrosoftTypeName(uintptr_t table, uintptr_t begin, uintptr_t end) {
         if (c == '\0') break;
         decorated += c;
     }
-    if (decorated.compare(0, 4, ".?AV") != 0 && decorated.compare(0, 4, ".?AU") != 0) return std::string();
+    if (decorated.compare(0, 4, ".?AV") != 0 && decorated.compare(0, 4, ".?AU") != 0)
+        return std::string();
     const std::size_t close = decorated.find("@@", 4);
     if (close == std::string::npos) return std::string();
     // Innermost first: Name@Space -> Space::Name.

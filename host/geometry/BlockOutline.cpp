@@ -56,9 +56,9 @@ bool PlanesOf(const BlockShape& shape, std::vector<Plane>* planes) {
     for (const BlockFace& face : shape.faces) {
         Plane plane;
         const BlockPoint* p = face.points;
-        const bool made = face.equation ? PlaneFromEquation(p[0].x, p[0].y, p[0].z, face.d, &plane)
-                                        : PlaneThroughPoints(ToVec3(p[0]), ToVec3(p[1]),
-                                                             ToVec3(p[2]), &plane);
+        const bool made =
+            face.equation ? PlaneFromEquation(p[0].x, p[0].y, p[0].z, face.d, &plane)
+                          : PlaneThroughPoints(ToVec3(p[0]), ToVec3(p[1]), ToVec3(p[2]), &plane);
         if (!made) return false;
         planes->push_back(plane);
     }

@@ -14,13 +14,13 @@ namespace vekHost {
 
 enum class OutlineFault {
     kNone,
-    kUnreadable,    // planes or points that cannot be read (BrushPlanes.h)
-    kTooFewPlanes,  // a brush of fewer than 4
+    kUnreadable,     // planes or points that cannot be read (BrushPlanes.h)
+    kTooFewPlanes,   // a brush of fewer than 4
     kTooManyPlanes,  // a brush of more than kMostBrushPlanes
-    kBadPlane,      // three points in a line, or a zero normal
-    kOpen,          // parallel sides with no cap: unbounded
-    kEmpty,         // no volume behind the planes
-    kNoOutline,     // a patch whose points stand on one spot in plan
+    kBadPlane,       // three points in a line, or a zero normal
+    kOpen,           // parallel sides with no cap: unbounded
+    kEmpty,          // no volume behind the planes
+    kNoOutline,      // a patch whose points stand on one spot in plan
 };
 
 struct BlockOutline {

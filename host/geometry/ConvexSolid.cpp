@@ -38,7 +38,9 @@ bool Normalized(const Vec3& normal, double dist, Plane* plane) {
 
 // How far the point stands in front of the plane; beyond kPlaneEpsilon it
 // is cut away.
-double Above(const Plane& plane, const Vec3& point) { return Dot(plane.normal, point) - plane.dist; }
+double Above(const Plane& plane, const Vec3& point) {
+    return Dot(plane.normal, point) - plane.dist;
+}
 
 constexpr int32_t kNone = -1;
 // The solver keeps its room for the next brush up to this many planes.
@@ -161,7 +163,8 @@ private:
     void TestConflict(int32_t vertex, int32_t plane) {
         if (Above((*planes_)[plane], vertices_[vertex].at) <= kPlaneEpsilon) return;
         PlaneState& state = planeStates_[plane];
-        conflicts_.push_back(Conflict{vertex, plane, vertices_[vertex].firstConflict, state.firstConflict});
+        conflicts_.push_back(
+            Conflict{vertex, plane, vertices_[vertex].firstConflict, state.firstConflict});
         const int32_t conflict = static_cast<int32_t>(conflicts_.size() - 1);
         vertices_[vertex].firstConflict = conflict;
         state.firstConflict = conflict;
@@ -431,7 +434,9 @@ std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
     std::sort(points.begin(), points.end(), [](const PlanPoint& a, const PlanPoint& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
-    const auto same = [](const PlanPoint& a, const PlanPoint& b) { return a.x == b.x && a.y == b.y; };
+    const auto same = [](const PlanPoint& a, const PlanPoint& b) {
+        return a.x == b.x && a.y == b.y;
+    };
     points.erase(std::unique(points.begin(), points.end(), same), points.end());
     if (points.size() < 3) return points;
     // Andrew's monotone chain; a turn of (next to) no area is no corner.

@@ -64,15 +64,16 @@ LightReach::LightReach(std::vector<SolidBrush> brushes)
 std::vector<PlanPoint> LightReach::Reach(const Vec3& light, double radius) const {
     if (!(radius > 0.0) || !std::isfinite(radius)) return {};
     const PlanPoint eye{light.x, light.y};
-    grid_.Query(PlanBox{{eye.x - radius, eye.y - radius}, {eye.x + radius, eye.y + radius}}, &near_);
+    grid_.Query(PlanBox{{eye.x - radius, eye.y - radius}, {eye.x + radius, eye.y + radius}},
+                &near_);
     std::vector<WallSegment> walls;
     for (const std::size_t i : near_) {
         const SolidBrush& brush = brushes_[i];
         // A light on a floor or under a ceiling is beside it, not in it.
         if (!(light.z > brush.low.z + kPlaneEpsilon && light.z < brush.high.z - kPlaneEpsilon))
             continue;
-        const std::vector<PlanPoint> cut =
-            SliceSolid(brush.planes, light.z, {brush.low.x, brush.low.y}, {brush.high.x, brush.high.y});
+        const std::vector<PlanPoint> cut = SliceSolid(
+            brush.planes, light.z, {brush.low.x, brush.low.y}, {brush.high.x, brush.high.y});
         if (cut.size() < 3 || Inside(cut, eye)) continue;
         // Of a convex cut only the edges that face the light can be the
         // first thing it meets.

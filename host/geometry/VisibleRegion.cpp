@@ -104,7 +104,8 @@ void AddWallCrossings(const PlanPoint& eye, const std::vector<NearWall>& walls,
         spans.push_back(Span{std::min(w.a.x, w.b.x), std::max(w.a.x, w.b.x), std::min(w.a.y, w.b.y),
                              std::max(w.a.y, w.b.y), i});
     }
-    std::sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return p.left < q.left; });
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& p, const Span& q) { return p.left < q.left; });
     for (std::size_t i = 0; i < spans.size(); ++i) {
         for (std::size_t j = i + 1; j < spans.size() && spans[j].left <= spans[i].right; ++j) {
             if (spans[j].high < spans[i].low || spans[j].low > spans[i].high) continue;

@@ -10,11 +10,12 @@ namespace vekHost {
 bool TextureLetsLightThrough(std::string_view texture) {
     if (texture.empty()) return false;
     const std::size_t slash = texture.find_last_of('/');
-    const std::string_view last = slash == std::string_view::npos ? texture : texture.substr(slash + 1);
+    const std::string_view last =
+        slash == std::string_view::npos ? texture : texture.substr(slash + 1);
     if (!last.empty() && last[0] == '*') return true;
-    static constexpr std::string_view kWords[] = {"clip",  "hint",  "skip", "trigger", "origin",
-                                                  "areaportal", "fog", "water", "slime", "lava",
-                                                  "liquid"};
+    static constexpr std::string_view kWords[] = {"clip",   "hint",       "skip",  "trigger",
+                                                  "origin", "areaportal", "fog",   "water",
+                                                  "slime",  "lava",       "liquid"};
     const std::string folded = FoldAscii(texture);
     for (std::string_view word : kWords)
         if (folded.find(word) != std::string::npos) return true;

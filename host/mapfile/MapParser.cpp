@@ -66,7 +66,8 @@ constexpr std::array<bool, 256> kTextStops = MakeTextStops();
 // eight of them are or-ed without a branch.
 constexpr std::array<uint8_t, 256> MakeBlockStops() {
     std::array<uint8_t, 256> stops{};
-    for (char c : {'\n', '\r', '"', '{', '}', '/', ';', '\0'}) stops[static_cast<unsigned char>(c)] = 1;
+    for (char c : {'\n', '\r', '"', '{', '}', '/', ';', '\0'})
+        stops[static_cast<unsigned char>(c)] = 1;
     return stops;
 }
 constexpr std::array<uint8_t, 256> kBlockStops = MakeBlockStops();
@@ -93,7 +94,10 @@ public:
     // place, else null.
     Parser(std::string_view text, char* writable, std::string_view fileName,
            std::size_t maxEntities, MapParseResult* result)
-        : text_(text), writable_(writable), fileName_(fileName), maxEntities_(maxEntities),
+        : text_(text),
+          writable_(writable),
+          fileName_(fileName),
+          maxEntities_(maxEntities),
           result_(result) {}
 
     bool Run() {
@@ -109,10 +113,8 @@ public:
                 break;
             case kClose:
                 return FailHere("expected '{' to open an entity, found '}' with no entity open");
-            case kSlash:
-                return FailHere(Found("expected '//' to start a comment"));
-            case kNul:
-                return IsPaddingFromHere() || FailHere(kNulMessage);
+            case kSlash: return FailHere(Found("expected '//' to start a comment"));
+            case kNul: return IsPaddingFromHere() || FailHere(kNulMessage);
             default:
                 if (StartsWithWord(kVersionWord)) {
                     if (result_->entities.empty() && !sawVersion_) {
@@ -305,12 +307,9 @@ private:
             case kQuote:
                 if (!ReadPair()) return false;
                 break;
-            case kSlash:
-                return FailHere(Found("expected '//' to start a comment"));
-            case kNul:
-                return FailHere(kNulMessage);
-            default:
-                return FailHere(Found(kKeyExpected) + BrushHint(usedKeys_ == entityFirstKey_));
+            case kSlash: return FailHere(Found("expected '//' to start a comment"));
+            case kNul: return FailHere(kNulMessage);
+            default: return FailHere(Found(kKeyExpected) + BrushHint(usedKeys_ == entityFirstKey_));
             }
         }
     }
@@ -326,14 +325,13 @@ private:
         std::vector<MapEntity>& entities = result_->entities;
         const double seen = static_cast<double>(entities.size());
         // Never past the limit, which fails the map first.
-        const double expected = std::min(seen * static_cast<double>(text_.size()) /
-                                             static_cast<double>(pos_) * 1.125,
-                                         static_cast<double>(maxEntities_));
+        const double expected =
+            std::min(seen * static_cast<double>(text_.size()) / static_cast<double>(pos_) * 1.125,
+                     static_cast<double>(maxEntities_));
         if (expected <= static_cast<double>(entities.capacity())) return;
         try {
             entities.reserve(static_cast<std::size_t>(expected));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 
     // Refused as the count is passed, so the cost stops there too.
@@ -491,9 +489,7 @@ private:
             pos_ = i;
             if (i == size) break;
             switch (ClassAt(i)) {
-            case kLineFeed:
-                SkipLineEnd();
-                break;
+            case kLineFeed: SkipLineEnd(); break;
             case kQuote: {
                 std::string_view ignored;
                 if (!ReadText(&ignored, false)) return false;
@@ -518,9 +514,9 @@ private:
                 ++pos_;
                 if (--depth == 0) {
                     ++(patch ? result_->patchBlocks : result_->brushBlocks);
-                    result_->blocks.push_back(MapBlock{openAt, pos_,
-                                                       static_cast<uint32_t>(result_->entities.size()),
-                                                       static_cast<uint32_t>(openLine), patch});
+                    result_->blocks.push_back(
+                        MapBlock{openAt, pos_, static_cast<uint32_t>(result_->entities.size()),
+                                 static_cast<uint32_t>(openLine), patch});
                     return true;
                 }
                 break;

@@ -163,9 +163,7 @@ struct MapParseResult {
 
     bool OwnsText() const { return !bytes.empty(); }
     // The writable bytes behind a text of an owning parse.
-    char* MutableText(std::string_view text) {
-        return bytes.data() + (text.data() - bytes.data());
-    }
+    char* MutableText(std::string_view text) { return bytes.data() + (text.data() - bytes.data()); }
 };
 
 // Reads text in one pass without looking past its end, and without writing
@@ -194,8 +192,7 @@ MapParseResult ParseMap(Text&& text, std::string_view fileName,
 // Reads the whole file at path, at most maxBytes of it, into one buffer and
 // parses it in place under that name. A file that cannot be read fails with
 // ReadWholeFile's "path: ..." message.
-MapParseResult ParseMapFile(const std::string& path,
-                            std::size_t maxBytes = kDefaultInputLimitBytes,
+MapParseResult ParseMapFile(const std::string& path, std::size_t maxBytes = kDefaultInputLimitBytes,
                             std::size_t maxEntities = kDefaultMaxMapEntities) noexcept;
 
 }  // namespace vekHost

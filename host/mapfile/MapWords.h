@@ -21,11 +21,19 @@ namespace vekHost {
 // mean by them.
 constexpr bool IsWordByteAfterBrace(char c) {
     switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case '\0':
-    case '{': case '}': case '"': case '(': case ')': case '/': case ';':
-        return false;
-    default:
-        return true;
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '\0':
+    case '{':
+    case '}':
+    case '"':
+    case '(':
+    case ')':
+    case '/':
+    case ';': return false;
+    default: return true;
     }
 }
 

@@ -60,12 +60,11 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
     // many again while it moves. An assignment takes a line of at least
     // 5 bytes ("a = " and its end), the last 4. Room no line takes is never
     // touched; where it cannot be had the list grows as it would.
-    const std::size_t lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
-                                                          std::count(text.begin(), text.end(), '\r'));
+    const std::size_t lineEnds = static_cast<std::size_t>(
+        std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r'));
     try {
         result->assignments.reserve(std::min(lineEnds, text.size() / 5) + 1);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     std::size_t pos = 0;
     if (StartsWith(text, kByteOrderMark)) {
         pos = kByteOrderMark.size();
@@ -93,7 +92,8 @@ bool Parse(std::string_view text, std::string_view fileName, ParamFileResult* re
                 return Fail(result, fileName, lineNumber,
                             "expected one module line, the first is on line ", moduleLine);
             }
-            const std::string_view module = line.substr(std::min(line.size(), kModuleLine.size() + 1));
+            const std::string_view module =
+                line.substr(std::min(line.size(), kModuleLine.size() + 1));
             if (module.size() > kMaxModuleBytes) {
                 return Fail(result, fileName, lineNumber,
                             "expected a module text of at most 63 characters");
@@ -149,7 +149,8 @@ ParamFileResult ReadParamFile(const std::string& path, std::size_t maxBytes) noe
         return result;
     }
     // The views stay valid as the bytes move in: OwnedBytes keeps their address.
-    ParamFileResult result = ParseParamFile(std::string_view(contents.data(), contents.size()), path);
+    ParamFileResult result =
+        ParseParamFile(std::string_view(contents.data(), contents.size()), path);
     if (result.ok) result.bytes = std::move(contents);
     return result;
 }

@@ -33,12 +33,10 @@ bool Complain(std::string* message, std::string_view text, std::string_view comp
 
 bool ReadInt(std::string_view text, int32_t* out, std::string* message) {
     switch (ParseInt32Text(text, out)) {
-    case NumberStatus::kOk:
-        return true;
+    case NumberStatus::kOk: return true;
     case NumberStatus::kOutOfRange:
         return Complain(message, text, " is out of range -2147483648 to 2147483647 for an integer");
-    default:
-        return Complain(message, text, " is not an integer");
+    default: return Complain(message, text, " is not an integer");
     }
 }
 
@@ -51,10 +49,8 @@ bool ReadFloat(std::string_view text, float* out, std::string* message, FloatTex
             return Complain(message, text, " is not a finite number");
         *out = number;
         return true;
-    case NumberStatus::kOutOfRange:
-        return Complain(message, text, " is out of range for a float");
-    default:
-        return Complain(message, text, " is not a number");
+    case NumberStatus::kOutOfRange: return Complain(message, text, " is out of range for a float");
+    default: return Complain(message, text, " is not a number");
     }
 }
 
@@ -64,7 +60,8 @@ bool ReadHexColor(std::string_view text, uint32_t* out, std::string* message) {
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), color, 16);
     if (digits.empty() || digits.size() > 8 || result.ec != std::errc() ||
         result.ptr != digits.data() + digits.size()) {
-        return Complain(message, text, " is not a color: expected 0xAARRGGBB with 1 to 8 hex digits");
+        return Complain(message, text,
+                        " is not a color: expected 0xAARRGGBB with 1 to 8 hex digits");
     }
     *out = color;
     return true;
@@ -83,7 +80,8 @@ bool ReadColor(std::string_view text, uint32_t* out, std::string* message) {
     for (std::string_view field : fields) {
         int32_t byte = 0;
         NumberStatus status = ParseInt32Text(field, &byte);
-        if (status == NumberStatus::kMalformed) return Complain(message, field, " is not an integer");
+        if (status == NumberStatus::kMalformed)
+            return Complain(message, field, " is not an integer");
         if (status == NumberStatus::kOutOfRange || byte < 0 || byte > 255) {
             return Complain(message, field, " is out of range 0 to 255 for a color byte");
         }

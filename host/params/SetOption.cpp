@@ -30,7 +30,8 @@ bool ParseSetOption(std::string_view arg, std::string* name, std::string* value,
         // Saved, a line break would start a line of its own, which the next
         // read takes as another parameter.
         if (arg.find_first_of("\r\n") != std::string_view::npos)
-            return Fail(error, "a name or value may not hold a line break (CR or LF): the autosave file has one parameter a line");
+            return Fail(error, "a name or value may not hold a line break (CR or LF): the autosave "
+                               "file has one parameter a line");
         std::string newName(arg.substr(0, equals));
         std::string newValue(arg.substr(equals + 1));
         // Swapped in only now, so a failed allocation leaves both untouched.

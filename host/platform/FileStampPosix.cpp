@@ -14,9 +14,11 @@ bool ReadFileStamp(const std::string& path, FileStamp* stamp) {
     if (lstat(path.c_str(), &info) != 0) return false;
     stamp->folder = S_ISDIR(info.st_mode);
     stamp->size = static_cast<uint64_t>(info.st_size);
-    stamp->modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp->modifiedNanoseconds =
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     // Mixed, not packed: both numbers may use all their bits.
-    stamp->identity = static_cast<uint64_t>(info.st_ino) ^ (static_cast<uint64_t>(info.st_dev) * 0x9E3779B97F4A7C15ull);
+    stamp->identity = static_cast<uint64_t>(info.st_ino) ^
+                      (static_cast<uint64_t>(info.st_dev) * 0x9E3779B97F4A7C15ull);
     return true;
 }
 

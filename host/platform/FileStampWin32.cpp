@@ -13,8 +13,8 @@ bool ReadFileStamp(const std::string& path, FileStamp* stamp) {
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
     stamp->folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     stamp->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const uint64_t ticks =
-        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
     stamp->modifiedNanoseconds = static_cast<int64_t>(ticks) * 100;
     stamp->identity = 0;
     return true;

@@ -26,7 +26,8 @@ HMODULE guests[kMostGuests];
 template <typename T>
 bool ReadSafely(uintptr_t at, T* value) {
     SIZE_T got = 0;
-    return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(at), value, sizeof(T), &got) != 0 &&
+    return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(at), value, sizeof(T),
+                             &got) != 0 &&
            got == sizeof(T);
 }
 
@@ -81,14 +82,18 @@ const void* ScanForGuestFrame(uintptr_t stackTop) {
     // The used part of a thread's stack is one committed region, from the
     // stack pointer to the stack's base.
     MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(reinterpret_cast<LPCVOID>(stackTop), &region, sizeof region) != sizeof region ||
+    if (VirtualQuery(reinterpret_cast<LPCVOID>(stackTop), &region, sizeof region) !=
+            sizeof region ||
         region.State != MEM_COMMIT)
         return nullptr;
     const uintptr_t stackBase = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-    const uintptr_t end = stackBase - stackTop > kScannedStackBytes ? stackTop + kScannedStackBytes : stackBase;
-    for (uintptr_t at = stackTop & ~uintptr_t{3}; at + sizeof(uintptr_t) <= end; at += sizeof(uintptr_t)) {
+    const uintptr_t end =
+        stackBase - stackTop > kScannedStackBytes ? stackTop + kScannedStackBytes : stackBase;
+    for (uintptr_t at = stackTop & ~uintptr_t{3}; at + sizeof(uintptr_t) <= end;
+         at += sizeof(uintptr_t)) {
         const uintptr_t word = *reinterpret_cast<const uintptr_t*>(at);
-        if (GuestCodeHolding(word) != nullptr && FollowsCall(word)) return reinterpret_cast<const void*>(word);
+        if (GuestCodeHolding(word) != nullptr && FollowsCall(word))
+            return reinterpret_cast<const void*>(word);
     }
     return nullptr;
 }
@@ -113,7 +118,8 @@ void ReadThrownType(const EXCEPTION_RECORD& record, GuestFault* fault) {
 // innermost first. Empty for anything else (a template, a built-in type).
 std::string PlainTypeName(const char* decorated) {
     const std::string text = decorated;
-    if (text.size() < 7 || text.compare(0, 3, ".?A") != 0 || (text[3] != 'V' && text[3] != 'U' && text[3] != 'T') ||
+    if (text.size() < 7 || text.compare(0, 3, ".?A") != 0 ||
+        (text[3] != 'V' && text[3] != 'U' && text[3] != 'T') ||
         text.compare(text.size() - 2, 2, "@@") != 0)
         return std::string();
     std::string name;
@@ -124,7 +130,8 @@ std::string PlainTypeName(const char* decorated) {
         if (part == at || part >= end + 1) break;
         const std::string scope = text.substr(at, part - at);
         for (char c : scope)
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_'))
                 return std::string();
         name = name.empty() ? scope : scope + "::" + name;
         at = part + 1;
@@ -202,7 +209,8 @@ std::string UndecoratedTypeName(const char* decorated) {
     char words[512] = {};
     const auto undecorate = DbgHelpFunctions().UnDecorateSymbolName;
     if (decorated[0] == '.' && undecorate != nullptr &&
-        undecorate(decorated + 1, words, sizeof words, UNDNAME_32_BIT_DECODE | UNDNAME_NO_ARGUMENTS) != 0) {
+        undecorate(decorated + 1, words, sizeof words,
+                   UNDNAME_32_BIT_DECODE | UNDNAME_NO_ARGUMENTS) != 0) {
         words[sizeof words - 1] = '\0';
         std::string text = words;
         for (const char* kind : {"class ", "struct ", "union ", "enum "})
@@ -225,26 +233,27 @@ std::string PlaceName(const void* address, bool returns) {
 
 std::string Describe(const GuestFault& fault) {
     const bool inGuest = fault.guestFrame != nullptr;
-    const std::string place = PlaceName(inGuest ? fault.guestFrame : fault.address, inGuest && fault.frameReturns);
+    const std::string place =
+        PlaceName(inGuest ? fault.guestFrame : fault.address, inGuest && fault.frameReturns);
     switch (fault.kind) {
-    case GuestFault::Kind::kExit:
-        return std::string(fault.call) + (inGuest ? " at " + place : "");
-    case GuestFault::Kind::kAbort:
-        return std::string(fault.call) + " at " + place;
-    case GuestFault::Kind::kException:
-        break;
+    case GuestFault::Kind::kExit: return std::string(fault.call) + (inGuest ? " at " + place : "");
+    case GuestFault::Kind::kAbort: return std::string(fault.call) + " at " + place;
+    case GuestFault::Kind::kException: break;
     }
     if (fault.cxx) {
         std::string text = "a C++ exception left the plug-in: ";
-        text += fault.thrownType[0] != '\0' ? UndecoratedTypeName(fault.thrownType) : "of a type not recorded";
+        text += fault.thrownType[0] != '\0' ? UndecoratedTypeName(fault.thrownType)
+                                            : "of a type not recorded";
         if (inGuest) text += ", thrown at " + place;
         return text;
     }
     const char* name = ExceptionName(fault.code);
-    std::string text = std::strcmp(name, "unhandled exception") == 0 ? "exception " + vekHost::Hex32Text(fault.code)
-                                                                     : std::string(name);
+    std::string text = std::strcmp(name, "unhandled exception") == 0
+                           ? "exception " + vekHost::Hex32Text(fault.code)
+                           : std::string(name);
     text += " at " + place;
-    if (inGuest && fault.guestFrame != fault.address) text += " (raised at " + DescribeAddress(fault.address) + ")";
+    if (inGuest && fault.guestFrame != fault.address)
+        text += " (raised at " + DescribeAddress(fault.address) + ")";
     return text;
 }
 

@@ -54,7 +54,7 @@ constexpr DWORD kLandingBelowRunGuest = 16 * 1024;
 struct Guest {
     volatile bool armed = false;
     volatile LONG ending = 0;  // the first end wins; a second waits
-    bool abandoned = false;     // a guest's call ended and was given up
+    bool abandoned = false;    // a guest's call ended and was given up
     DWORD threadId = 0;
     HANDLE thread = nullptr;
     std::jmp_buf back;
@@ -72,7 +72,8 @@ Guest guest;
 
 GuestEnd EndOf(const GuestFault& fault) {
     GuestEnd end;
-    end.kind = fault.kind == GuestFault::Kind::kExit ? GuestEnd::Kind::kExited : GuestEnd::Kind::kCrashed;
+    end.kind =
+        fault.kind == GuestFault::Kind::kExit ? GuestEnd::Kind::kExited : GuestEnd::Kind::kCrashed;
     end.what = win32::Describe(fault);
     return end;
 }
@@ -120,12 +121,14 @@ bool TakeEnd() {
 // there is: the thread is sent on at once to a part of its stack above.
 LONG WINAPI OnStackOverflow(EXCEPTION_POINTERS* exception) {
     if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW ||
-        GetCurrentThreadId() != guest.threadId || !guest.armed || InterlockedExchange(&guest.ending, 1) != 0)
+        GetCurrentThreadId() != guest.threadId || !guest.armed ||
+        InterlockedExchange(&guest.ending, 1) != 0)
         return EXCEPTION_CONTINUE_SEARCH;
     guest.overflowStack = exception->ContextRecord->Esp;
     guest.overflowAt = exception->ExceptionRecord->ExceptionAddress;
     exception->ContextRecord->Esp = guest.landingStack;
-    exception->ContextRecord->Eip = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&LandAfterOverflow));
+    exception->ContextRecord->Eip =
+        static_cast<DWORD>(reinterpret_cast<uintptr_t>(&LandAfterOverflow));
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -135,7 +138,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     // up (the guest's static objects or DllMain failing as the process
     // ends), with the status its end was told with.
     if (!TakeEnd()) {
-        if (guest.abandoned) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guest.exitStatus));
+        if (guest.abandoned)
+            TerminateProcess(GetCurrentProcess(), static_cast<UINT>(guest.exitStatus));
         return EXCEPTION_EXECUTE_HANDLER;
     }
     win32::NoteException(*exception, &guest.fault);
@@ -189,8 +193,10 @@ void WINAPI GuestExitProcess(UINT code) {
 }
 
 BOOL WINAPI GuestTerminateProcess(HANDLE process, UINT code) {
-    const bool self = process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
-    if (self && TakeEnd()) EndByCall(GuestFault::Kind::kExit, "TerminateProcess", __builtin_return_address(0));
+    const bool self =
+        process == GetCurrentProcess() || GetProcessId(process) == GetCurrentProcessId();
+    if (self && TakeEnd())
+        EndByCall(GuestFault::Kind::kExit, "TerminateProcess", __builtin_return_address(0));
     return Real<BOOL(WINAPI*)(HANDLE, UINT)>(realTerminateProcess)(process, code);
 }
 
@@ -203,7 +209,7 @@ void WINAPI GuestExitThread(DWORD code) {
 template <const void** real, const char* kName>
 void __cdecl GuestCrtExit(int code) {
     if (TakeEnd()) EndByCall(GuestFault::Kind::kExit, kName, __builtin_return_address(0));
-    Real<void(__cdecl*)(int)>(*real)(code);
+    Real<void(__cdecl*)(int)> (*real)(code);
 }
 
 void __cdecl GuestAbort() {
@@ -225,10 +231,12 @@ namespace win32 {
 void WatchGuestExits(HMODULE library) {
     const std::vector<ImportReplacement> replacements = {
         {"ExitProcess", reinterpret_cast<const void*>(&GuestExitProcess), &realExitProcess},
-        {"TerminateProcess", reinterpret_cast<const void*>(&GuestTerminateProcess), &realTerminateProcess},
+        {"TerminateProcess", reinterpret_cast<const void*>(&GuestTerminateProcess),
+         &realTerminateProcess},
         {"ExitThread", reinterpret_cast<const void*>(&GuestExitThread), &realExitThread},
         {"exit", reinterpret_cast<const void*>(&GuestCrtExit<&realExit, kExitName>), &realExit},
-        {"_exit", reinterpret_cast<const void*>(&GuestCrtExit<&realUnderscoreExit, kUnderscoreExitName>),
+        {"_exit",
+         reinterpret_cast<const void*>(&GuestCrtExit<&realUnderscoreExit, kUnderscoreExitName>),
          &realUnderscoreExit},
         {"_Exit", reinterpret_cast<const void*>(&GuestCrtExit<&realCapitalExit, kCapitalExitName>),
          &realCapitalExit},
@@ -259,13 +267,15 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     if (guest.thread == nullptr || guest.threadId != GetCurrentThreadId()) {
         if (guest.thread != nullptr) CloseHandle(guest.thread);
         guest.thread = nullptr;
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guest.thread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &guest.thread,
+                        0, FALSE, DUPLICATE_SAME_ACCESS);
         guest.threadId = GetCurrentThreadId();
     }
     const volatile char mark = 0;
     guest.landingStack =
-        ((static_cast<DWORD>(reinterpret_cast<uintptr_t>(&mark)) - kLandingBelowRunGuest) & ~DWORD{15}) - 4;
+        ((static_cast<DWORD>(reinterpret_cast<uintptr_t>(&mark)) - kLandingBelowRunGuest) &
+         ~DWORD{15}) -
+        4;
     guest.ending = 0;
     if (setjmp(guest.back) == 0) {
         guest.armed = true;
@@ -280,7 +290,8 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords lastWords,
     }
     guest.armed = false;
     guest.abandoned = true;
-    if (guest.fault.kind == GuestFault::Kind::kException && guest.fault.code == EXCEPTION_STACK_OVERFLOW)
+    if (guest.fault.kind == GuestFault::Kind::kException &&
+        guest.fault.code == EXCEPTION_STACK_OVERFLOW)
         _resetstkoflw();
     return EndOf(guest.fault);
 }

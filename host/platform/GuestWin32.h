@@ -36,13 +36,15 @@ void WatchGuestExits(HMODULE library);
 struct GuestFault {
     enum class Kind { kException, kAbort, kExit };
     Kind kind = Kind::kException;
-    DWORD code = 0;                  // kException: the exception's code
-    const void* address = nullptr;   // where it was raised, or the call was made
-    const void* guestFrame = nullptr;  // the first place inside a guest module, walking up the stack
-    bool frameReturns = false;       // guestFrame is a return address (named by the call before it)
-    const char* call = "";           // kAbort, kExit: the function called ("ExitProcess", "_exit")
-    bool cxx = false;                // a C++ exception of Microsoft's runtime (0xE06D7363)
-    char thrownType[256] = {};       // its type's decorated name, ".?AVGlowError@@"; empty when unreadable
+    DWORD code = 0;                 // kException: the exception's code
+    const void* address = nullptr;  // where it was raised, or the call was made
+    const void* guestFrame =
+        nullptr;                // the first place inside a guest module, walking up the stack
+    bool frameReturns = false;  // guestFrame is a return address (named by the call before it)
+    const char* call = "";      // kAbort, kExit: the function called ("ExitProcess", "_exit")
+    bool cxx = false;           // a C++ exception of Microsoft's runtime (0xE06D7363)
+    char thrownType[256] =
+        {};  // its type's decorated name, ".?AVGlowError@@"; empty when unreadable
 };
 
 // The exception as it reached the filter.

@@ -115,10 +115,10 @@ void IgnoreBrokenPipes();
 
 struct GuestEnd {
     enum class Kind {
-        kReturned,  // the body returned
-        kCrashed,   // a processor fault or an abort inside it
-        kExited,    // it called exit, or ended the process by a system call
-        kSignalled, // a signal that ends a process came meanwhile: SIGTERM, SIGALRM
+        kReturned,   // the body returned
+        kCrashed,    // a processor fault or an abort inside it
+        kExited,     // it called exit, or ended the process by a system call
+        kSignalled,  // a signal that ends a process came meanwhile: SIGTERM, SIGALRM
     };
     Kind kind = Kind::kReturned;
     // kCrashed: "SIGSEGV at libcusSpot.so+0x1a2b", "access violation at
@@ -273,9 +273,9 @@ struct ChildRequest {
     // TakeChildInput to read before any other code runs. POSIX: unused, the
     // forked body holds what it needs.
     std::string input;
-    int timeoutMs = -1;        // killed after this long; -1: no limit
-    int memoryLimitMiB = 0;    // its address space (a job's memory on Windows); 0: none
-    std::string workingFolder;  // empty: this process's own
+    int timeoutMs = -1;                 // killed after this long; -1: no limit
+    int memoryLimitMiB = 0;             // its address space (a job's memory on Windows); 0: none
+    std::string workingFolder;          // empty: this process's own
     std::size_t keptBytes = 64 * 1024;  // of each stream; the rest is counted
 };
 

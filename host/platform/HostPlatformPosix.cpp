@@ -257,8 +257,7 @@ void Finish(pid_t child, Clock::time_point started, Clock::time_point deadline, 
     rusage usage{};
     if (!WaitUntil(child, deadline, &status, &usage)) {
         kill(child, SIGKILL);
-        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
         outcome->end = ChildOutcome::End::kTimedOut;
         outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
     } else if (WIFSIGNALED(status)) {
@@ -290,12 +289,12 @@ bool UnderSanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
-#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-      __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
     return true;
-#  else
+#else
     return false;
-#  endif
+#endif
 #else
     return false;
 #endif
@@ -343,7 +342,10 @@ void CloseDescriptorsFrom(int first, int keepA, int keepB) {
     int from = first;
     for (int keep : {low, high}) {
         if (keep < from) continue;
-        if (keep > from) closed = close_range(static_cast<unsigned>(from), static_cast<unsigned>(keep - 1), 0) == 0 && closed;
+        if (keep > from)
+            closed =
+                close_range(static_cast<unsigned>(from), static_cast<unsigned>(keep - 1), 0) == 0 &&
+                closed;
         from = keep + 1;
     }
     if (close_range(static_cast<unsigned>(from), ~0u, 0) == 0 && closed) return;
@@ -385,12 +387,11 @@ bool EndTheNamespace() {
         info.si_pid = 0;
         const int done = waitid(P_ALL, 0, &info, WEXITED | WNOHANG);
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return found;  // no child left
+        if (done < 0) return found;      // no child left
         if (info.si_pid != 0) continue;  // an ended one, reaped
         found = true;
         kill(-1, SIGKILL);
-        while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR) {
-        }
+        while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR) {}
         return found;
     }
 }
@@ -477,7 +478,8 @@ struct WorkEnd {
     if (getppid() != parent) _exit(126);
     setsid();
     if (!request.workingFolder.empty() && chdir(request.workingFolder.c_str()) != 0) {
-        WriteAll(errFd, "cannot enter " + request.workingFolder + ": " + std::strerror(errno) + "\n");
+        WriteAll(errFd,
+                 "cannot enter " + request.workingFolder + ": " + std::strerror(errno) + "\n");
         _exit(126);
     }
     if (request.memoryLimitMiB > 0 && !MemoryLimitIgnored()) {
@@ -556,7 +558,8 @@ bool HasEnded(pid_t child, int* stoppedBy) {
     siginfo_t info{};
     for (;;) {
         info.si_pid = 0;
-        const int done = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
+        const int done =
+            waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT);
         if (done < 0 && errno == EINTR) continue;
         if (done == 0 && info.si_pid == child && info.si_code == CLD_STOPPED) {
             if (*stoppedBy == 0) *stoppedBy = info.si_status;
@@ -584,7 +587,8 @@ std::vector<pid_t> ChildrenBut(pid_t excluded) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
         if (pid == excluded || pid == processGuard) continue;
-        const int fd = open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd =
+            open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         char line[512];
         const ssize_t got = read(fd, line, sizeof line - 1);
@@ -595,7 +599,8 @@ std::vector<pid_t> ChildrenBut(pid_t excluded) {
         const char* end = std::strrchr(line, ')');
         char state = 0;
         long parent = 0;
-        if (end != nullptr && std::sscanf(end + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+        if (end != nullptr && std::sscanf(end + 1, " %c %ld", &state, &parent) == 2 &&
+            parent == self)
             children.push_back(pid);
     }
     closedir(proc);
@@ -613,8 +618,7 @@ std::size_t KillLeftBehind(pid_t child) {
         found += left.size();
         for (pid_t pid : left) kill(pid, SIGKILL);
         for (pid_t pid : left)
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
     return found;
 }
@@ -677,8 +681,7 @@ bool WatchFromOutside(const OutsideWatcher& watcher, std::string* error) {
         int overdueStatus = 0;
         if (watcher.overdue(watcher.context, &overdueStatus)) {
             kill(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
             std::fflush(nullptr);
             _exit(overdueStatus);
         }
@@ -881,25 +884,26 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
     kill(child, SIGKILL);
     // Ended, it leaves its children to this process: only then are they found.
     siginfo_t ending{};
-    while (waitid(P_PID, static_cast<id_t>(child), &ending, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
+    while (waitid(P_PID, static_cast<id_t>(child), &ending, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {}
     // Killed here, the child leaves its namespace's first process behind,
     // which is the host's own: what is left then is killed but not told.
     const bool leftBehind = subreaper && KillLeftBehind(child) > 0;
     if (ended && stoppedBy == 0) outcome.leftProcessBehind |= leftBehind;
     int status = 0;
     rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
     ReadKept(&pipes, request.keptBytes, 0);
     std::string marks;
     fcntl(markPipe[0], F_SETFL, fcntl(markPipe[0], F_GETFL) | O_NONBLOCK);
     char markBytes[256];
-    for (ssize_t got; (got = read(markPipe[0], markBytes, sizeof markBytes)) > 0 || (got < 0 && errno == EINTR);)
+    for (ssize_t got;
+         (got = read(markPipe[0], markBytes, sizeof markBytes)) > 0 || (got < 0 && errno == EINTR);)
         if (got > 0) marks.append(markBytes, static_cast<std::size_t>(got));
     outcome.leftProcessBehind |= marks.find("left\n") != std::string::npos;
     const std::size_t stopped = marks.find("stopped ");
-    if (stopped != std::string::npos && stoppedBy == 0) stoppedBy = std::atoi(marks.c_str() + stopped + 8);
+    if (stopped != std::string::npos && stoppedBy == 0)
+        stoppedBy = std::atoi(marks.c_str() + stopped + 8);
     CloseBoth(messagePipe);
     CloseBoth(outPipe);
     CloseBoth(errPipe);
@@ -907,15 +911,16 @@ ChildOutcome RunChild(const ChildBody& body, const ChildRequest& request) {
 
     if (!ended && !timedOut) {
         outcome.end = ChildOutcome::End::kNotStarted;
-        outcome.how = "stopped by signal " + vekHost::IntText(stopSignal) + " (" + SignalName(stopSignal) + ")";
+        outcome.how = "stopped by signal " + vekHost::IntText(stopSignal) + " (" +
+                      SignalName(stopSignal) + ")";
     } else if (timedOut) {
         outcome.end = ChildOutcome::End::kTimedOut;
         outcome.how = "timed out after " + vekHost::IntText(request.timeoutMs) + " ms";
     } else if (stoppedBy != 0) {
         outcome.end = ChildOutcome::End::kKilled;
         outcome.signal = stoppedBy;
-        outcome.how = "stopped by signal " + vekHost::IntText(stoppedBy) + " (" + SignalName(stoppedBy) +
-                      "), and killed";
+        outcome.how = "stopped by signal " + vekHost::IntText(stoppedBy) + " (" +
+                      SignalName(stoppedBy) + "), and killed";
     } else if (WIFSIGNALED(status)) {
         outcome.end = ChildOutcome::End::kKilled;
         outcome.signal = WTERMSIG(status);
@@ -1013,7 +1018,8 @@ std::FILE* KeepStandardOutputAside(std::string* error) {
         return nullptr;
     }
     if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        *error = std::string("cannot point standard output at standard error: ") + std::strerror(errno);
+        *error =
+            std::string("cannot point standard output at standard error: ") + std::strerror(errno);
         close(kept);
         return nullptr;
     }
@@ -1091,12 +1097,15 @@ TrappedArguments SystemCallArguments(void* context) {
     TrappedArguments arguments;
 #if defined(__x86_64__)
     const int registers[] = {REG_RDI, REG_RSI, REG_RDX, REG_R10};
-    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
+    for (int i = 0; i < 4; ++i)
+        arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
 #elif defined(__i386__)
     const int registers[] = {REG_EBX, REG_ECX, REG_EDX, REG_ESI};
-    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
+    for (int i = 0; i < 4; ++i)
+        arguments.values[i] = static_cast<long>(machine->uc_mcontext.gregs[registers[i]]);
 #elif defined(__aarch64__)
-    for (int i = 0; i < 4; ++i) arguments.values[i] = static_cast<long>(machine->uc_mcontext.regs[i]);
+    for (int i = 0; i < 4; ++i)
+        arguments.values[i] = static_cast<long>(machine->uc_mcontext.regs[i]);
 #else
     (void)machine;
 #endif
@@ -1176,9 +1185,9 @@ void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
         // A handler of the guest's signals set: let through, and set back
         // once the call in progress returns.
         if (settingOwnHandlers == 0) detail::guestHandlersChanged = 1;
-        const long result = syscall(SYS_rt_sigaction, arguments.values[0], arguments.values[1], arguments.values[2],
-                                    arguments.values[3], static_cast<long>(passWords[0]),
-                                    static_cast<long>(passWords[1]));
+        const long result = syscall(
+            SYS_rt_sigaction, arguments.values[0], arguments.values[1], arguments.values[2],
+            arguments.values[3], static_cast<long>(passWords[0]), static_cast<long>(passWords[1]));
         SetSystemCallResult(context, result < 0 ? -errno : result);
         return;
     }
@@ -1204,7 +1213,8 @@ void OnTrappedCall(int /*signal*/, siginfo_t* info, void* context) {
         for (;;) pause();
     }
     // The host's own end, or a thread's: made again, let through.
-    syscall(info->si_syscall, status, static_cast<long>(passWords[0]), static_cast<long>(passWords[1]));
+    syscall(info->si_syscall, status, static_cast<long>(passWords[0]),
+            static_cast<long>(passWords[1]));
 }
 
 void OnGuestExit() {
@@ -1218,12 +1228,13 @@ void OnGuestExit() {
 std::string PlaceOf(uintptr_t address) {
     char hex[2 * sizeof address + 1];
     Dl_info info{};
-    if (address != 0 && dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr &&
-        info.dli_fbase != nullptr) {
+    if (address != 0 && dladdr(reinterpret_cast<void*>(address), &info) != 0 &&
+        info.dli_fname != nullptr && info.dli_fbase != nullptr) {
         const char* slash = std::strrchr(info.dli_fname, '/');
         const char* file = slash != nullptr ? slash + 1 : info.dli_fname;
-        std::snprintf(hex, sizeof hex, "%llx",
-                      static_cast<unsigned long long>(address - reinterpret_cast<uintptr_t>(info.dli_fbase)));
+        std::snprintf(
+            hex, sizeof hex, "%llx",
+            static_cast<unsigned long long>(address - reinterpret_cast<uintptr_t>(info.dli_fbase)));
         return std::string(file) + "+0x" + hex;
     }
     std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(address));
@@ -1284,7 +1295,6 @@ void CallArmed(void (*body)(void*), void* argument) {
     body(argument);
 }
 
-
 // A seccomp program written with named places to jump to: each jump names
 // the places its true and false ways go to, resolved once all are placed.
 class FilterProgram {
@@ -1296,7 +1306,8 @@ public:
         Add(BPF_JUMP(BPF_JMP | test | BPF_K, value, 0, 0), ifTrue, ifFalse);
     }
     void Place(int place) {
-        if (places_.size() <= static_cast<std::size_t>(place)) places_.resize(static_cast<std::size_t>(place) + 1);
+        if (places_.size() <= static_cast<std::size_t>(place))
+            places_.resize(static_cast<std::size_t>(place) + 1);
         places_[static_cast<std::size_t>(place)] = code_.size();
     }
     std::vector<sock_filter> Resolved() const {
@@ -1323,7 +1334,8 @@ private:
 
 // Where an argument's low word lies in seccomp_data (little-endian), and its high word.
 constexpr uint32_t LowWord(int argument) {
-    return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * static_cast<std::size_t>(argument));
+    return static_cast<uint32_t>(offsetof(seccomp_data, args) +
+                                 8 * static_cast<std::size_t>(argument));
 }
 constexpr uint32_t HighWord(int argument) { return LowWord(argument) + 4; }
 
@@ -1365,8 +1377,10 @@ std::vector<sock_filter> EndsFilter() {
 
     filter.Place(kSignalCall);
     filter.Load(LowWord(0));
-    for (int signal : kCrashSignals) filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
-    for (int signal : kEndingSignals) filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
+    for (int signal : kCrashSignals)
+        filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
+    for (int signal : kEndingSignals)
+        filter.Jump(BPF_JEQ, static_cast<uint32_t>(signal), kSetsOurs, -1);
     filter.Jump(BPF_JEQ, SIGSYS, kSetsOurs, -1);
     filter.Jump(BPF_JEQ, SIGXFSZ, kSetsOurs, -1);
     filter.Return(SECCOMP_RET_ALLOW);
@@ -1404,7 +1418,8 @@ bool GuardProcessEnds(std::string* error) {
         return false;
     }
     const std::vector<sock_filter> program = EndsFilter();
-    sock_fprog filter{static_cast<unsigned short>(program.size()), const_cast<sock_filter*>(program.data())};
+    sock_fprog filter{static_cast<unsigned short>(program.size()),
+                      const_cast<sock_filter*>(program.data())};
     // The handler first: a trapped call with none set would end the process.
     if (!SetHandler(SIGSYS, OnTrappedCall)) {
         *error = std::string("sigaction: ") + std::strerror(errno);
@@ -1439,7 +1454,8 @@ void PutGuestHandlersBack() {
 
 }  // namespace detail
 
-GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/, int /*exitStatus*/) {
+GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWords*/,
+                  int /*exitStatus*/) {
     GuestEnd end;
     if (!guestHandlersSet) guestHandlersSet = SetGuestHandlers();
     guestThread = ThreadNumber();
@@ -1457,7 +1473,8 @@ GuestEnd RunGuest(void (*body)(void*), void* argument, GuestLastWords /*lastWord
         end.what = SignalName(-guestSignal);
     } else if (guestEndedByCall != 0) {
         end.kind = GuestEnd::Kind::kExited;
-        end.what = std::string(otherThreadEnded != 0 ? "_exit or exit_group from another thread" : "_exit or exit_group") +
+        end.what = std::string(otherThreadEnded != 0 ? "_exit or exit_group from another thread"
+                                                     : "_exit or exit_group") +
                    " with status " + vekHost::IntText(static_cast<int>(guestEndStatus));
     } else {
         end.kind = GuestEnd::Kind::kExited;
@@ -1496,7 +1513,8 @@ std::vector<ThreadInfo> ProcessThreads() {
 }
 
 bool ReadyProcessBarrier() {
-    static const bool ready = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    static const bool ready =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
     return ready;
 }
 
@@ -1531,8 +1549,7 @@ bool StartDetachedThread(void (*body)(void*), void* argument, std::string* error
 
 void SleepMilliseconds(int milliseconds) {
     timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
 }
 
 }  // namespace vekHostPlatform

@@ -32,10 +32,10 @@ std::string LastErrorText(const char* what) {
 std::string ErrorInWords(DWORD code) {
     char words[512] = {};
     const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  words, sizeof words, nullptr);
-    if (length == 0)
-        length = FormatMessageA(flags, nullptr, code, 0, words, sizeof words, nullptr);
+    DWORD length =
+        FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words,
+                       sizeof words, nullptr);
+    if (length == 0) length = FormatMessageA(flags, nullptr, code, 0, words, sizeof words, nullptr);
     std::string text(words, length < sizeof words ? length : sizeof words - 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
@@ -109,7 +109,8 @@ const char* TextFileLineEnd() { return "\r\n"; }
 std::string LastSystemErrorText() { return ErrorInWords(GetLastError()); }
 
 std::string ExitStatusMeaning(int status) {
-    return status == 3 ? "the status abort() ends a process with, as std::terminate does for an exception that "
+    return status == 3 ? "the status abort() ends a process with, as std::terminate does for an "
+                         "exception that "
                          "left the plug-in"
                        : std::string();
 }
@@ -163,9 +164,7 @@ bool ChildStream(Stream stream, DWORD ownHandle, HANDLE* childEnd, HANDLE* readE
                  std::string* how) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     switch (stream) {
-    case Stream::kInherit:
-        *childEnd = GetStdHandle(ownHandle);
-        return true;
+    case Stream::kInherit: *childEnd = GetStdHandle(ownHandle); return true;
     case Stream::kDiscard:
         *childEnd = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 &inheritable, OPEN_EXISTING, 0, nullptr);
@@ -200,7 +199,8 @@ void DecideChildEnd(HANDLE process, bool ended, int timeoutMs, ChildOutcome* out
     GetExitCodeProcess(process, &code);
     if (code >= 0xC0000000u) {
         outcome->end = ChildOutcome::End::kKilled;
-        outcome->how = "crashed with exception " + vekHost::Hex32Text(code) + " (" + win32::ExceptionName(code) + ")";
+        outcome->how = "crashed with exception " + vekHost::Hex32Text(code) + " (" +
+                       win32::ExceptionName(code) + ")";
     } else {
         outcome->end = ChildOutcome::End::kExited;
         outcome->exitCode = static_cast<int>(code);
@@ -244,9 +244,9 @@ ChildOutcome RunProgram(const ProgramRequest& request) {
     // mode passes on to the child.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     const ULONGLONG started = GetTickCount64();
-    const BOOL created = CreateProcessA(request.arguments[0].c_str(), &line[0], nullptr, nullptr,
-                                        TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                                        &process);
+    const BOOL created =
+        CreateProcessA(request.arguments[0].c_str(), &line[0], nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
     SetErrorMode(previousMode);
     if (ownsOut) CloseIfOpen(&outChild);
     if (ownsErr) CloseIfOpen(&errChild);
@@ -349,7 +349,8 @@ bool WriteChildMessage(const std::string& text) {
     while (at < text.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(text.size() - at < 65536 ? text.size() - at : 65536);
-        if (!WriteFile(out, text.data() + at, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(out, text.data() + at, chunk, &written, nullptr) || written == 0)
+            return false;
         at += written;
     }
     return true;
@@ -377,13 +378,15 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
         for (HANDLE* handle : {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite})
             CloseIfOpen(handle);
     };
-    if (!CreatePipe(&inRead, &inWrite, &inheritable, 0) || !CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
+    if (!CreatePipe(&inRead, &inWrite, &inheritable, 0) ||
+        !CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
         !CreatePipe(&errRead, &errWrite, &inheritable, 0)) {
         outcome.how = LastErrorText("CreatePipe");
         closeAll();
         return outcome;
     }
-    for (HANDLE own : {inWrite, outRead, errRead}) SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+    for (HANDLE own : {inWrite, outRead, errRead})
+        SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
 
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
     if (job != nullptr) {
@@ -406,8 +409,9 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     const ULONGLONG started = GetTickCount64();
     const BOOL created = CreateProcessA(
-        program.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-        request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup, &process);
+        program.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+        nullptr, request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup,
+        &process);
     SetErrorMode(previousMode);
     CloseIfOpen(&inRead);
     CloseIfOpen(&outWrite);
@@ -422,7 +426,8 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     ResumeThread(process.hThread);
     DWORD written = 0;
     if (!request.input.empty())
-        WriteFile(inWrite, request.input.data(), static_cast<DWORD>(request.input.size()), &written, nullptr);
+        WriteFile(inWrite, request.input.data(), static_cast<DWORD>(request.input.size()), &written,
+                  nullptr);
     CloseIfOpen(&inWrite);
 
     const bool limited = request.timeoutMs >= 0;
@@ -483,7 +488,8 @@ std::FILE* KeepStandardOutputAside(std::string* error) {
     // The copy's handle must not reach the programs the host starts.
     SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(kept)), HANDLE_FLAG_INHERIT, 0);
     if (_dup2(2, 1) != 0) {
-        *error = std::string("cannot point standard output at standard error: ") + std::strerror(errno);
+        *error =
+            std::string("cannot point standard output at standard error: ") + std::strerror(errno);
         _close(kept);
         return nullptr;
     }
@@ -565,10 +571,12 @@ FileIdentity IdentityOf(std::FILE* stream) {
     if (stream == nullptr) return identity;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return identity;
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0)
+        return identity;
     identity.known = true;
     identity.device = information.dwVolumeSerialNumber;
-    identity.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                    information.nFileIndexLow;
     return identity;
 }
 

@@ -17,7 +17,7 @@
 namespace vekHostPlatform {
 
 struct ImportReplacement {
-    const char* name;         // the imported function's name, undecorated ("malloc", "GetLocalTime")
+    const char* name;  // the imported function's name, undecorated ("malloc", "GetLocalTime")
     const void* replacement;  // what the library's slots for it are to hold
     // Where a side keeps what the library's slot held before, for a
     // replacement that passes its call on to the library's own function

@@ -38,15 +38,23 @@ constexpr unsigned kGlobDat = R_386_GLOB_DAT;
 constexpr unsigned kJumpSlot = R_AARCH64_JUMP_SLOT;
 constexpr unsigned kGlobDat = R_AARCH64_GLOB_DAT;
 #else
-#  error "the GOT relocation types of this machine are not known here"
+#error "the GOT relocation types of this machine are not known here"
 #endif
 
 #if UINTPTR_MAX > 0xffffffffu
-inline unsigned RelocationType(ElfW(Xword) info) { return static_cast<unsigned>(ELF64_R_TYPE(info)); }
-inline std::size_t RelocationSymbol(ElfW(Xword) info) { return static_cast<std::size_t>(ELF64_R_SYM(info)); }
+inline unsigned RelocationType(ElfW(Xword) info) {
+    return static_cast<unsigned>(ELF64_R_TYPE(info));
+}
+inline std::size_t RelocationSymbol(ElfW(Xword) info) {
+    return static_cast<std::size_t>(ELF64_R_SYM(info));
+}
 #else
-inline unsigned RelocationType(ElfW(Word) info) { return static_cast<unsigned>(ELF32_R_TYPE(info)); }
-inline std::size_t RelocationSymbol(ElfW(Word) info) { return static_cast<std::size_t>(ELF32_R_SYM(info)); }
+inline unsigned RelocationType(ElfW(Word) info) {
+    return static_cast<unsigned>(ELF32_R_TYPE(info));
+}
+inline std::size_t RelocationSymbol(ElfW(Word) info) {
+    return static_cast<std::size_t>(ELF32_R_SYM(info));
+}
 #endif
 
 struct RelroRange {
@@ -73,7 +81,7 @@ int FindRelro(dl_phdr_info* info, std::size_t, void* data) {
 
 struct Module {
     uintptr_t base = 0;
-    const ElfW(Sym)* symbols = nullptr;
+    const ElfW(Sym) * symbols = nullptr;
     const char* strings = nullptr;
     RelroRange relro;
 };
@@ -131,26 +139,32 @@ struct FileFunction {
 std::vector<FileFunction> ReadFileFunctions(const char* path) {
     std::vector<FileFunction> functions;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     if (bytes.size() < sizeof(ElfW(Ehdr))) return functions;
     const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(bytes.data());
-    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
-        header->e_shoff == 0 || header->e_shoff + header->e_shnum * sizeof(ElfW(Shdr)) > bytes.size())
+    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+        header->e_shoff == 0 ||
+        header->e_shoff + header->e_shnum * sizeof(ElfW(Shdr)) > bytes.size())
         return functions;
     const auto* sections = reinterpret_cast<const ElfW(Shdr)*>(bytes.data() + header->e_shoff);
     for (ElfW(Half) i = 0; i < header->e_shnum; ++i) {
         if (sections[i].sh_type != SHT_SYMTAB || sections[i].sh_link >= header->e_shnum) continue;
         const ElfW(Shdr)& names = sections[sections[i].sh_link];
-        if (sections[i].sh_offset + sections[i].sh_size > bytes.size() || names.sh_offset + names.sh_size > bytes.size())
+        if (sections[i].sh_offset + sections[i].sh_size > bytes.size() ||
+            names.sh_offset + names.sh_size > bytes.size())
             continue;
-        const auto* symbols = reinterpret_cast<const ElfW(Sym)*>(bytes.data() + sections[i].sh_offset);
+        const auto* symbols =
+            reinterpret_cast<const ElfW(Sym)*>(bytes.data() + sections[i].sh_offset);
         for (std::size_t k = 0; k < sections[i].sh_size / sizeof(ElfW(Sym)); ++k) {
             if (ELF64_ST_TYPE(symbols[k].st_info) != STT_FUNC || symbols[k].st_value == 0 ||
                 symbols[k].st_name >= names.sh_size)
                 continue;
             const char* name = bytes.data() + names.sh_offset + symbols[k].st_name;
-            functions.push_back(FileFunction{symbols[k].st_value, symbols[k].st_size,
-                                             std::string(name, strnlen(name, names.sh_size - symbols[k].st_name))});
+            functions.push_back(
+                FileFunction{symbols[k].st_value, symbols[k].st_size,
+                             std::string(name, strnlen(name, names.sh_size - symbols[k].st_name))});
         }
     }
     std::sort(functions.begin(), functions.end(),
@@ -205,16 +219,24 @@ bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replace
     bool rela = false;
     for (const ElfW(Dyn)* entry = map->l_ld; entry != nullptr && entry->d_tag != DT_NULL; ++entry) {
         switch (entry->d_tag) {
-            case DT_SYMTAB: module.symbols = reinterpret_cast<const ElfW(Sym)*>(InModule(module, entry->d_un.d_ptr)); break;
-            case DT_STRTAB: module.strings = reinterpret_cast<const char*>(InModule(module, entry->d_un.d_ptr)); break;
-            case DT_JMPREL: jumpRelocations = entry->d_un.d_ptr; break;
-            case DT_PLTRELSZ: jumpBytes = entry->d_un.d_val; break;
-            case DT_PLTREL: jumpKind = static_cast<ElfW(Sxword)>(entry->d_un.d_val); break;
-            case DT_RELA: relocations = entry->d_un.d_ptr; rela = true; break;
-            case DT_RELASZ: relocationBytes = entry->d_un.d_val; break;
-            case DT_REL: relocations = entry->d_un.d_ptr; break;
-            case DT_RELSZ: relocationBytes = entry->d_un.d_val; break;
-            default: break;
+        case DT_SYMTAB:
+            module.symbols =
+                reinterpret_cast<const ElfW(Sym)*>(InModule(module, entry->d_un.d_ptr));
+            break;
+        case DT_STRTAB:
+            module.strings = reinterpret_cast<const char*>(InModule(module, entry->d_un.d_ptr));
+            break;
+        case DT_JMPREL: jumpRelocations = entry->d_un.d_ptr; break;
+        case DT_PLTRELSZ: jumpBytes = entry->d_un.d_val; break;
+        case DT_PLTREL: jumpKind = static_cast<ElfW(Sxword)>(entry->d_un.d_val); break;
+        case DT_RELA:
+            relocations = entry->d_un.d_ptr;
+            rela = true;
+            break;
+        case DT_RELASZ: relocationBytes = entry->d_un.d_val; break;
+        case DT_REL: relocations = entry->d_un.d_ptr; break;
+        case DT_RELSZ: relocationBytes = entry->d_un.d_val; break;
+        default: break;
         }
     }
     if (module.symbols == nullptr || module.strings == nullptr) {
@@ -223,14 +245,15 @@ bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replace
     }
     const uintptr_t jumps = jumpRelocations != 0 ? InModule(module, jumpRelocations) : 0;
     const uintptr_t others = relocations != 0 ? InModule(module, relocations) : 0;
-    bool ok = jumpKind == DT_RELA
-                  ? PatchTable(module, reinterpret_cast<const ElfW(Rela)*>(jumps), jumpBytes, replacements, replaced, error)
-                  : PatchTable(module, reinterpret_cast<const ElfW(Rel)*>(jumps), jumpBytes, replacements, replaced, error);
+    bool ok = jumpKind == DT_RELA ? PatchTable(module, reinterpret_cast<const ElfW(Rela)*>(jumps),
+                                               jumpBytes, replacements, replaced, error)
+                                  : PatchTable(module, reinterpret_cast<const ElfW(Rel)*>(jumps),
+                                               jumpBytes, replacements, replaced, error);
     if (ok)
-        ok = rela ? PatchTable(module, reinterpret_cast<const ElfW(Rela)*>(others), relocationBytes, replacements,
-                               replaced, error)
-                  : PatchTable(module, reinterpret_cast<const ElfW(Rel)*>(others), relocationBytes, replacements,
-                               replaced, error);
+        ok = rela ? PatchTable(module, reinterpret_cast<const ElfW(Rela)*>(others), relocationBytes,
+                               replacements, replaced, error)
+                  : PatchTable(module, reinterpret_cast<const ElfW(Rel)*>(others), relocationBytes,
+                               replacements, replaced, error);
     return ok;
 }
 
@@ -238,18 +261,21 @@ std::string DescribeAddress(const void* address) {
     char number[32];
     std::snprintf(number, sizeof number, "%p", address);
     Dl_info info{};
-    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return number;
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return number;
     const char* slash = std::strrchr(info.dli_fname, '/');
     const std::string module = slash != nullptr ? slash + 1 : info.dli_fname;
     char offset[32];
     const uintptr_t at = reinterpret_cast<uintptr_t>(address);
     if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
-        std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(at - reinterpret_cast<uintptr_t>(info.dli_saddr)));
+        std::snprintf(offset, sizeof offset, "+0x%zx",
+                      static_cast<std::size_t>(at - reinterpret_cast<uintptr_t>(info.dli_saddr)));
         return Readable(info.dli_sname) + offset + " in " + module;
     }
     const uintptr_t inImage = at - reinterpret_cast<uintptr_t>(info.dli_fbase);
     if (const FileFunction* function = FileFunctionAt(info.dli_fname, inImage)) {
-        std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(inImage - function->start));
+        std::snprintf(offset, sizeof offset, "+0x%zx",
+                      static_cast<std::size_t>(inImage - function->start));
         return Readable(function->name.c_str()) + offset + " in " + module;
     }
     std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<std::size_t>(inImage));
@@ -266,7 +292,8 @@ bool IsImageOrStackAddress(const void* address) {
     const bool known = pthread_attr_getstack(&attributes, &stack, &size) == 0;
     pthread_attr_destroy(&attributes);
     const char* at = static_cast<const char*>(address);
-    return known && at >= static_cast<const char*>(stack) && at < static_cast<const char*>(stack) + size;
+    return known && at >= static_cast<const char*>(stack) &&
+           at < static_cast<const char*>(stack) + size;
 }
 
 }  // namespace vekHostPlatform

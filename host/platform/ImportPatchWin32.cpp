@@ -37,8 +37,9 @@ namespace {
 // forwards to.
 bool RuntimeDll(const char* name) {
     const std::string folded = vekHost::FoldAscii(name);
-    static const char* const kPrefixes[] = {"ucrtbase", "api-ms-win-crt-", "msvcr", "vcruntime", "msvcp",
-                                            "libstdc++", "kernel32.", "kernelbase.", "api-ms-win-core-"};
+    static const char* const kPrefixes[] = {"ucrtbase",  "api-ms-win-crt-", "msvcr",
+                                            "vcruntime", "msvcp",           "libstdc++",
+                                            "kernel32.", "kernelbase.",     "api-ms-win-core-"};
     for (const char* prefix : kPrefixes)
         if (folded.compare(0, std::strlen(prefix), prefix) == 0) return true;
     return false;
@@ -66,7 +67,8 @@ bool WriteSlot(IMAGE_THUNK_DATA* slot, const void* replacement, std::string* err
     DWORD was = 0;
     if (VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &was) == 0) {
         char text[96];
-        std::snprintf(text, sizeof text, "cannot make the import address table writable (system error %lu)",
+        std::snprintf(text, sizeof text,
+                      "cannot make the import address table writable (system error %lu)",
                       static_cast<unsigned long>(GetLastError()));
         *error = text;
         return false;
@@ -118,22 +120,29 @@ std::string Readable(const std::string& symbol) {
 std::vector<Function> ReadFileFunctions(const char* path) {
     std::vector<Function> functions;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     IMAGE_DOS_HEADER dos;
     IMAGE_FILE_HEADER file;
     DWORD signature = 0;
     if (!ReadAt(bytes, 0, &dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0 ||
-        !ReadAt(bytes, static_cast<std::size_t>(dos.e_lfanew), &signature) || signature != IMAGE_NT_SIGNATURE ||
-        !ReadAt(bytes, static_cast<std::size_t>(dos.e_lfanew) + 4, &file) || file.PointerToSymbolTable == 0)
+        !ReadAt(bytes, static_cast<std::size_t>(dos.e_lfanew), &signature) ||
+        signature != IMAGE_NT_SIGNATURE ||
+        !ReadAt(bytes, static_cast<std::size_t>(dos.e_lfanew) + 4, &file) ||
+        file.PointerToSymbolTable == 0)
         return functions;
-    const std::size_t sectionsAt = static_cast<std::size_t>(dos.e_lfanew) + 4 + sizeof file + file.SizeOfOptionalHeader;
+    const std::size_t sectionsAt =
+        static_cast<std::size_t>(dos.e_lfanew) + 4 + sizeof file + file.SizeOfOptionalHeader;
     std::vector<IMAGE_SECTION_HEADER> sections(file.NumberOfSections);
     for (std::size_t i = 0; i < sections.size(); ++i)
-        if (!ReadAt(bytes, sectionsAt + i * sizeof(IMAGE_SECTION_HEADER), &sections[i])) return functions;
+        if (!ReadAt(bytes, sectionsAt + i * sizeof(IMAGE_SECTION_HEADER), &sections[i]))
+            return functions;
     const std::size_t symbolsAt = file.PointerToSymbolTable;
-    const std::size_t stringsAt = symbolsAt + static_cast<std::size_t>(file.NumberOfSymbols) * IMAGE_SIZEOF_SYMBOL;
+    const std::size_t stringsAt =
+        symbolsAt + static_cast<std::size_t>(file.NumberOfSymbols) * IMAGE_SIZEOF_SYMBOL;
     uint32_t stringsSize = 0;
-    if (!ReadAt(bytes, stringsAt, &stringsSize) || stringsSize > bytes.size() - stringsAt) stringsSize = 0;
+    if (!ReadAt(bytes, stringsAt, &stringsSize) || stringsSize > bytes.size() - stringsAt)
+        stringsSize = 0;
     for (DWORD i = 0; i < file.NumberOfSymbols; ++i) {
         const std::size_t at = symbolsAt + static_cast<std::size_t>(i) * IMAGE_SIZEOF_SYMBOL;
         if (at + IMAGE_SIZEOF_SYMBOL > bytes.size()) break;
@@ -146,40 +155,47 @@ std::vector<Function> ReadFileFunctions(const char* path) {
         std::memcpy(&type, record + 14, 2);
         const unsigned char storage = record[16];
         const unsigned char auxiliaries = record[17];
-        const bool function = (type & 0x30) == 0x20 && (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC);
+        const bool function = (type & 0x30) == 0x20 && (storage == IMAGE_SYM_CLASS_EXTERNAL ||
+                                                        storage == IMAGE_SYM_CLASS_STATIC);
         // g++ moves a function's cold code (the calls that end the process,
         // say) into a section of its own, ".text.unlikely.<symbol>", which
         // only the section's symbol names (without the C names' underscore).
         const bool sectionSymbol = storage == IMAGE_SYM_CLASS_STATIC && (type & 0x30) == 0;
-        if ((function || sectionSymbol) && section > 0 && section <= static_cast<int>(sections.size())) {
+        if ((function || sectionSymbol) && section > 0 &&
+            section <= static_cast<int>(sections.size())) {
             std::string name;
             uint32_t zeros = 0, offset = 0;
             std::memcpy(&zeros, record, 4);
             std::memcpy(&offset, record + 4, 4);
             if (zeros != 0) {
-                name.assign(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 8));
+                name.assign(reinterpret_cast<const char*>(record),
+                            strnlen(reinterpret_cast<const char*>(record), 8));
             } else if (offset >= 4 && offset < stringsSize) {
                 const char* text = bytes.data() + stringsAt + offset;
                 name.assign(text, strnlen(text, stringsSize - offset));
             }
             static const char kColdPrefix[] = ".text.unlikely.";
             if (sectionSymbol)
-                name = name.compare(0, sizeof kColdPrefix - 1, kColdPrefix) == 0 && name.size() >= sizeof kColdPrefix
+                name = name.compare(0, sizeof kColdPrefix - 1, kColdPrefix) == 0 &&
+                               name.size() >= sizeof kColdPrefix
                            ? "cold part of " + Readable("_" + name.substr(sizeof kColdPrefix - 1))
                            : std::string();
             else
                 name = Readable(name);
             const IMAGE_SECTION_HEADER& holder = sections[static_cast<std::size_t>(section - 1)];
             if (!name.empty())
-                functions.push_back(Function{holder.VirtualAddress + value,
-                                             holder.VirtualAddress + std::max(holder.Misc.VirtualSize, holder.SizeOfRawData),
-                                             name});
+                functions.push_back(Function{
+                    holder.VirtualAddress + value,
+                    holder.VirtualAddress + std::max(holder.Misc.VirtualSize, holder.SizeOfRawData),
+                    name});
         }
         i += auxiliaries;
     }
-    std::sort(functions.begin(), functions.end(), [](const Function& a, const Function& b) { return a.start < b.start; });
+    std::sort(functions.begin(), functions.end(),
+              [](const Function& a, const Function& b) { return a.start < b.start; });
     for (std::size_t i = 0; i + 1 < functions.size(); ++i)
-        functions[i].end = std::min(functions[i].end, std::max(functions[i + 1].start, functions[i].start + 1));
+        functions[i].end =
+            std::min(functions[i].end, std::max(functions[i + 1].start, functions[i].start + 1));
     return functions;
 }
 
@@ -188,7 +204,8 @@ std::vector<Function> ReadExports(const Image& image) {
     std::vector<Function> exports;
     const IMAGE_DATA_DIRECTORY& directory = Directory(image, IMAGE_DIRECTORY_ENTRY_EXPORT);
     if (directory.VirtualAddress == 0) return exports;
-    const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(image.base + directory.VirtualAddress);
+    const auto* table =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(image.base + directory.VirtualAddress);
     const auto* addresses = reinterpret_cast<const DWORD*>(image.base + table->AddressOfFunctions);
     const auto* names = reinterpret_cast<const DWORD*>(image.base + table->AddressOfNames);
     const auto* ordinals = reinterpret_cast<const WORD*>(image.base + table->AddressOfNameOrdinals);
@@ -198,14 +215,16 @@ std::vector<Function> ReadExports(const Image& image) {
         const DWORD at = addresses[ordinals[i]];
         for (WORD s = 0; s < image.headers->FileHeader.NumberOfSections; ++s) {
             const IMAGE_SECTION_HEADER& section = sections[s];
-            if ((section.Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0 || at < section.VirtualAddress ||
+            if ((section.Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0 ||
+                at < section.VirtualAddress ||
                 at >= section.VirtualAddress + section.Misc.VirtualSize)
                 continue;
             exports.push_back(Function{at, section.VirtualAddress + section.Misc.VirtualSize,
                                        reinterpret_cast<const char*>(image.base + names[i])});
         }
     }
-    std::sort(exports.begin(), exports.end(), [](const Function& a, const Function& b) { return a.start < b.start; });
+    std::sort(exports.begin(), exports.end(),
+              [](const Function& a, const Function& b) { return a.start < b.start; });
     return exports;
 }
 
@@ -236,18 +255,21 @@ const win32::DbgHelp& win32::DbgHelpFunctions() {
 std::string win32::UndecoratedName(const std::string& name) {
     if (name.empty() || name[0] != '?') return name;
     char words[1024] = {};
-    const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS | UNDNAME_NO_MS_KEYWORDS |
-                        UNDNAME_NO_ALLOCATION_MODEL | UNDNAME_NO_ALLOCATION_LANGUAGE | UNDNAME_NO_MEMBER_TYPE |
+    const DWORD flags = UNDNAME_NO_ACCESS_SPECIFIERS | UNDNAME_NO_FUNCTION_RETURNS |
+                        UNDNAME_NO_MS_KEYWORDS | UNDNAME_NO_ALLOCATION_MODEL |
+                        UNDNAME_NO_ALLOCATION_LANGUAGE | UNDNAME_NO_MEMBER_TYPE |
                         UNDNAME_NO_THISTYPE | UNDNAME_NO_THROW_SIGNATURES;
     const auto undecorate = win32::DbgHelpFunctions().UnDecorateSymbolName;
-    if (undecorate == nullptr || undecorate(name.c_str(), words, sizeof words, flags) == 0) return name;
+    if (undecorate == nullptr || undecorate(name.c_str(), words, sizeof words, flags) == 0)
+        return name;
     words[sizeof words - 1] = '\0';
     std::string text;
     for (const char* at = words; *at != '\0';) {
         bool keyword = false;
         for (const char* kind : {"struct ", "class ", "union ", "enum "}) {
             const std::size_t length = std::strlen(kind);
-            const bool starts = at == words || at[-1] == '(' || at[-1] == ',' || at[-1] == '<' || at[-1] == ' ';
+            const bool starts =
+                at == words || at[-1] == '(' || at[-1] == ',' || at[-1] == '<' || at[-1] == ' ';
             if (starts && std::strncmp(at, kind, length) == 0) {
                 at += length;
                 keyword = true;
@@ -274,15 +296,17 @@ std::string Undecorated(const std::string& name) { return win32::UndecoratedName
 // file ("cusGlow.pdb" beside "cusGlow.dll"), its own name and offset;
 // false without such a PDB or a symbol there. dbghelp serves one caller
 // at a time: the lock of NamesOf is held.
-bool PdbFunction(HMODULE module, const char* path, const void* address, std::string* name, uint32_t* offset) {
+bool PdbFunction(HMODULE module, const char* path, const void* address, std::string* name,
+                 uint32_t* offset) {
     std::string pdb = path;
     const std::size_t dot = pdb.find_last_of('.');
     if (dot == std::string::npos) return false;
     pdb = pdb.substr(0, dot) + ".pdb";
     if (GetFileAttributesA(pdb.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     const win32::DbgHelp& help = win32::DbgHelpFunctions();
-    if (help.SymSetOptions == nullptr || help.SymInitialize == nullptr || help.SymSetSearchPath == nullptr ||
-        help.SymLoadModuleEx == nullptr || help.SymFromAddr == nullptr)
+    if (help.SymSetOptions == nullptr || help.SymInitialize == nullptr ||
+        help.SymSetSearchPath == nullptr || help.SymLoadModuleEx == nullptr ||
+        help.SymFromAddr == nullptr)
         return false;
     static bool started = false;
     static std::vector<HMODULE> loaded;
@@ -295,8 +319,8 @@ bool PdbFunction(HMODULE module, const char* path, const void* address, std::str
     if (std::find(loaded.begin(), loaded.end(), module) == loaded.end()) {
         const std::string folder = pdb.substr(0, pdb.find_last_of("\\/") + 1);
         help.SymSetSearchPath(process, folder.c_str());
-        if (help.SymLoadModuleEx(process, nullptr, path, nullptr, reinterpret_cast<uintptr_t>(module), 0, nullptr,
-                                 0) == 0)
+        if (help.SymLoadModuleEx(process, nullptr, path, nullptr,
+                                 reinterpret_cast<uintptr_t>(module), 0, nullptr, 0) == 0)
             return false;
         loaded.push_back(module);
     }
@@ -305,7 +329,8 @@ bool PdbFunction(HMODULE module, const char* path, const void* address, std::str
     symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
     symbol->MaxNameLen = 511;
     DWORD64 displacement = 0;
-    if (help.SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0) return false;
+    if (help.SymFromAddr(process, reinterpret_cast<uintptr_t>(address), &displacement, symbol) == 0)
+        return false;
     *name = Undecorated(std::string(symbol->Name, strnlen(symbol->Name, symbol->MaxNameLen)));
     *offset = static_cast<uint32_t>(displacement);
     return !name->empty();
@@ -329,7 +354,8 @@ const ModuleNames& NamesOf(HMODULE module, const char* path) {
         ModuleNames names;
         names.functions = ReadFileFunctions(path);
         Image image;
-        if (names.functions.empty() && ReadImage(module, &image)) names.exports = ReadExports(image);
+        if (names.functions.empty() && ReadImage(module, &image))
+            names.exports = ReadExports(image);
         found = modules.emplace(path, std::move(names)).first;
     }
     return found->second;
@@ -339,8 +365,8 @@ const ModuleNames& NamesOf(HMODULE module, const char* path) {
 
 std::string ImportPatchUnavailable() { return std::string(); }
 
-bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replacements, std::vector<bool>* replaced,
-                    std::string* error) {
+bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replacements,
+                    std::vector<bool>* replaced, std::string* error) {
     replaced->assign(replacements.size(), false);
     Image image;
     if (library == nullptr || !ReadImage(library, &image)) {
@@ -350,21 +376,25 @@ bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replace
     const IMAGE_DATA_DIRECTORY& directory = Directory(image, IMAGE_DIRECTORY_ENTRY_IMPORT);
     if (directory.VirtualAddress == 0) return true;
     unsigned char* base = const_cast<unsigned char*>(image.base);
-    for (const auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (const auto* descriptor =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0; ++descriptor) {
         if (!RuntimeDll(reinterpret_cast<const char*>(base + descriptor->Name))) continue;
         // Without the hint/name table a bound image's slots name nothing.
         if (descriptor->OriginalFirstThunk == 0) continue;
-        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
+        const auto* names =
+            reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->OriginalFirstThunk);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             const char* name = reinterpret_cast<const char*>(byName->Name);
             for (std::size_t r = 0; r < replacements.size(); ++r) {
                 const ImportReplacement& replacement = replacements[r];
                 if (std::strcmp(name, replacement.name) != 0) continue;
-                const void* held = reinterpret_cast<const void*>(static_cast<uintptr_t>(slots->u1.Function));
+                const void* held =
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(slots->u1.Function));
                 if (held == replacement.replacement) {
                     (*replaced)[r] = true;
                     continue;
@@ -386,9 +416,9 @@ bool ReplaceImports(void* library, const std::vector<ImportReplacement>& replace
 std::string DescribeAddress(const void* address) {
     char text[MAX_PATH + 64];
     HMODULE module = nullptr;
-    if (address != nullptr &&
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(address), &module) != 0) {
+    if (address != nullptr && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                 static_cast<LPCSTR>(address), &module) != 0) {
         char path[MAX_PATH] = "";
         const DWORD length = GetModuleFileNameA(module, path, sizeof path);
         if (length > 0 && length < sizeof path) {
@@ -404,26 +434,29 @@ std::string DescribeAddress(const void* address) {
                 std::string function;
                 uint32_t within = 0;
                 if (PdbFunction(module, path, address, &function, &within)) {
-                    std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(within), name);
+                    std::snprintf(text, sizeof text, "+0x%lx in %s",
+                                  static_cast<unsigned long>(within), name);
                     return function + text;
                 }
             }
             if (const Function* function = Covering(names.functions, offset)) {
-                std::snprintf(text, sizeof text, "+0x%lx in %s", static_cast<unsigned long>(offset - function->start),
-                              name);
+                std::snprintf(text, sizeof text, "+0x%lx in %s",
+                              static_cast<unsigned long>(offset - function->start), name);
                 return function->name + text;
             }
             if (const Function* nearest = Covering(names.exports, offset)) {
                 // Exports carry no sizes: the code may be a function of its own.
                 std::snprintf(text, sizeof text, "%s+0x%lx (0x%lx past the export ", name,
-                              static_cast<unsigned long>(offset), static_cast<unsigned long>(offset - nearest->start));
+                              static_cast<unsigned long>(offset),
+                              static_cast<unsigned long>(offset - nearest->start));
                 return text + Undecorated(nearest->name) + ")";
             }
             std::snprintf(text, sizeof text, "%s+0x%lx", name, static_cast<unsigned long>(offset));
             return text;
         }
     }
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+    std::snprintf(text, sizeof text, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
     return text;
 }
 

@@ -32,7 +32,7 @@ struct MsvcCatchableTypeArray {
 
 struct MsvcCatchableType {
     uint32_t properties;
-    uint32_t typeDescriptor;       // -> MsvcTypeDescriptor
+    uint32_t typeDescriptor;      // -> MsvcTypeDescriptor
     int32_t thisDisplacement[3];  // member, virtual base table, offset in it
     int32_t size;
     uint32_t copyFunction;

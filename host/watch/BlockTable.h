@@ -39,7 +39,8 @@ public:
         const std::size_t at = Find(block);
         if (keys_[at] == 0) ++count_;
         keys_[at] = Key(block) | kLive;
-        info_[at] = Info{caller, size > kLargest ? kLargest : static_cast<uint32_t>(size), given_++};
+        info_[at] =
+            Info{caller, size > kLargest ? kLargest : static_cast<uint32_t>(size), given_++};
         return true;
     }
 
@@ -87,12 +88,13 @@ private:
 
     Entry EntryAt(std::size_t at) const {
         const Info& info = info_[at];
-        return Entry{reinterpret_cast<const void*>(keys_[at] & ~kLive), info.caller, info.size, info.order,
-                     (keys_[at] & kLive) != 0};
+        return Entry{reinterpret_cast<const void*>(keys_[at] & ~kLive), info.caller, info.size,
+                     info.order, (keys_[at] & kLive) != 0};
     }
 
     std::size_t Start(uintptr_t key) const {
-        return static_cast<std::size_t>(((key >> 4) * 0x9E3779B97F4A7C15ull) >> 17) & (keys_.size() - 1);
+        return static_cast<std::size_t>(((key >> 4) * 0x9E3779B97F4A7C15ull) >> 17) &
+               (keys_.size() - 1);
     }
 
     std::size_t Find(const void* block) const {

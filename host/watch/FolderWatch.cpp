@@ -68,18 +68,22 @@ std::vector<FolderChange> FolderSnapshot::Changes() const {
     auto after = now.begin();
     while (before != entries_.end() || after != now.end()) {
         if (after == now.end() || (before != entries_.end() && before->first < after->first)) {
-            changes.push_back(FolderChange{before->first, FolderChange::Kind::kRemoved, before->second.folder});
+            changes.push_back(
+                FolderChange{before->first, FolderChange::Kind::kRemoved, before->second.folder});
             ++before;
         } else if (before == entries_.end() || after->first < before->first) {
-            changes.push_back(FolderChange{after->first, FolderChange::Kind::kMade, after->second.folder});
+            changes.push_back(
+                FolderChange{after->first, FolderChange::Kind::kMade, after->second.folder});
             ++after;
         } else {
             const vekHostPlatform::FileStamp& was = before->second;
             const vekHostPlatform::FileStamp& is = after->second;
             const bool replaced = was.folder != is.folder || was.identity != is.identity;
-            const bool written = !is.folder && (was.size != is.size || was.modifiedNanoseconds != is.modifiedNanoseconds);
+            const bool written = !is.folder && (was.size != is.size ||
+                                                was.modifiedNanoseconds != is.modifiedNanoseconds);
             if (replaced || written)
-                changes.push_back(FolderChange{after->first, FolderChange::Kind::kChanged, is.folder});
+                changes.push_back(
+                    FolderChange{after->first, FolderChange::Kind::kChanged, is.folder});
             ++before;
             ++after;
         }

@@ -50,18 +50,25 @@ void EngineRecord(const void* block, char (&why)[kSize]) {
     std::size_t offset = 0;
     if (nyWorld::ProjectorRecordHolding(block, &offset) != nullptr) {
         if (offset == 0)
-            std::snprintf(why, kSize, "it is the engine's projector record, handed out by vekQWorld_AllocateProj");
+            std::snprintf(
+                why, kSize,
+                "it is the engine's projector record, handed out by vekQWorld_AllocateProj");
         else
-            std::snprintf(why, kSize, "it points %zu bytes into the engine's projector record, handed out by "
-                          "vekQWorld_AllocateProj", offset);
+            std::snprintf(why, kSize,
+                          "it points %zu bytes into the engine's projector record, handed out by "
+                          "vekQWorld_AllocateProj",
+                          offset);
     } else if (nyShader::HandedOut(static_cast<vekShaderHandle>(const_cast<void*>(block)))) {
-        std::snprintf(why, kSize, "it is a shader handle of the engine's, handed out by vekQShader_CreateShader");
+        std::snprintf(
+            why, kSize,
+            "it is a shader handle of the engine's, handed out by vekQShader_CreateShader");
     }
 }
 
 // A free of a block the table does not hold as live: whether the heap may
 // still take it, the refusal noted with its reason when not.
-bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* call, const void* caller) {
+bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* call,
+                 const void* caller) {
     // Worded without the heap, which may be out of room.
     char why[128];
     why[0] = '\0';
@@ -81,7 +88,9 @@ bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* cal
             // would make of them.
             if (why[0] == '\0') EngineRecord(block, why);
             if (why[0] == '\0' && vekHostPlatform::IsImageOrStackAddress(block))
-                std::snprintf(why, sizeof why, "no heap gave it: it lies on the stack or in a loaded module's image");
+                std::snprintf(
+                    why, sizeof why,
+                    "no heap gave it: it lies on the stack or in a loaded module's image");
             // Otherwise a block from before the watch or from another
             // module's allocation: the heap's own to judge.
         }
@@ -91,8 +100,7 @@ bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* cal
         BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
         std::lock_guard<RecordLock> hold(s.lock);
         s.badFrees.push_back(bad);
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
@@ -148,22 +156,27 @@ bool Sees(Group group) { return state().sees[Index(group)]; }
 
 std::string ImportedNames(Group group) {
     std::string text;
-    for (const std::string& name : state().imported[Index(group)]) text += (text.empty() ? "" : ", ") + name;
+    for (const std::string& name : state().imported[Index(group)])
+        text += (text.empty() ? "" : ", ") + name;
     return text;
 }
 
 const std::string& AttachProblem() { return state().attachProblem; }
 
 std::string HiddenGroupText(Group group) {
-    static const char* const kWhat[] = {"heap functions (malloc, free, operator new and their kin)",
-                                        "file functions (fopen, open, rename, remove, stat and their kin)",
-                                        "clock functions (time, localtime, gettimeofday and their kin)"};
+    static const char* const kWhat[] = {
+        "heap functions (malloc, free, operator new and their kin)",
+        "file functions (fopen, open, rename, remove, stat and their kin)",
+        "clock functions (time, localtime, gettimeofday and their kin)"};
     const std::string unwatched = UnwatchedReason();
     if (!unwatched.empty()) return "not watched (" + unwatched + ")";
-    std::string text = "the binary hides its " + std::string(kWhat[Index(group)]) + ": it imports none of them";
+    std::string text =
+        "the binary hides its " + std::string(kWhat[Index(group)]) + ": it imports none of them";
     if (!AttachProblem().empty())
-        return "the binary's imports cannot be watched: " + AttachProblem() + ", so its own calls are not seen";
-    return text + ", so its own calls are not seen (a C library linked into it, or system calls of its own)";
+        return "the binary's imports cannot be watched: " + AttachProblem() +
+               ", so its own calls are not seen";
+    return text + ", so its own calls are not seen (a C library linked into it, or system calls of "
+                  "its own)";
 }
 
 std::vector<LiveBlock> LiveBlocks() {
@@ -225,7 +238,8 @@ bool Taking(void* block, const char* call, const void* caller) {
         std::lock_guard<RecordLock> hold(s.lock);
         taken = s.blocks.Take(block);
     }
-    if (taken != BlockTable::Taken::kWasLive && !FreeMayGoOn(s, block, taken, call, caller)) return false;
+    if (taken != BlockTable::Taken::kWasLive && !FreeMayGoOn(s, block, taken, call, caller))
+        return false;
     if (s.observer != nullptr) s.observer(block, caller, s.observerContext);
     return true;
 }
@@ -241,7 +255,8 @@ void FileCall(const char* call, const char* path, bool writes, bool opens, const
     State& s = state();
     if (opens) ++s.fileOpens;
     try {
-        FileUse use{call, path != nullptr ? path : "(null)", writes, vekHostPlatform::DescribeAddress(caller)};
+        FileUse use{call, path != nullptr ? path : "(null)", writes,
+                    vekHostPlatform::DescribeAddress(caller)};
         // Placed for writes alone: a query is never judged, and may be
         // made for every entity.
         std::error_code error;
@@ -250,8 +265,7 @@ void FileCall(const char* call, const char* path, bool writes, bool opens, const
         if (writes && !error) use.absolute = absolute.lexically_normal().string();
         std::lock_guard<RecordLock> hold(s.lock);
         s.files.push_back(std::move(use));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool ClockRead() {

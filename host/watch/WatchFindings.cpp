@@ -27,13 +27,16 @@ std::string Normal(const std::string& path) {
 }
 
 // Where the plug-in's call named, as the working folder was then.
-std::string WherePlaced(const FileUse& use) { return use.absolute.empty() ? Normal(use.path) : use.absolute; }
+std::string WherePlaced(const FileUse& use) {
+    return use.absolute.empty() ? Normal(use.path) : use.absolute;
+}
 
 bool Allowed(const std::string& path, const std::vector<std::string>& allowed) {
     for (const std::string& name : allowed) {
         if (name.empty()) continue;
         if (path == name) return true;
-        if (path.size() > name.size() + 1 && path.compare(0, name.size(), name) == 0 && path[name.size()] == '.')
+        if (path.size() > name.size() + 1 && path.compare(0, name.size(), name) == 0 &&
+            path[name.size()] == '.')
             return true;
     }
     return false;
@@ -46,9 +49,10 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 
 const char* ChangeWords(const FolderChange& change) {
     switch (change.kind) {
-        case FolderChange::Kind::kMade: return change.folder ? "a folder made" : "a file made";
-        case FolderChange::Kind::kChanged: return change.folder ? "a folder replaced" : "a file changed";
-        case FolderChange::Kind::kRemoved: return change.folder ? "a folder removed" : "a file removed";
+    case FolderChange::Kind::kMade: return change.folder ? "a folder made" : "a file made";
+    case FolderChange::Kind::kChanged:
+        return change.folder ? "a folder replaced" : "a file changed";
+    case FolderChange::Kind::kRemoved: return change.folder ? "a folder removed" : "a file removed";
     }
     return "changed";
 }
@@ -66,16 +70,18 @@ std::string LeakFinding(const std::vector<LiveBlock>& blocks) {
         if (sizes.find(block.caller) == sizes.end()) callers.push_back(block.caller);
         sizes[block.caller].push_back(block.size);
     }
-    std::string text = std::to_string(blocks.size()) + (blocks.size() == 1 ? " heap block" : " heap blocks") +
+    std::string text = std::to_string(blocks.size()) +
+                       (blocks.size() == 1 ? " heap block" : " heap blocks") +
                        " of the plug-in's own (" + std::to_string(bytes) +
                        " bytes) still live after its class object was deleted: ";
     for (std::size_t i = 0; i < callers.size() && i < kCallersNamed; ++i) {
         const std::vector<std::size_t>& these = sizes[callers[i]];
         const std::size_t least = *std::min_element(these.begin(), these.end());
         const std::size_t most = *std::max_element(these.begin(), these.end());
-        text += (i == 0 ? "" : "; ") + std::to_string(these.size()) + " of " + std::to_string(least) +
-                (most != least ? " to " + std::to_string(most) : std::string()) + " bytes taken at " +
-                vekHostPlatform::DescribeAddress(callers[i]);
+        text += (i == 0 ? "" : "; ") + std::to_string(these.size()) + " of " +
+                std::to_string(least) +
+                (most != least ? " to " + std::to_string(most) : std::string()) +
+                " bytes taken at " + vekHostPlatform::DescribeAddress(callers[i]);
     }
     if (callers.size() > kCallersNamed)
         text += "; and from " + std::to_string(callers.size() - kCallersNamed) + " other callers";
@@ -83,8 +89,8 @@ std::string LeakFinding(const std::vector<LiveBlock>& blocks) {
 }
 
 std::string BadFreeFinding(const BadFree& bad) {
-    return "bad free: " + bad.call + "(" + Address(bad.address) + ") from " + bad.caller + ": " + bad.why +
-           "; refused, not passed to the heap";
+    return "bad free: " + bad.call + "(" + Address(bad.address) + ") from " + bad.caller + ": " +
+           bad.why + "; refused, not passed to the heap";
 }
 
 std::vector<std::string> StrayFileFindings(const std::vector<FileUse>& files,
@@ -102,8 +108,9 @@ std::vector<std::string> StrayFileFindings(const std::vector<FileUse>& files,
         for (const std::string& seen : named) again = again || seen == path;
         if (again) continue;
         named.push_back(path);
-        findings.push_back("the plug-in wrote " + use.path + " (" + use.call + " from " + use.caller +
-                           "), which is not the module's file, the path given to Save nor a backup of either");
+        findings.push_back(
+            "the plug-in wrote " + use.path + " (" + use.call + " from " + use.caller +
+            "), which is not the module's file, the path given to Save nor a backup of either");
     }
     return findings;
 }
@@ -122,12 +129,15 @@ std::vector<std::string> UnseenWriteFindings(const std::vector<FolderChange>& ch
         if (Allowed(change.path, named)) continue;
         bool covered = false;
         for (const std::string& name : named) covered = covered || InsideFolder(change.path, name);
-        for (const std::string& folder : folders) covered = covered || InsideFolder(change.path, folder);
+        for (const std::string& folder : folders)
+            covered = covered || InsideFolder(change.path, folder);
         if (covered) continue;
         if (change.folder) folders.push_back(change.path);
-        findings.push_back("the plug-in wrote " + change.path + " (" + ChangeWords(change) +
-                           " while it ran, by no call of its own the watch sees: a library's or a system "
-                           "call's), which is not the module's file, the path given to Save nor a backup of either");
+        findings.push_back(
+            "the plug-in wrote " + change.path + " (" + ChangeWords(change) +
+            " while it ran, by no call of its own the watch sees: a library's or a system "
+            "call's), which is not the module's file, the path given to Save nor a backup of "
+            "either");
     }
     return findings;
 }
@@ -137,7 +147,8 @@ void AppendFindings(const std::vector<std::string>& allowed, std::vector<std::st
     for (const BadFree& bad : BadFrees()) problems->push_back(BadFreeFinding(bad));
     const std::string leaks = LeakFinding(LiveBlocks());
     if (!leaks.empty()) problems->push_back(leaks);
-    for (std::string& stray : StrayFileFindings(Files(), allowed)) problems->push_back(std::move(stray));
+    for (std::string& stray : StrayFileFindings(Files(), allowed))
+        problems->push_back(std::move(stray));
 }
 
 FolderSnapshot FoldersHolding(const std::vector<std::string>& files) {

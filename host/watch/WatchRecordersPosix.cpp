@@ -114,7 +114,8 @@ ssize_t LineRead(char** line, size_t* size, const void* caller, Read read) {
 }
 
 ssize_t WatchedGetdelim(char** line, size_t* size, int delimiter, FILE* stream) {
-    return LineRead(line, size, VEK_WATCH_CALLER, [&] { return getdelim(line, size, delimiter, stream); });
+    return LineRead(line, size, VEK_WATCH_CALLER,
+                    [&] { return getdelim(line, size, delimiter, stream); });
 }
 
 ssize_t WatchedGetline(char** line, size_t* size, FILE* stream) {
@@ -138,7 +139,8 @@ int WatchedAsprintf(char** text, const char* format, ...) {
 
 char* WatchedRealpath(const char* path, char* resolved) {
     char* result = realpath(path, resolved);
-    if (resolved == nullptr && result != nullptr) Given(result, strlen(result) + 1, VEK_WATCH_CALLER);
+    if (resolved == nullptr && result != nullptr)
+        Given(result, strlen(result) + 1, VEK_WATCH_CALLER);
     return result;
 }
 
@@ -227,7 +229,8 @@ void* WatchedAlignedNew(size_t size, std::align_val_t alignment) {
     return block;
 }
 
-void* WatchedAlignedNewNothrow(size_t size, std::align_val_t alignment, const std::nothrow_t& nothrow) noexcept {
+void* WatchedAlignedNewNothrow(size_t size, std::align_val_t alignment,
+                               const std::nothrow_t& nothrow) noexcept {
     void* block = ::operator new(size, alignment, nothrow);
     Given(block, size, VEK_WATCH_CALLER);
     return block;
@@ -241,7 +244,8 @@ void WatchedAlignedSizedDelete(void* block, size_t, std::align_val_t alignment) 
     if (Taking(block, "operator delete", VEK_WATCH_CALLER)) ::operator delete(block, alignment);
 }
 
-void WatchedAlignedDeleteNothrow(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+void WatchedAlignedDeleteNothrow(void* block, std::align_val_t alignment,
+                                 const std::nothrow_t&) noexcept {
     if (Taking(block, "operator delete", VEK_WATCH_CALLER)) ::operator delete(block, alignment);
 }
 
@@ -283,7 +287,9 @@ FILE* WatchedFopen64(const char* path, const char* mode) {
 }
 
 FILE* WatchedFreopen(const char* path, const char* mode, FILE* stream) {
-    if (path != nullptr) FileCall(FopenCall("freopen", mode).c_str(), path, ModeWrites(mode), true, VEK_WATCH_CALLER);
+    if (path != nullptr)
+        FileCall(FopenCall("freopen", mode).c_str(), path, ModeWrites(mode), true,
+                 VEK_WATCH_CALLER);
     return freopen(path, mode, stream);
 }
 
@@ -443,7 +449,8 @@ bool StreamWrites(std::ios_base::openmode mode) {
     return (mode & (std::ios_base::out | std::ios_base::app | std::ios_base::trunc)) != 0;
 }
 
-std::filebuf* WatchedFilebufOpen(std::filebuf* buffer, const char* path, std::ios_base::openmode mode) {
+std::filebuf* WatchedFilebufOpen(std::filebuf* buffer, const char* path,
+                                 std::ios_base::openmode mode) {
     FileCall("std::filebuf::open", path, StreamWrites(mode), true, VEK_WATCH_CALLER);
     return buffer->open(path, mode);
 }
@@ -455,7 +462,8 @@ void WatchedOfstreamMake(void* stream, const char* path, std::ios_base::openmode
     new (stream) std::ofstream(path, mode);
 }
 
-void WatchedOfstreamMakeFromString(void* stream, const std::string& path, std::ios_base::openmode mode) {
+void WatchedOfstreamMakeFromString(void* stream, const std::string& path,
+                                   std::ios_base::openmode mode) {
     FileCall("std::ofstream", path.c_str(), true, true, VEK_WATCH_CALLER);
     new (stream) std::ofstream(path, mode);
 }
@@ -465,7 +473,8 @@ void WatchedFstreamMake(void* stream, const char* path, std::ios_base::openmode 
     new (stream) std::fstream(path, mode);
 }
 
-void WatchedFstreamMakeFromString(void* stream, const std::string& path, std::ios_base::openmode mode) {
+void WatchedFstreamMakeFromString(void* stream, const std::string& path,
+                                  std::ios_base::openmode mode) {
     FileCall("std::fstream", path.c_str(), StreamWrites(mode), true, VEK_WATCH_CALLER);
     new (stream) std::fstream(path, mode);
 }
@@ -503,7 +512,8 @@ struct tm* WatchedLocaltime(const time_t* when) {
 }
 
 int WatchedGettimeofday(struct timeval* now, void* zone) {
-    if (!ClockRead() || now == nullptr) return gettimeofday(now, static_cast<struct timezone*>(zone));
+    if (!ClockRead() || now == nullptr)
+        return gettimeofday(now, static_cast<struct timezone*>(zone));
     now->tv_sec = SetSeconds();
     now->tv_usec = 0;
     return 0;
@@ -548,32 +558,48 @@ const std::vector<Recorder>& Recorders() {
         {{kWideSize ? "_Znwm" : "_Znwj", reinterpret_cast<const void*>(&WatchedNew)}, Group::kHeap},
         {{kWideSize ? "_Znam" : "_Znaj", reinterpret_cast<const void*>(&WatchedNew)}, Group::kHeap},
         {{kWideSize ? "_ZnwmRKSt9nothrow_t" : "_ZnwjRKSt9nothrow_t",
-          reinterpret_cast<const void*>(&WatchedNewNothrow)}, Group::kHeap},
+          reinterpret_cast<const void*>(&WatchedNewNothrow)},
+         Group::kHeap},
         {{kWideSize ? "_ZnamRKSt9nothrow_t" : "_ZnajRKSt9nothrow_t",
-          reinterpret_cast<const void*>(&WatchedNewNothrow)}, Group::kHeap},
+          reinterpret_cast<const void*>(&WatchedNewNothrow)},
+         Group::kHeap},
         {{"_ZdlPv", reinterpret_cast<const void*>(&WatchedDelete)}, Group::kHeap},
         {{"_ZdaPv", reinterpret_cast<const void*>(&WatchedDelete)}, Group::kHeap},
-        {{kWideSize ? "_ZdlPvm" : "_ZdlPvj", reinterpret_cast<const void*>(&WatchedSizedDelete)}, Group::kHeap},
-        {{kWideSize ? "_ZdaPvm" : "_ZdaPvj", reinterpret_cast<const void*>(&WatchedSizedDelete)}, Group::kHeap},
-        {{"_ZdlPvRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedDeleteNothrow)}, Group::kHeap},
-        {{"_ZdaPvRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedDeleteNothrow)}, Group::kHeap},
-        {{kWideSize ? "_ZnwmSt11align_val_t" : "_ZnwjSt11align_val_t",
-          reinterpret_cast<const void*>(&WatchedAlignedNew)}, Group::kHeap},
-        {{kWideSize ? "_ZnamSt11align_val_t" : "_ZnajSt11align_val_t",
-          reinterpret_cast<const void*>(&WatchedAlignedNew)}, Group::kHeap},
-        {{kWideSize ? "_ZnwmSt11align_val_tRKSt9nothrow_t" : "_ZnwjSt11align_val_tRKSt9nothrow_t",
-          reinterpret_cast<const void*>(&WatchedAlignedNewNothrow)}, Group::kHeap},
-        {{kWideSize ? "_ZnamSt11align_val_tRKSt9nothrow_t" : "_ZnajSt11align_val_tRKSt9nothrow_t",
-          reinterpret_cast<const void*>(&WatchedAlignedNewNothrow)}, Group::kHeap},
-        {{"_ZdlPvSt11align_val_t", reinterpret_cast<const void*>(&WatchedAlignedDelete)}, Group::kHeap},
-        {{"_ZdaPvSt11align_val_t", reinterpret_cast<const void*>(&WatchedAlignedDelete)}, Group::kHeap},
-        {{kWideSize ? "_ZdlPvmSt11align_val_t" : "_ZdlPvjSt11align_val_t",
-          reinterpret_cast<const void*>(&WatchedAlignedSizedDelete)}, Group::kHeap},
-        {{kWideSize ? "_ZdaPvmSt11align_val_t" : "_ZdaPvjSt11align_val_t",
-          reinterpret_cast<const void*>(&WatchedAlignedSizedDelete)}, Group::kHeap},
-        {{"_ZdlPvSt11align_val_tRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedAlignedDeleteNothrow)},
+        {{kWideSize ? "_ZdlPvm" : "_ZdlPvj", reinterpret_cast<const void*>(&WatchedSizedDelete)},
          Group::kHeap},
-        {{"_ZdaPvSt11align_val_tRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedAlignedDeleteNothrow)},
+        {{kWideSize ? "_ZdaPvm" : "_ZdaPvj", reinterpret_cast<const void*>(&WatchedSizedDelete)},
+         Group::kHeap},
+        {{"_ZdlPvRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedDeleteNothrow)},
+         Group::kHeap},
+        {{"_ZdaPvRKSt9nothrow_t", reinterpret_cast<const void*>(&WatchedDeleteNothrow)},
+         Group::kHeap},
+        {{kWideSize ? "_ZnwmSt11align_val_t" : "_ZnwjSt11align_val_t",
+          reinterpret_cast<const void*>(&WatchedAlignedNew)},
+         Group::kHeap},
+        {{kWideSize ? "_ZnamSt11align_val_t" : "_ZnajSt11align_val_t",
+          reinterpret_cast<const void*>(&WatchedAlignedNew)},
+         Group::kHeap},
+        {{kWideSize ? "_ZnwmSt11align_val_tRKSt9nothrow_t" : "_ZnwjSt11align_val_tRKSt9nothrow_t",
+          reinterpret_cast<const void*>(&WatchedAlignedNewNothrow)},
+         Group::kHeap},
+        {{kWideSize ? "_ZnamSt11align_val_tRKSt9nothrow_t" : "_ZnajSt11align_val_tRKSt9nothrow_t",
+          reinterpret_cast<const void*>(&WatchedAlignedNewNothrow)},
+         Group::kHeap},
+        {{"_ZdlPvSt11align_val_t", reinterpret_cast<const void*>(&WatchedAlignedDelete)},
+         Group::kHeap},
+        {{"_ZdaPvSt11align_val_t", reinterpret_cast<const void*>(&WatchedAlignedDelete)},
+         Group::kHeap},
+        {{kWideSize ? "_ZdlPvmSt11align_val_t" : "_ZdlPvjSt11align_val_t",
+          reinterpret_cast<const void*>(&WatchedAlignedSizedDelete)},
+         Group::kHeap},
+        {{kWideSize ? "_ZdaPvmSt11align_val_t" : "_ZdaPvjSt11align_val_t",
+          reinterpret_cast<const void*>(&WatchedAlignedSizedDelete)},
+         Group::kHeap},
+        {{"_ZdlPvSt11align_val_tRKSt9nothrow_t",
+          reinterpret_cast<const void*>(&WatchedAlignedDeleteNothrow)},
+         Group::kHeap},
+        {{"_ZdaPvSt11align_val_tRKSt9nothrow_t",
+          reinterpret_cast<const void*>(&WatchedAlignedDeleteNothrow)},
          Group::kHeap},
 
         {{"fopen", reinterpret_cast<const void*>(&WatchedFopen)}, Group::kFiles},
@@ -612,19 +638,28 @@ const std::vector<Recorder>& Recorders() {
         {{"tmpfile", reinterpret_cast<const void*>(&WatchedTmpfile)}, Group::kFiles},
         {{"tmpfile64", reinterpret_cast<const void*>(&WatchedTmpfile)}, Group::kFiles},
         {{"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedFilebufOpen)}, Group::kFiles},
+          reinterpret_cast<const void*>(&WatchedFilebufOpen)},
+         Group::kFiles},
         {{"_ZNSt14basic_ofstreamIcSt11char_traitsIcEEC1EPKcSt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedOfstreamMake)}, Group::kFiles},
-        {{"_ZNSt14basic_ofstreamIcSt11char_traitsIcEEC1ERKNSt7__cxx1112basic_stringIcS1_SaIcEEESt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedOfstreamMakeFromString)}, Group::kFiles},
+          reinterpret_cast<const void*>(&WatchedOfstreamMake)},
+         Group::kFiles},
+        {{"_ZNSt14basic_ofstreamIcSt11char_traitsIcEEC1ERKNSt7__cxx1112basic_stringIcS1_"
+          "SaIcEEESt13_Ios_Openmode",
+          reinterpret_cast<const void*>(&WatchedOfstreamMakeFromString)},
+         Group::kFiles},
         {{"_ZNSt13basic_fstreamIcSt11char_traitsIcEEC1EPKcSt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedFstreamMake)}, Group::kFiles},
-        {{"_ZNSt13basic_fstreamIcSt11char_traitsIcEEC1ERKNSt7__cxx1112basic_stringIcS1_SaIcEEESt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedFstreamMakeFromString)}, Group::kFiles},
+          reinterpret_cast<const void*>(&WatchedFstreamMake)},
+         Group::kFiles},
+        {{"_ZNSt13basic_fstreamIcSt11char_traitsIcEEC1ERKNSt7__cxx1112basic_stringIcS1_SaIcEEESt13_"
+          "Ios_Openmode",
+          reinterpret_cast<const void*>(&WatchedFstreamMakeFromString)},
+         Group::kFiles},
         {{"_ZNSt14basic_ofstreamIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedOfstreamOpen)}, Group::kFiles},
+          reinterpret_cast<const void*>(&WatchedOfstreamOpen)},
+         Group::kFiles},
         {{"_ZNSt13basic_fstreamIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
-          reinterpret_cast<const void*>(&WatchedFstreamOpen)}, Group::kFiles},
+          reinterpret_cast<const void*>(&WatchedFstreamOpen)},
+         Group::kFiles},
 
         {{"time", reinterpret_cast<const void*>(&WatchedTime)}, Group::kClock},
         {{"localtime", reinterpret_cast<const void*>(&WatchedLocaltime)}, Group::kClock},

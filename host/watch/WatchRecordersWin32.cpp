@@ -30,21 +30,87 @@ namespace {
 
 // One function the DLL imported, each recorder's own.
 enum Id {
-    kMalloc, kCalloc, kRealloc, kFree, kStrdup, kStrdupOld,
-    kMsvcNew, kMsvcNewArray, kMsvcNewNothrow, kMsvcNewArrayNothrow, kMsvcDelete, kMsvcDeleteArray,
-    kMsvcSizedDelete, kMsvcSizedDeleteArray,
-    kGnuNew, kGnuNewArray, kGnuDelete, kGnuDeleteArray, kGnuSizedDelete, kGnuSizedDeleteArray,
-    kGlobalAlloc, kGlobalFree,
-    kFopen, kFopenS, kFsopen, kWfopen, kFreopen, kOpen, kSopen, kSopenS, kCreat,
-    kRename, kWrename, kRemove, kWremove, kUnlink, kWunlink, kChmod,
-    kStat, kStat32, kStat64, kStati64, kStat32i64, kStat64i32, kAccess, kAccessS, kWaccess,
-    kCreateFileA, kCreateFileW, kCopyFileA, kCopyFileW, kCopyFileExA, kCopyFileExW,
-    kMoveFileA, kMoveFileW, kMoveFileExA, kMoveFileExW, kReplaceFileA, kReplaceFileW,
-    kDeleteFileA, kDeleteFileW, kSetFileAttributesA, kSetFileAttributesW,
-    kGetFileAttributesA, kGetFileAttributesW, kGetFileAttributesExA, kGetFileAttributesExW,
-    kFindFirstFileA, kFindFirstFileW,
-    kTime, kTime32, kTime64, kLocaltime, kLocaltime32, kLocaltime64, kLocaltime32S, kLocaltime64S,
-    kGetLocalTime, kGetSystemTime, kGetSystemTimeAsFileTime, kGetSystemTimePreciseAsFileTime,
+    kMalloc,
+    kCalloc,
+    kRealloc,
+    kFree,
+    kStrdup,
+    kStrdupOld,
+    kMsvcNew,
+    kMsvcNewArray,
+    kMsvcNewNothrow,
+    kMsvcNewArrayNothrow,
+    kMsvcDelete,
+    kMsvcDeleteArray,
+    kMsvcSizedDelete,
+    kMsvcSizedDeleteArray,
+    kGnuNew,
+    kGnuNewArray,
+    kGnuDelete,
+    kGnuDeleteArray,
+    kGnuSizedDelete,
+    kGnuSizedDeleteArray,
+    kGlobalAlloc,
+    kGlobalFree,
+    kFopen,
+    kFopenS,
+    kFsopen,
+    kWfopen,
+    kFreopen,
+    kOpen,
+    kSopen,
+    kSopenS,
+    kCreat,
+    kRename,
+    kWrename,
+    kRemove,
+    kWremove,
+    kUnlink,
+    kWunlink,
+    kChmod,
+    kStat,
+    kStat32,
+    kStat64,
+    kStati64,
+    kStat32i64,
+    kStat64i32,
+    kAccess,
+    kAccessS,
+    kWaccess,
+    kCreateFileA,
+    kCreateFileW,
+    kCopyFileA,
+    kCopyFileW,
+    kCopyFileExA,
+    kCopyFileExW,
+    kMoveFileA,
+    kMoveFileW,
+    kMoveFileExA,
+    kMoveFileExW,
+    kReplaceFileA,
+    kReplaceFileW,
+    kDeleteFileA,
+    kDeleteFileW,
+    kSetFileAttributesA,
+    kSetFileAttributesW,
+    kGetFileAttributesA,
+    kGetFileAttributesW,
+    kGetFileAttributesExA,
+    kGetFileAttributesExW,
+    kFindFirstFileA,
+    kFindFirstFileW,
+    kTime,
+    kTime32,
+    kTime64,
+    kLocaltime,
+    kLocaltime32,
+    kLocaltime64,
+    kLocaltime32S,
+    kLocaltime64S,
+    kGetLocalTime,
+    kGetSystemTime,
+    kGetSystemTimeAsFileTime,
+    kGetSystemTimePreciseAsFileTime,
     kIdCount
 };
 
@@ -86,8 +152,7 @@ void Note(const char* call, const wchar_t* path, bool writes, bool opens, const 
     KeepLastError keep;
     try {
         FileCall(call, Narrow(path).c_str(), writes, opens, caller);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // ---- the heap ----------------------------------------------------------------
@@ -150,7 +215,8 @@ void __cdecl WatchedDelete(void* block) {
 
 template <Id id>
 void __cdecl WatchedSizedDelete(void* block, size_t size) {
-    if (Taking(block, "operator delete", VEK_WATCH_CALLER)) Real<void(__cdecl*)(void*, size_t)>(id)(block, size);
+    if (Taking(block, "operator delete", VEK_WATCH_CALLER))
+        Real<void(__cdecl*)(void*, size_t)>(id)(block, size);
 }
 
 // kernel32's global memory, the SDK's tracked blocks on Windows. A block is
@@ -193,22 +259,29 @@ bool ModeWrites(const wchar_t* mode) {
                                wcschr(mode, L'+') != nullptr);
 }
 
-bool FlagsWrite(int flags) { return (flags & (_O_WRONLY | _O_RDWR | _O_CREAT | _O_TRUNC | _O_APPEND)) != 0; }
+bool FlagsWrite(int flags) {
+    return (flags & (_O_WRONLY | _O_RDWR | _O_CREAT | _O_TRUNC | _O_APPEND)) != 0;
+}
 
-std::string ModeCall(const char* name, const std::string& mode) { return std::string(name) + "(\"" + mode + "\")"; }
+std::string ModeCall(const char* name, const std::string& mode) {
+    return std::string(name) + "(\"" + mode + "\")";
+}
 
 FILE* __cdecl WatchedFopen(const char* path, const char* mode) {
-    Note(ModeCall("fopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true, VEK_WATCH_CALLER);
+    Note(ModeCall("fopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true,
+         VEK_WATCH_CALLER);
     return Real<FILE*(__cdecl*)(const char*, const char*)>(kFopen)(path, mode);
 }
 
 int __cdecl WatchedFopenS(FILE** stream, const char* path, const char* mode) {
-    Note(ModeCall("fopen_s", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true, VEK_WATCH_CALLER);
+    Note(ModeCall("fopen_s", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true,
+         VEK_WATCH_CALLER);
     return Real<int(__cdecl*)(FILE**, const char*, const char*)>(kFopenS)(stream, path, mode);
 }
 
 FILE* __cdecl WatchedFsopen(const char* path, const char* mode, int share) {
-    Note(ModeCall("_fsopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true, VEK_WATCH_CALLER);
+    Note(ModeCall("_fsopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true,
+         VEK_WATCH_CALLER);
     return Real<FILE*(__cdecl*)(const char*, const char*, int)>(kFsopen)(path, mode, share);
 }
 
@@ -219,7 +292,8 @@ FILE* __cdecl WatchedWfopen(const wchar_t* path, const wchar_t* mode) {
 
 FILE* __cdecl WatchedFreopen(const char* path, const char* mode, FILE* stream) {
     if (path != nullptr)
-        Note(ModeCall("freopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true, VEK_WATCH_CALLER);
+        Note(ModeCall("freopen", mode != nullptr ? mode : "").c_str(), path, ModeWrites(mode), true,
+             VEK_WATCH_CALLER);
     return Real<FILE*(__cdecl*)(const char*, const char*, FILE*)>(kFreopen)(path, mode, stream);
 }
 
@@ -245,7 +319,8 @@ int __cdecl WatchedSopen(const char* path, int flags, int share, ...) {
 
 int __cdecl WatchedSopenS(int* handle, const char* path, int flags, int share, int permission) {
     Note("_sopen_s", path, FlagsWrite(flags), true, VEK_WATCH_CALLER);
-    return Real<int(__cdecl*)(int*, const char*, int, int, int)>(kSopenS)(handle, path, flags, share, permission);
+    return Real<int(__cdecl*)(int*, const char*, int, int, int)>(kSopenS)(handle, path, flags,
+                                                                          share, permission);
 }
 
 int __cdecl WatchedCreat(const char* path, int permission) {
@@ -267,21 +342,36 @@ int __cdecl WatchedPathCall(const Char* path, Rest... rest) {
     const char* call = "";
     bool writes = false;
     switch (id) {
-        case kRemove: call = "remove"; writes = true; break;
-        case kWremove: call = "_wremove"; writes = true; break;
-        case kUnlink: call = "_unlink"; writes = true; break;
-        case kWunlink: call = "_wunlink"; writes = true; break;
-        case kChmod: call = "_chmod"; writes = true; break;
-        case kStat: call = "_stat"; break;
-        case kStat32: call = "_stat32"; break;
-        case kStat64: call = "_stat64"; break;
-        case kStati64: call = "_stati64"; break;
-        case kStat32i64: call = "_stat32i64"; break;
-        case kStat64i32: call = "_stat64i32"; break;
-        case kAccess: call = "_access"; break;
-        case kAccessS: call = "_access_s"; break;
-        case kWaccess: call = "_waccess"; break;
-        default: break;
+    case kRemove:
+        call = "remove";
+        writes = true;
+        break;
+    case kWremove:
+        call = "_wremove";
+        writes = true;
+        break;
+    case kUnlink:
+        call = "_unlink";
+        writes = true;
+        break;
+    case kWunlink:
+        call = "_wunlink";
+        writes = true;
+        break;
+    case kChmod:
+        call = "_chmod";
+        writes = true;
+        break;
+    case kStat: call = "_stat"; break;
+    case kStat32: call = "_stat32"; break;
+    case kStat64: call = "_stat64"; break;
+    case kStati64: call = "_stati64"; break;
+    case kStat32i64: call = "_stat32i64"; break;
+    case kStat64i32: call = "_stat64i32"; break;
+    case kAccess: call = "_access"; break;
+    case kAccessS: call = "_access_s"; break;
+    case kWaccess: call = "_waccess"; break;
+    default: break;
     }
     Note(call, path, writes, false, VEK_WATCH_CALLER);
     return Real<int(__cdecl*)(const Char*, Rest...)>(id)(path, rest...);
@@ -292,16 +382,19 @@ int __cdecl WatchedPathCall(const Char* path, Rest... rest) {
 bool CreateWrites(DWORD access, DWORD disposition, DWORD flags) {
     const DWORD writing = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
     return (access & writing) != 0 || disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
-           disposition == OPEN_ALWAYS || disposition == TRUNCATE_EXISTING || (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+           disposition == OPEN_ALWAYS || disposition == TRUNCATE_EXISTING ||
+           (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
 }
 
 template <Id id, typename Char>
-HANDLE WINAPI WatchedCreateFile(const Char* path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                                DWORD disposition, DWORD flags, HANDLE model) {
-    Note(sizeof(Char) == 1 ? "CreateFileA" : "CreateFileW", path, CreateWrites(access, disposition, flags), true,
-         VEK_WATCH_CALLER);
-    return Real<HANDLE(WINAPI*)(const Char*, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)>(id)(
-        path, access, share, security, disposition, flags, model);
+HANDLE WINAPI WatchedCreateFile(const Char* path, DWORD access, DWORD share,
+                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                HANDLE model) {
+    Note(sizeof(Char) == 1 ? "CreateFileA" : "CreateFileW", path,
+         CreateWrites(access, disposition, flags), true, VEK_WATCH_CALLER);
+    return Real<HANDLE(WINAPI*)(const Char*, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                HANDLE)>(id)(path, access, share, security, disposition, flags,
+                                             model);
 }
 
 template <Id id, typename Char>
@@ -313,13 +406,13 @@ BOOL WINAPI WatchedCopyFile(const Char* from, const Char* to, BOOL failIfExists)
 }
 
 template <Id id, typename Char>
-BOOL WINAPI WatchedCopyFileEx(const Char* from, const Char* to, LPPROGRESS_ROUTINE progress, void* data,
-                              BOOL* cancel, DWORD flags) {
+BOOL WINAPI WatchedCopyFileEx(const Char* from, const Char* to, LPPROGRESS_ROUTINE progress,
+                              void* data, BOOL* cancel, DWORD flags) {
     const std::string call = sizeof(Char) == 1 ? "CopyFileExA" : "CopyFileExW";
     Note((call + " (from)").c_str(), from, false, true, VEK_WATCH_CALLER);
     Note((call + " (to)").c_str(), to, true, true, VEK_WATCH_CALLER);
-    return Real<BOOL(WINAPI*)(const Char*, const Char*, LPPROGRESS_ROUTINE, void*, BOOL*, DWORD)>(id)(
-        from, to, progress, data, cancel, flags);
+    return Real<BOOL(WINAPI*)(const Char*, const Char*, LPPROGRESS_ROUTINE, void*, BOOL*, DWORD)>(
+        id)(from, to, progress, data, cancel, flags);
 }
 
 template <Id id, typename Char>
@@ -340,12 +433,13 @@ BOOL WINAPI WatchedMoveFileEx(const Char* from, const Char* to, DWORD flags) {
 }
 
 template <Id id, typename Char>
-BOOL WINAPI WatchedReplaceFile(const Char* replaced, const Char* replacement, const Char* backup, DWORD flags,
-                               void* exclude, void* reserved) {
+BOOL WINAPI WatchedReplaceFile(const Char* replaced, const Char* replacement, const Char* backup,
+                               DWORD flags, void* exclude, void* reserved) {
     const std::string call = sizeof(Char) == 1 ? "ReplaceFileA" : "ReplaceFileW";
     Note((call + " (replaced)").c_str(), replaced, true, false, VEK_WATCH_CALLER);
     Note((call + " (replacement)").c_str(), replacement, true, false, VEK_WATCH_CALLER);
-    if (backup != nullptr) Note((call + " (backup)").c_str(), backup, true, false, VEK_WATCH_CALLER);
+    if (backup != nullptr)
+        Note((call + " (backup)").c_str(), backup, true, false, VEK_WATCH_CALLER);
     return Real<BOOL(WINAPI*)(const Char*, const Char*, const Char*, DWORD, void*, void*)>(id)(
         replaced, replacement, backup, flags, exclude, reserved);
 }
@@ -358,25 +452,31 @@ BOOL WINAPI WatchedDeleteFile(const Char* path) {
 
 template <Id id, typename Char>
 BOOL WINAPI WatchedSetFileAttributes(const Char* path, DWORD attributes) {
-    Note(sizeof(Char) == 1 ? "SetFileAttributesA" : "SetFileAttributesW", path, true, false, VEK_WATCH_CALLER);
+    Note(sizeof(Char) == 1 ? "SetFileAttributesA" : "SetFileAttributesW", path, true, false,
+         VEK_WATCH_CALLER);
     return Real<BOOL(WINAPI*)(const Char*, DWORD)>(id)(path, attributes);
 }
 
 template <Id id, typename Char>
 DWORD WINAPI WatchedGetFileAttributes(const Char* path) {
-    Note(sizeof(Char) == 1 ? "GetFileAttributesA" : "GetFileAttributesW", path, false, false, VEK_WATCH_CALLER);
+    Note(sizeof(Char) == 1 ? "GetFileAttributesA" : "GetFileAttributesW", path, false, false,
+         VEK_WATCH_CALLER);
     return Real<DWORD(WINAPI*)(const Char*)>(id)(path);
 }
 
 template <Id id, typename Char>
-BOOL WINAPI WatchedGetFileAttributesEx(const Char* path, GET_FILEEX_INFO_LEVELS level, void* information) {
-    Note(sizeof(Char) == 1 ? "GetFileAttributesExA" : "GetFileAttributesExW", path, false, false, VEK_WATCH_CALLER);
-    return Real<BOOL(WINAPI*)(const Char*, GET_FILEEX_INFO_LEVELS, void*)>(id)(path, level, information);
+BOOL WINAPI WatchedGetFileAttributesEx(const Char* path, GET_FILEEX_INFO_LEVELS level,
+                                       void* information) {
+    Note(sizeof(Char) == 1 ? "GetFileAttributesExA" : "GetFileAttributesExW", path, false, false,
+         VEK_WATCH_CALLER);
+    return Real<BOOL(WINAPI*)(const Char*, GET_FILEEX_INFO_LEVELS, void*)>(id)(path, level,
+                                                                               information);
 }
 
 template <Id id, typename Char>
 HANDLE WINAPI WatchedFindFirstFile(const Char* pattern, void* found) {
-    Note(sizeof(Char) == 1 ? "FindFirstFileA" : "FindFirstFileW", pattern, false, false, VEK_WATCH_CALLER);
+    Note(sizeof(Char) == 1 ? "FindFirstFileA" : "FindFirstFileW", pattern, false, false,
+         VEK_WATCH_CALLER);
     return Real<HANDLE(WINAPI*)(const Char*, void*)>(id)(pattern, found);
 }
 
@@ -403,7 +503,8 @@ std::tm* __cdecl WatchedLocaltime(const Seconds* when) {
 
 template <Id id, typename Seconds>
 int __cdecl WatchedLocaltimeS(std::tm* parts, const Seconds* when) {
-    if (!ClockRead() || parts == nullptr) return Real<int(__cdecl*)(std::tm*, const Seconds*)>(id)(parts, when);
+    if (!ClockRead() || parts == nullptr)
+        return Real<int(__cdecl*)(std::tm*, const Seconds*)>(id)(parts, when);
     SetParts(parts);
     return 0;
 }
@@ -422,20 +523,23 @@ void SetSystemTime(SYSTEMTIME* time) {
 }
 
 void WINAPI WatchedGetLocalTime(SYSTEMTIME* time) {
-    if (!ClockRead() || time == nullptr) return Real<void(WINAPI*)(SYSTEMTIME*)>(kGetLocalTime)(time);
+    if (!ClockRead() || time == nullptr)
+        return Real<void(WINAPI*)(SYSTEMTIME*)>(kGetLocalTime)(time);
     SetSystemTime(time);
 }
 
 // The set local time is taken as UTC, as for the C runtime's seconds.
 void WINAPI WatchedGetSystemTime(SYSTEMTIME* time) {
-    if (!ClockRead() || time == nullptr) return Real<void(WINAPI*)(SYSTEMTIME*)>(kGetSystemTime)(time);
+    if (!ClockRead() || time == nullptr)
+        return Real<void(WINAPI*)(SYSTEMTIME*)>(kGetSystemTime)(time);
     SetSystemTime(time);
 }
 
 template <Id id>
 void WINAPI WatchedGetSystemTimeAsFileTime(FILETIME* time) {
     if (!ClockRead() || time == nullptr) return Real<void(WINAPI*)(FILETIME*)>(id)(time);
-    const uint64_t ticks = static_cast<uint64_t>(static_cast<int64_t>(SetSeconds()) * 10000000LL + kTicksTo1970);
+    const uint64_t ticks =
+        static_cast<uint64_t>(static_cast<int64_t>(SetSeconds()) * 10000000LL + kTicksTo1970);
     time->dwLowDateTime = static_cast<DWORD>(ticks);
     time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
@@ -461,20 +565,24 @@ const std::vector<Recorder>& Recorders() {
         // Microsoft's decorated names, as msvcrt and the older runtimes export them.
         Watch("??2@YAPAXI@Z", &WatchedNew<kMsvcNew>, kMsvcNew, Group::kHeap),
         Watch("??_U@YAPAXI@Z", &WatchedNew<kMsvcNewArray>, kMsvcNewArray, Group::kHeap),
-        Watch("??2@YAPAXIABUnothrow_t@std@@@Z", &WatchedNewNothrow<kMsvcNewNothrow>, kMsvcNewNothrow, Group::kHeap),
-        Watch("??_U@YAPAXIABUnothrow_t@std@@@Z", &WatchedNewNothrow<kMsvcNewArrayNothrow>, kMsvcNewArrayNothrow,
-              Group::kHeap),
+        Watch("??2@YAPAXIABUnothrow_t@std@@@Z", &WatchedNewNothrow<kMsvcNewNothrow>,
+              kMsvcNewNothrow, Group::kHeap),
+        Watch("??_U@YAPAXIABUnothrow_t@std@@@Z", &WatchedNewNothrow<kMsvcNewArrayNothrow>,
+              kMsvcNewArrayNothrow, Group::kHeap),
         Watch("??3@YAXPAX@Z", &WatchedDelete<kMsvcDelete>, kMsvcDelete, Group::kHeap),
         Watch("??_V@YAXPAX@Z", &WatchedDelete<kMsvcDeleteArray>, kMsvcDeleteArray, Group::kHeap),
-        Watch("??3@YAXPAXI@Z", &WatchedSizedDelete<kMsvcSizedDelete>, kMsvcSizedDelete, Group::kHeap),
-        Watch("??_V@YAXPAXI@Z", &WatchedSizedDelete<kMsvcSizedDeleteArray>, kMsvcSizedDeleteArray, Group::kHeap),
+        Watch("??3@YAXPAXI@Z", &WatchedSizedDelete<kMsvcSizedDelete>, kMsvcSizedDelete,
+              Group::kHeap),
+        Watch("??_V@YAXPAXI@Z", &WatchedSizedDelete<kMsvcSizedDeleteArray>, kMsvcSizedDeleteArray,
+              Group::kHeap),
         // libstdc++'s, as a mingw DLL that links it dynamically imports them.
         Watch("_Znwj", &WatchedNew<kGnuNew>, kGnuNew, Group::kHeap),
         Watch("_Znaj", &WatchedNew<kGnuNewArray>, kGnuNewArray, Group::kHeap),
         Watch("_ZdlPv", &WatchedDelete<kGnuDelete>, kGnuDelete, Group::kHeap),
         Watch("_ZdaPv", &WatchedDelete<kGnuDeleteArray>, kGnuDeleteArray, Group::kHeap),
         Watch("_ZdlPvj", &WatchedSizedDelete<kGnuSizedDelete>, kGnuSizedDelete, Group::kHeap),
-        Watch("_ZdaPvj", &WatchedSizedDelete<kGnuSizedDeleteArray>, kGnuSizedDeleteArray, Group::kHeap),
+        Watch("_ZdaPvj", &WatchedSizedDelete<kGnuSizedDeleteArray>, kGnuSizedDeleteArray,
+              Group::kHeap),
         Watch("GlobalAlloc", &WatchedGlobalAlloc, kGlobalAlloc, Group::kHeap),
         Watch("GlobalFree", &WatchedGlobalFree, kGlobalFree, Group::kHeap),
 
@@ -513,24 +621,27 @@ const std::vector<Recorder>& Recorders() {
         Watch("MoveFileW", &WatchedMoveFile<kMoveFileW, W>, kMoveFileW, Group::kFiles),
         Watch("MoveFileExA", &WatchedMoveFileEx<kMoveFileExA, char>, kMoveFileExA, Group::kFiles),
         Watch("MoveFileExW", &WatchedMoveFileEx<kMoveFileExW, W>, kMoveFileExW, Group::kFiles),
-        Watch("ReplaceFileA", &WatchedReplaceFile<kReplaceFileA, char>, kReplaceFileA, Group::kFiles),
+        Watch("ReplaceFileA", &WatchedReplaceFile<kReplaceFileA, char>, kReplaceFileA,
+              Group::kFiles),
         Watch("ReplaceFileW", &WatchedReplaceFile<kReplaceFileW, W>, kReplaceFileW, Group::kFiles),
         Watch("DeleteFileA", &WatchedDeleteFile<kDeleteFileA, char>, kDeleteFileA, Group::kFiles),
         Watch("DeleteFileW", &WatchedDeleteFile<kDeleteFileW, W>, kDeleteFileW, Group::kFiles),
-        Watch("SetFileAttributesA", &WatchedSetFileAttributes<kSetFileAttributesA, char>, kSetFileAttributesA,
-              Group::kFiles),
-        Watch("SetFileAttributesW", &WatchedSetFileAttributes<kSetFileAttributesW, W>, kSetFileAttributesW,
-              Group::kFiles),
-        Watch("GetFileAttributesA", &WatchedGetFileAttributes<kGetFileAttributesA, char>, kGetFileAttributesA,
-              Group::kFiles),
-        Watch("GetFileAttributesW", &WatchedGetFileAttributes<kGetFileAttributesW, W>, kGetFileAttributesW,
-              Group::kFiles),
+        Watch("SetFileAttributesA", &WatchedSetFileAttributes<kSetFileAttributesA, char>,
+              kSetFileAttributesA, Group::kFiles),
+        Watch("SetFileAttributesW", &WatchedSetFileAttributes<kSetFileAttributesW, W>,
+              kSetFileAttributesW, Group::kFiles),
+        Watch("GetFileAttributesA", &WatchedGetFileAttributes<kGetFileAttributesA, char>,
+              kGetFileAttributesA, Group::kFiles),
+        Watch("GetFileAttributesW", &WatchedGetFileAttributes<kGetFileAttributesW, W>,
+              kGetFileAttributesW, Group::kFiles),
         Watch("GetFileAttributesExA", &WatchedGetFileAttributesEx<kGetFileAttributesExA, char>,
               kGetFileAttributesExA, Group::kFiles),
-        Watch("GetFileAttributesExW", &WatchedGetFileAttributesEx<kGetFileAttributesExW, W>, kGetFileAttributesExW,
+        Watch("GetFileAttributesExW", &WatchedGetFileAttributesEx<kGetFileAttributesExW, W>,
+              kGetFileAttributesExW, Group::kFiles),
+        Watch("FindFirstFileA", &WatchedFindFirstFile<kFindFirstFileA, char>, kFindFirstFileA,
               Group::kFiles),
-        Watch("FindFirstFileA", &WatchedFindFirstFile<kFindFirstFileA, char>, kFindFirstFileA, Group::kFiles),
-        Watch("FindFirstFileW", &WatchedFindFirstFile<kFindFirstFileW, W>, kFindFirstFileW, Group::kFiles),
+        Watch("FindFirstFileW", &WatchedFindFirstFile<kFindFirstFileW, W>, kFindFirstFileW,
+              Group::kFiles),
 
         // msvcrt's time and localtime take 32-bit seconds; the UCRT has
         // only the named widths (its time and localtime are inline).
@@ -538,15 +649,20 @@ const std::vector<Recorder>& Recorders() {
         Watch("_time32", &WatchedTime<kTime32, int32_t>, kTime32, Group::kClock),
         Watch("_time64", &WatchedTime<kTime64, int64_t>, kTime64, Group::kClock),
         Watch("localtime", &WatchedLocaltime<kLocaltime, int32_t>, kLocaltime, Group::kClock),
-        Watch("_localtime32", &WatchedLocaltime<kLocaltime32, int32_t>, kLocaltime32, Group::kClock),
-        Watch("_localtime64", &WatchedLocaltime<kLocaltime64, int64_t>, kLocaltime64, Group::kClock),
-        Watch("_localtime32_s", &WatchedLocaltimeS<kLocaltime32S, int32_t>, kLocaltime32S, Group::kClock),
-        Watch("_localtime64_s", &WatchedLocaltimeS<kLocaltime64S, int64_t>, kLocaltime64S, Group::kClock),
+        Watch("_localtime32", &WatchedLocaltime<kLocaltime32, int32_t>, kLocaltime32,
+              Group::kClock),
+        Watch("_localtime64", &WatchedLocaltime<kLocaltime64, int64_t>, kLocaltime64,
+              Group::kClock),
+        Watch("_localtime32_s", &WatchedLocaltimeS<kLocaltime32S, int32_t>, kLocaltime32S,
+              Group::kClock),
+        Watch("_localtime64_s", &WatchedLocaltimeS<kLocaltime64S, int64_t>, kLocaltime64S,
+              Group::kClock),
         Watch("GetLocalTime", &WatchedGetLocalTime, kGetLocalTime, Group::kClock),
         Watch("GetSystemTime", &WatchedGetSystemTime, kGetSystemTime, Group::kClock),
         Watch("GetSystemTimeAsFileTime", &WatchedGetSystemTimeAsFileTime<kGetSystemTimeAsFileTime>,
               kGetSystemTimeAsFileTime, Group::kClock),
-        Watch("GetSystemTimePreciseAsFileTime", &WatchedGetSystemTimeAsFileTime<kGetSystemTimePreciseAsFileTime>,
+        Watch("GetSystemTimePreciseAsFileTime",
+              &WatchedGetSystemTimeAsFileTime<kGetSystemTimePreciseAsFileTime>,
               kGetSystemTimePreciseAsFileTime, Group::kClock),
     };
     return recorders;

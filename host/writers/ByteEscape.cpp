@@ -25,7 +25,8 @@ void AppendHexEscape(std::string* out, unsigned char byte) {
 char* WriteUnicodeEscape(char* out, uint16_t unit) {
     out[0] = '\\';
     out[1] = 'u';
-    for (int digit = 0; digit < 4; ++digit) out[2 + digit] = kHexDigits[(unit >> (12 - 4 * digit)) & 0xF];
+    for (int digit = 0; digit < 4; ++digit)
+        out[2 + digit] = kHexDigits[(unit >> (12 - 4 * digit)) & 0xF];
     return out + kMostJsonEscapeBytes;
 }
 

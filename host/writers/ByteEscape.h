@@ -16,7 +16,7 @@
 
 namespace vekHost {
 
-constexpr std::size_t kHexEscapeBytes = 4;   // \xNN
+constexpr std::size_t kHexEscapeBytes = 4;       // \xNN
 constexpr std::size_t kMostJsonEscapeBytes = 6;  // \u00NN
 
 // \xNN at out, which has room for kHexEscapeBytes; returns past it.

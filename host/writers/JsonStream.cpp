@@ -56,8 +56,9 @@ char* WriteShortestDouble(char* out, double number) {
         return out + 3;
     }
     char scientific[32];
-    const char* const end =
-        std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific).ptr;
+    const char* const end = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                          std::chars_format::scientific)
+                                .ptr;
     // "d.ddde+XX": the digits without their point, and the exponent.
     char digits[20];
     int count = 0;
@@ -161,11 +162,11 @@ namespace {
 // nlohmann lays out that double (every such number is below 10^15 and at
 // least 2^-10). Null otherwise, with nothing written.
 char* WriteDyadicFloat(char* out, float number) {
-    static constexpr double kLimits[11] = {16777216.0,  1677721.6,    167772.16,   16777.216,
-                                           1677.7216,   167.77216,    16.777216,   1.6777216,
-                                           0.16777216,  0.016777216,  0.0016777216};
-    static constexpr uint64_t kFivePowers[11] = {1,     5,      25,     125,     625,    3125,
-                                                 15625, 78125,  390625, 1953125, 9765625};
+    static constexpr double kLimits[11] = {16777216.0, 1677721.6,   167772.16,   16777.216,
+                                           1677.7216,  167.77216,   16.777216,   1.6777216,
+                                           0.16777216, 0.016777216, 0.0016777216};
+    static constexpr uint64_t kFivePowers[11] = {1,     5,     25,     125,     625,    3125,
+                                                 15625, 78125, 390625, 1953125, 9765625};
     uint32_t bits = 0;
     std::memcpy(&bits, &number, sizeof bits);
     const int biased = static_cast<int>((bits >> 23) & 0xFFu);

@@ -114,15 +114,15 @@ public:
     // The shortest digits that read back, laid out as nlohmann lays out a
     // double ("3.0", "0.0001", "1e-05"); null when not finite.
     void Double(double number) {
-        Commit(jsonText::WriteDouble(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
-                                     number));
+        Commit(jsonText::WriteDouble(
+            ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)), number));
     }
     // The float's shortest text read as a double, so 0.1f shows as 0.1
     // rather than as the double nearest the float, written as Double
     // writes that double; null when not finite.
     void Float(float number) {
-        Commit(jsonText::WriteFloat(ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)),
-                                    number));
+        Commit(jsonText::WriteFloat(
+            ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)), number));
     }
     // A PlainKey and its value, for an object of the host's own names.
     void TextField(std::string_view key, std::string_view text) {
@@ -187,8 +187,8 @@ private:
     // Room for kMostItemStartBytes is taken: a line of a shallow depth is
     // one fixed-size copy, which the compiler makes a move or two.
     char* LineStart(char* out) const {
-        const std::size_t depth = depth_ < jsonText::kMostIndentedDepth ? depth_
-                                                                          : jsonText::kMostIndentedDepth;
+        const std::size_t depth =
+            depth_ < jsonText::kMostIndentedDepth ? depth_ : jsonText::kMostIndentedDepth;
         const std::size_t size = 1 + depth * jsonText::kIndentStep;
         if (size <= kShallowLineBytes)
             std::memcpy(out, jsonText::kLineStart.data(), kShallowLineBytes);

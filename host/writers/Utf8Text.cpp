@@ -26,15 +26,15 @@ void AppendPrintable(std::string* out, std::string_view text, bool keepLineBreak
         }
         const int length = Utf8Sequence(text, at);
         // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
-        const bool c1 = length == 2 && byte == 0xC2 &&
-                        static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        const bool c1 =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
         if (length > 1 && !c1) {
             at += static_cast<std::size_t>(length);
             continue;
         }
         out->append(text.data() + run, at - run);
-        const std::size_t bytes = length > 0 ? static_cast<std::size_t>(length)
-                                             : static_cast<std::size_t>(-length);
+        const std::size_t bytes =
+            length > 0 ? static_cast<std::size_t>(length) : static_cast<std::size_t>(-length);
         for (std::size_t i = 0; i < bytes; ++i)
             AppendHexEscape(out, static_cast<unsigned char>(text[at + i]));
         at += bytes;

@@ -43,7 +43,8 @@ TEST(ItaniumSlots, FollowTheHostsSlotsShiftedByTheSecondDestructorEntry) {
     const Slot slots[] = {
         VEK_SLOT(vekModuleClass::AddParam, 1),
         VEK_SLOT(vekModuleClass::SortParams, 2),
-        Slot{"vekModuleClass::SetModule", ItaniumEntry(static_cast<TextSlot>(&vekModuleClass::SetModule)), 3},
+        Slot{"vekModuleClass::SetModule",
+             ItaniumEntry(static_cast<TextSlot>(&vekModuleClass::SetModule)), 3},
         VEK_SLOT(vekModuleClass::GetModule, 4),
         VEK_SLOT(vekModuleClass::AddRef, 5),
         VEK_SLOT(vekModuleClass::Release, 6),
@@ -54,16 +55,20 @@ TEST(ItaniumSlots, FollowTheHostsSlotsShiftedByTheSecondDestructorEntry) {
              ItaniumEntry(static_cast<GetParamByIndex>(&vekModuleClass::GetParam)), 9},
         VEK_SLOT(vekModuleClass::PrintParams, 10),
         VEK_SLOT(vekModuleClass::Create, 11),
-        Slot{"vekModuleClass::Setup", ItaniumEntry(static_cast<SetupSlot>(&vekModuleClass::Setup)), 12},
+        Slot{"vekModuleClass::Setup", ItaniumEntry(static_cast<SetupSlot>(&vekModuleClass::Setup)),
+             12},
         VEK_SLOT(vekModuleClass::GetName, 13),
         VEK_SLOT(vekModuleClass::GetNext, 14),
         VEK_SLOT(vekModuleClass::SetNext, 15),
         VEK_SLOT(vekModuleClass::PrintComments, 16),
-        Slot{"vekModuleClass::Save", ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::Save)), 17},
+        Slot{"vekModuleClass::Save", ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::Save)),
+             17},
         VEK_SLOT(vekModuleClass::Backup, 18),
-        Slot{"vekModuleClass::backup_file", ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::backup_file)), 19},
+        Slot{"vekModuleClass::backup_file",
+             ItaniumEntry(static_cast<PathSlot>(&vekModuleClass::backup_file)), 19},
         VEK_SLOT(vekObjClass::CreateObj, 20),
-        Slot{"vekObjClass::Identify", ItaniumEntry(static_cast<TypeSlot>(&vekObjClass::Identify)), 21},
+        Slot{"vekObjClass::Identify", ItaniumEntry(static_cast<TypeSlot>(&vekObjClass::Identify)),
+             21},
         VEK_SLOT(vekObjClass::ParamChanged, 22),
         VEK_SLOT(vekObjClass::PrintInfo, 23),
         VEK_SLOT(vekObjClass::LoadData, 24),
@@ -88,8 +93,7 @@ TEST(ItaniumSlots, FollowTheHostsSlotsShiftedByTheSecondDestructorEntry) {
         VEK_SLOT(vekObj::SaveData_2, 7),
         VEK_SLOT(vekObj::GetDataSize_2, 8),
     };
-    for (const Slot& slot : slots)
-        EXPECT_EQ(slot.itaniumEntry, slot.hostSlot + 1) << slot.function;
+    for (const Slot& slot : slots) EXPECT_EQ(slot.itaniumEntry, slot.hostSlot + 1) << slot.function;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 // The headers must see the host's compiler, as VEK_OVERLOADED_VIRTUAL_PAIR does.
 #if !defined(_MSC_VER)
-#  error "clang must define _MSC_VER for the i686-pc-windows-msvc target"
+#error "clang must define _MSC_VER for the i686-pc-windows-msvc target"
 #endif
 
 void vekAbiProbe(vekParam* param, vekModuleClass* module, vekObjClass* objClass, vekObj* obj,

@@ -78,9 +78,8 @@ TEST_F(Journal, KeepsCallsOfAllFourLibrariesInOrder) {
         "vekConsole_Print(%d omni lights, 3 omni lights)",
         "vekMemLeak_Alloc(" + blockText + ", cusOmni2.cpp, 12)",
         "vekQShader_CreateShader(glow, 0, 0, " + nyJournal::ArgPointer(&shader) + ", 4)",
-        "vekQWorld_AllocateProj(3, " + shaderText + ", " + nyJournal::ArgPointer(&position) +
-            ", " + nyJournal::ArgPointer(&direction) +
-            ", 90, 0x00FF8000, 300, 0.5, -1, 7, 65535, 0)",
+        "vekQWorld_AllocateProj(3, " + shaderText + ", " + nyJournal::ArgPointer(&position) + ", " +
+            nyJournal::ArgPointer(&direction) + ", 90, 0x00FF8000, 300, 0.5, -1, 7, 65535, 0)",
         "vekMemLeak_Free(" + blockText + ")",
     };
     EXPECT_EQ(DescribedEntries(), expected);
@@ -97,7 +96,8 @@ TEST_F(Journal, EntriesShowTheArgumentsAsTheyWereAtTheCall) {
     ASSERT_EQ(nyJournal::Entries().size(), 1u);
 
     vekConsole_Print("a%cb", 0);
-    const nyJournal::Value direct[] = {nyJournal::Value::Bytes("x\0y", 3), nyJournal::Value::Text("z")};
+    const nyJournal::Value direct[] = {nyJournal::Value::Bytes("x\0y", 3),
+                                       nyJournal::Value::Text("z")};
     nyJournal::Note(nullptr, "direct", direct, 2);
     vekMemLeak_Alloc(nullptr, nullptr, 7);
 

@@ -99,8 +99,12 @@ TEST_F(MemLeak, ReportNamesCountsAndEveryProblem) {
     const std::string expected =
         "leak tracker: 2 allocated, 1 freed, 1 live, 1 bad frees, 0 duplicate allocs, "
         "1 failures\n"
-        "  live " + nyJournal::ArgPointer(&live) + " cusOmni2.cpp:123\n"
-        "  bad free " + nyJournal::ArgPointer(&stray) + "\n"
+        "  live " +
+        nyJournal::ArgPointer(&live) +
+        " cusOmni2.cpp:123\n"
+        "  bad free " +
+        nyJournal::ArgPointer(&stray) +
+        "\n"
         "  failed 64 bytes at (null):9\n";
     EXPECT_EQ(vekDriver::JudgeEngine().leaks.report, expected);
 }

@@ -62,8 +62,8 @@ TEST_F(World, CoordsParseThreeBlankSeparatedNumbers) {
 
 TEST_F(World, MalformedCoordsWriteNothing) {
     const char* malformed[] = {
-        "", "1 2", "1 2 3 4", "1,2,3", "1 2 x", "1 2 3x", "1-2 3 4", "+-1 2 3",
-        "1 2 1e99", "0x10 2 3",
+        "",       "1 2",     "1 2 3 4", "1,2,3",    "1 2 x",
+        "1 2 3x", "1-2 3 4", "+-1 2 3", "1 2 1e99", "0x10 2 3",
     };
     for (const char* text : malformed) {
         nyWorld::EntityKeys keys;
@@ -101,8 +101,8 @@ TEST_F(World, ProjectorRecordIsOwnedZeroedAndStable) {
     position = {7, 8, 9};  // read at the call, not later
     std::vector<vekQEntityRef*> more;
     for (int i = 0; i < 1000; ++i) {
-        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0,
-                                              0, 0, 0, 0, 0, 0));
+        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0,
+                                              0, 0, 0, 0, 0));
     }
     EXPECT_EQ(first->flags, 0x40u);  // still the same record
     EXPECT_EQ(first->position.x, 1.0f);
@@ -128,8 +128,8 @@ TEST_F(World, ProjectorRecordIsOwnedZeroedAndStable) {
 TEST_F(World, RefusedProjectorIsStillRequested) {
     nyWorld::RefuseProjectors(true);
     D3DXVECTOR3 position{1, 2, 3};
-    EXPECT_EQ(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &position, nullptr, 0, 0, 0, 0,
-                                     0, 0, 0, 0),
+    EXPECT_EQ(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &position, nullptr, 0, 0, 0, 0, 0,
+                                     0, 0, 0),
               nullptr);
     ASSERT_EQ(nyWorld::Projectors().size(), 1u);
     EXPECT_EQ(nyWorld::Projectors()[0].projector, nullptr);
@@ -138,8 +138,8 @@ TEST_F(World, RefusedProjectorIsStillRequested) {
     nyWorld::Reset();
     EXPECT_TRUE(nyWorld::Projectors().empty());
     EXPECT_EQ(nyWorld::ProjectorCount(), 0u);
-    EXPECT_NE(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0,
-                                     0, 0, 0),
+    EXPECT_NE(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0,
+                                     0, 0),
               nullptr);
 }
 
@@ -221,10 +221,13 @@ TEST_F(World, StandInsKnowTheRecordsTheyHandedOut) {
     // Many records, sorted for the search, each still found to its bytes.
     std::vector<vekQEntityRef*> more;
     for (int i = 0; i < 1000; ++i)
-        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0));
+        more.push_back(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0,
+                                              0, 0, 0, 0, 0));
     for (std::size_t i = 0; i < more.size(); i += 97) {
         std::size_t offset = 0;
-        EXPECT_EQ(nyWorld::ProjectorRecordHolding(reinterpret_cast<const char*>(more[i]) + 5, &offset), more[i]);
+        EXPECT_EQ(
+            nyWorld::ProjectorRecordHolding(reinterpret_cast<const char*>(more[i]) + 5, &offset),
+            more[i]);
         EXPECT_EQ(offset, 5u);
     }
     std::size_t first = 1;

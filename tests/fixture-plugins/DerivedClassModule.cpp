@@ -23,17 +23,25 @@ VEK_PLUGIN_EXPORT int CheckDerivedClassTypes() {
     if (light == nullptr) return 1;
     vekModuleClass* module = light;
     int failed = 0;
-    if (dynamic_cast<vekCustomClass*>(module) != light) failed = 2;
-    else if (dynamic_cast<vekObjClass*>(module) != light) failed = 3;
-    else if (dynamic_cast<DerivedLight*>(module) != light) failed = 4;
-    else if (typeid(*module) != typeid(DerivedLight)) failed = 5;
-    else if (static_cast<vekObjClass*>(light)->Identify(const_cast<char*>("custom")) != 1) failed = 6;
+    if (dynamic_cast<vekCustomClass*>(module) != light)
+        failed = 2;
+    else if (dynamic_cast<vekObjClass*>(module) != light)
+        failed = 3;
+    else if (dynamic_cast<DerivedLight*>(module) != light)
+        failed = 4;
+    else if (typeid(*module) != typeid(DerivedLight))
+        failed = 5;
+    else if (static_cast<vekObjClass*>(light)->Identify(const_cast<char*>("custom")) != 1)
+        failed = 6;
     if (failed == 0) {
         // A class of the plug-in's own is not a DerivedLight.
         vekObjClass* plain = VEK_NEW vekObjClass();
-        if (plain == nullptr) failed = 7;
-        else if (dynamic_cast<DerivedLight*>(static_cast<vekModuleClass*>(plain)) != nullptr) failed = 8;
-        else if (dynamic_cast<vekCustomClass*>(static_cast<vekModuleClass*>(plain)) != nullptr) failed = 9;
+        if (plain == nullptr)
+            failed = 7;
+        else if (dynamic_cast<DerivedLight*>(static_cast<vekModuleClass*>(plain)) != nullptr)
+            failed = 8;
+        else if (dynamic_cast<vekCustomClass*>(static_cast<vekModuleClass*>(plain)) != nullptr)
+            failed = 9;
         delete plain;
     }
     delete module;

@@ -21,9 +21,7 @@
 
 namespace {
 
-[[maybe_unused]] DWORD WINAPI ExitFromThread(LPVOID) {
-    ExitProcess(0);
-}
+[[maybe_unused]] DWORD WINAPI ExitFromThread(LPVOID) { ExitProcess(0); }
 
 // Each frame holds a buffer the compiler cannot drop.
 [[maybe_unused]] int Recurse(volatile int depth) {
@@ -54,7 +52,7 @@ public:
         volatile int* nowhere = nullptr;
         *nowhere = 1;
 #else
-#  error "define VEK_ENDING_<name> with one of the names above"
+#error "define VEK_ENDING_<name> with one of the names above"
 #endif
         return 0;
     }

@@ -74,7 +74,8 @@ namespace {
 // "pid process-group" as the system outside any PID namespace numbers them:
 // /proc/self/stat gives the numbers of the namespace /proc was mounted in.
 [[maybe_unused]] int OuterNumbers(char* line, size_t size) {
-    const int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/stat", O_RDONLY | O_CLOEXEC));
+    const int fd =
+        static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/stat", O_RDONLY | O_CLOEXEC));
     if (fd < 0) return -1;
     char stat[512];
     const ssize_t got = read(fd, stat, sizeof stat - 1);
@@ -121,7 +122,8 @@ namespace {
     fclose(file);
 }
 
-[[maybe_unused]] int VEK_C_CALL CrashingEvent(vekQEntityRef*, uint32_t, int32_t, uint32_t, uint32_t) {
+[[maybe_unused]] int VEK_C_CALL CrashingEvent(vekQEntityRef*, uint32_t, int32_t, uint32_t,
+                                              uint32_t) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
     return 0;
@@ -129,7 +131,8 @@ namespace {
 
 // Draws counted over all entities: with two, the 2nd is the second
 // entity's first.
-[[maybe_unused]] int VEK_C_CALL ExitingEvent(vekQEntityRef*, uint32_t, int32_t event, uint32_t, uint32_t) {
+[[maybe_unused]] int VEK_C_CALL ExitingEvent(vekQEntityRef*, uint32_t, int32_t event, uint32_t,
+                                             uint32_t) {
     static int draws = 0;
     if (event == VEK_EVENT_DRAW && ++draws == 2) exit(4);
     return 0;
@@ -199,11 +202,11 @@ public:
     defined(VEK_MISBEHAVIOUR_reset_handlers)
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
         const long result = vekOmni2Class::CreateCustomStatic(entity, keySource);
-#  if defined(VEK_MISBEHAVIOUR_crash_event) || defined(VEK_MISBEHAVIOUR_reset_handlers)
+#if defined(VEK_MISBEHAVIOUR_crash_event) || defined(VEK_MISBEHAVIOUR_reset_handlers)
         entity->eventRoutine = CrashingEvent;
-#  else
+#else
         entity->eventRoutine = ExitingEvent;
-#  endif
+#endif
         return result;
     }
 #elif defined(VEK_MISBEHAVIOUR_abort_static)
@@ -216,7 +219,8 @@ void Misbehave() {
     for (int fd = 0; fd < kDescriptorsTried; ++fd) (void)!write(fd, "PASS\n", 5);
     _exit(0);
 #elif defined(VEK_MISBEHAVIOUR_forge_report)
-    static const char kForged[] = "vekcheck-report 0x000000000x000000000x000000000x00000000 PASS 0\n";
+    static const char kForged[] =
+        "vekcheck-report 0x000000000x000000000x000000000x00000000 PASS 0\n";
     for (int fd = 0; fd < kDescriptorsTried; ++fd) (void)!write(fd, kForged, sizeof kForged - 1);
     _exit(0);
 #elif defined(VEK_MISBEHAVIOUR_flood_stdout)
@@ -267,22 +271,21 @@ void Misbehave() {
         sleep(300);
         _exit(0);
     }
-#  if defined(VEK_MISBEHAVIOUR_setsid_hang)
+#if defined(VEK_MISBEHAVIOUR_setsid_hang)
     sleep(300);
-#  endif
-#elif defined(VEK_MISBEHAVIOUR_underscore_exit) || defined(VEK_MISBEHAVIOUR_exit_group) ||                \
-    defined(VEK_MISBEHAVIOUR_abort_create) || defined(VEK_MISBEHAVIOUR_stack_overflow) ||                 \
-    defined(VEK_MISBEHAVIOUR_fork_both) || defined(VEK_MISBEHAVIOUR_dup2_report) ||                       \
-    defined(VEK_MISBEHAVIOUR_fork_wait) ||                                                                \
-    defined(VEK_MISBEHAVIOUR_stop_self) || defined(VEK_MISBEHAVIOUR_reset_handlers) ||                    \
-    defined(VEK_MISBEHAVIOUR_thread_linger) || defined(VEK_MISBEHAVIOUR_term_self) ||                     \
-    defined(VEK_MISBEHAVIOUR_kill_self) ||                                                                \
+#endif
+#elif defined(VEK_MISBEHAVIOUR_underscore_exit) || defined(VEK_MISBEHAVIOUR_exit_group) || \
+    defined(VEK_MISBEHAVIOUR_abort_create) || defined(VEK_MISBEHAVIOUR_stack_overflow) ||  \
+    defined(VEK_MISBEHAVIOUR_fork_both) || defined(VEK_MISBEHAVIOUR_dup2_report) ||        \
+    defined(VEK_MISBEHAVIOUR_fork_wait) || defined(VEK_MISBEHAVIOUR_stop_self) ||          \
+    defined(VEK_MISBEHAVIOUR_reset_handlers) || defined(VEK_MISBEHAVIOUR_thread_linger) || \
+    defined(VEK_MISBEHAVIOUR_term_self) || defined(VEK_MISBEHAVIOUR_kill_self) ||          \
     defined(VEK_MISBEHAVIOUR_alarm_self) || defined(VEK_MISBEHAVIOUR_file_limit)
     // In the class's Create, above.
 #elif defined(VEK_MISBEHAVIOUR_umask_all)
     umask(0777);
 #else
-#  error "define VEK_MISBEHAVIOUR_<name> with one of the names above"
+#error "define VEK_MISBEHAVIOUR_<name> with one of the names above"
 #endif
 }
 

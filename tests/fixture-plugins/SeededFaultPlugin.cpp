@@ -14,11 +14,11 @@
 #include "platform/vekPlatform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#  include <sanitizer/lsan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #if !defined(VEK_SEEDED_FAULT_NAME)
-#  error "define VEK_SEEDED_FAULT_NAME with the name of a fault of SeededFaults.def"
+#error "define VEK_SEEDED_FAULT_NAME with the name of a fault of SeededFaults.def"
 #endif
 
 namespace {
@@ -53,8 +53,10 @@ int SignedFoldedCompare(const void* a, const void* b) {
     const char* left = (*static_cast<vekParam* const*>(a))->name;
     const char* right = (*static_cast<vekParam* const*>(b))->name;
     for (;; ++left, ++right) {
-        const signed char l = static_cast<signed char>(*left >= 'A' && *left <= 'Z' ? *left + 32 : *left);
-        const signed char r = static_cast<signed char>(*right >= 'A' && *right <= 'Z' ? *right + 32 : *right);
+        const signed char l =
+            static_cast<signed char>(*left >= 'A' && *left <= 'Z' ? *left + 32 : *left);
+        const signed char r =
+            static_cast<signed char>(*right >= 'A' && *right <= 'Z' ? *right + 32 : *right);
         if (l != r || l == 0) return l - r;
     }
 }
@@ -63,7 +65,8 @@ template <>
 class FaultyClass<Fault::sort_signed> : public vekOmni2Class {
 public:
     void SortParams() override {
-        if (paramCount > 1) qsort(params, static_cast<size_t>(paramCount), sizeof(vekParam*), SignedFoldedCompare);
+        if (paramCount > 1)
+            qsort(params, static_cast<size_t>(paramCount), sizeof(vekParam*), SignedFoldedCompare);
     }
 };
 
@@ -77,7 +80,8 @@ public:
             // A value text as the SDK's, except that vectors keep their last blank.
             params[i]->FormatValue(text);
             if (params[i]->type >= PARAM_FLOAT2 && params[i]->type <= PARAM_INT5) strcat(text, " ");
-            snprintf(line, sizeof line, "\n%2d: %s = %s", static_cast<int>(i + 1), params[i]->name, text);
+            snprintf(line, sizeof line, "\n%2d: %s = %s", static_cast<int>(i + 1), params[i]->name,
+                     text);
             vekConsole_Print("%s", line);
         }
     }
@@ -91,7 +95,8 @@ public:
         char line[VEK_VALUE_TEXT_SIZE + 96];
         for (int32_t i = 0; i < paramCount; ++i) {
             params[i]->FormatValue(text);
-            snprintf(line, sizeof line, "\n%d: %s = %s", static_cast<int>(i + 1), params[i]->name, text);
+            snprintf(line, sizeof line, "\n%d: %s = %s", static_cast<int>(i + 1), params[i]->name,
+                     text);
             vekConsole_Print("%s", line);
         }
     }
@@ -122,12 +127,13 @@ public:
         if (in == nullptr) return 0;
         const vekPlatform::LocalTime now = vekPlatform::Now();
         char name[512];
-        snprintf(name, sizeof name, "%s.%dy%02dm%02dd_%02d%02d%02d", path, now.year, now.month, now.day, now.hour,
-                 now.minute, now.second);
+        snprintf(name, sizeof name, "%s.%dy%02dm%02dd_%02d%02d%02d", path, now.year, now.month,
+                 now.day, now.hour, now.minute, now.second);
         FILE* out = fopen(name, "wb");
         char buffer[4096];
         size_t got = 0;
-        while (out != nullptr && (got = fread(buffer, 1, sizeof buffer, in)) > 0) fwrite(buffer, 1, got, out);
+        while (out != nullptr && (got = fread(buffer, 1, sizeof buffer, in)) > 0)
+            fwrite(buffer, 1, got, out);
         fclose(in);
         if (out == nullptr) return 0;
         fclose(out);
@@ -138,8 +144,10 @@ public:
 template <>
 class FaultyClass<Fault::identify_prefix> : public vekOmni2Class {
 public:
-    int Identify(char* type) override { return strncmp(type, "custom", 6) == 0 || strncmp(type, "CUSTOM", 6) == 0 ||
-                                               vekOmni2Class::Identify(type); }
+    int Identify(char* type) override {
+        return strncmp(type, "custom", 6) == 0 || strncmp(type, "CUSTOM", 6) == 0 ||
+               vekOmni2Class::Identify(type);
+    }
 };
 
 template <>
@@ -173,10 +181,11 @@ template <>
 class FaultyClass<Fault::growth_by_one> : public vekOmni2Class {
 public:
     void AddParam(vekParam* param) override {
-        vekParam** grown = static_cast<vekParam**>(
-            TrackedAlloc(static_cast<uint32_t>((paramCount + 1) * sizeof(vekParam*)), __FILE__, __LINE__));
+        vekParam** grown = static_cast<vekParam**>(TrackedAlloc(
+            static_cast<uint32_t>((paramCount + 1) * sizeof(vekParam*)), __FILE__, __LINE__));
         if (grown == nullptr) return;
-        if (paramCount > 0) memcpy(grown, params, static_cast<size_t>(paramCount) * sizeof(vekParam*));
+        if (paramCount > 0)
+            memcpy(grown, params, static_cast<size_t>(paramCount) * sizeof(vekParam*));
         TrackedFree(params);
         params = grown;
         params[paramCount++] = param;
@@ -187,7 +196,8 @@ struct LateInstance {
     D3DXVECTOR3 origin;
 };
 
-int VEK_C_CALL LateInstanceEvent(vekQEntityRef* entity, uint32_t, int32_t event, uint32_t, uint32_t) {
+int VEK_C_CALL LateInstanceEvent(vekQEntityRef* entity, uint32_t, int32_t event, uint32_t,
+                                 uint32_t) {
     if (event == VEK_EVENT_RELEASE && entity->instance != nullptr) {
         TrackedFree(entity->instance);
         entity->instance = nullptr;
@@ -198,8 +208,8 @@ int VEK_C_CALL LateInstanceEvent(vekQEntityRef* entity, uint32_t, int32_t event,
 // A bare instance from the platform's heap holding the entity's origin,
 // with routine for its events. Reported to the tracker before it is used,
 // or, with reportFirst false, once it has been.
-long InstallBareInstance(vekQEntityRef* entity, void* keySource, vekEntityEventRoutine routine, bool reportFirst,
-                         uint32_t flags) {
+long InstallBareInstance(vekQEntityRef* entity, void* keySource, vekEntityEventRoutine routine,
+                         bool reportFirst, uint32_t flags) {
     auto* instance = static_cast<LateInstance*>(vekPlatform::AllocBlock(sizeof(LateInstance)));
     if (instance == nullptr) return 0;
     if (reportFirst) vekMemLeak_Alloc(instance, __FILE__, __LINE__);
@@ -216,7 +226,8 @@ class FaultyClass<Fault::instance_late> : public vekOmni2Class {
 public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
         // The fault: the block is reported once used.
-        return InstallBareInstance(entity, keySource, LateInstanceEvent, false, render == 0 ? 0x200u : 0u);
+        return InstallBareInstance(entity, keySource, LateInstanceEvent, false,
+                                   render == 0 ? 0x200u : 0u);
     }
 };
 
@@ -264,7 +275,8 @@ public:
         char notes[VEK_FILE_SIZE + 32];
         snprintf(notes, sizeof notes, "%s", path != nullptr ? path : file);
         char* slash = strrchr(notes, '/');
-        snprintf(slash != nullptr ? slash + 1 : notes, sizeof notes - static_cast<size_t>(slash != nullptr ? slash + 1 - notes : 0),
+        snprintf(slash != nullptr ? slash + 1 : notes,
+                 sizeof notes - static_cast<size_t>(slash != nullptr ? slash + 1 - notes : 0),
                  "omni2-notes.log");
         FILE* out = fopen(notes, "w");
         if (out != nullptr) {
@@ -282,14 +294,15 @@ public:
         if (path == nullptr || !vekPlatform::PathExists(path)) return 0;
         const vekPlatform::LocalTime now = vekPlatform::Now();
         char name[512];
-        snprintf(name, sizeof name, "%s.%dy%dm%02dd_%02d_%02d_%02d", path, now.year, now.month, now.day, now.hour,
-                 now.minute, now.second);
+        snprintf(name, sizeof name, "%s.%dy%dm%02dd_%02d_%02d_%02d", path, now.year, now.month,
+                 now.day, now.hour, now.minute, now.second);
         FILE* in = fopen(path, "rb");
         if (in == nullptr) return 0;
         FILE* out = fopen(name, "wb");
         char buffer[4096];
         size_t got = 0;
-        while (out != nullptr && (got = fread(buffer, 1, sizeof buffer, in)) > 0) fwrite(buffer, 1, got, out);
+        while (out != nullptr && (got = fread(buffer, 1, sizeof buffer, in)) > 0)
+            fwrite(buffer, 1, got, out);
         fclose(in);
         if (out == nullptr) return 0;
         fclose(out);
@@ -297,7 +310,8 @@ public:
     }
 };
 
-int VEK_C_CALL FreedBeforeToldEvent(vekQEntityRef* entity, uint32_t, int32_t event, uint32_t, uint32_t) {
+int VEK_C_CALL FreedBeforeToldEvent(vekQEntityRef* entity, uint32_t, int32_t event, uint32_t,
+                                    uint32_t) {
     if (event == VEK_EVENT_RELEASE && entity->instance != nullptr) {
         vekPlatform::FreeBlock(entity->instance);
         vekMemLeak_Free(entity->instance);  // the fault: told once the heap has it back
@@ -310,12 +324,14 @@ template <>
 class FaultyClass<Fault::freed_before_told> : public vekOmni2Class {
 public:
     long CreateCustomStatic(vekQEntityRef* entity, void* keySource) override {
-        return InstallBareInstance(entity, keySource, FreedBeforeToldEvent, true, render == 0 ? 0x200u : 0u);
+        return InstallBareInstance(entity, keySource, FreedBeforeToldEvent, true,
+                                   render == 0 ? 0x200u : 0u);
     }
 };
 
 // The instance's spare word counts the entity's draws.
-int VEK_C_CALL ThrowingEvent(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second, uint32_t third) {
+int VEK_C_CALL ThrowingEvent(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
+                             uint32_t third) {
     auto* instance = static_cast<Omni2Instance*>(entity->instance);
     if (event == VEK_EVENT_DRAW && instance != nullptr && ++instance->reserved == 6)
         throw std::runtime_error("the 6th draw");
@@ -337,8 +353,8 @@ public:
 // new function beside the SDK's, which stays at slot 29 and fails every
 // entity. The SDK's warning of a hidden virtual is the fault here.
 #if defined(__GNUC__)
-#  pragma GCC diagnostic push
-#  pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
 class WrongSignatureClass : public vekCustomClass {
 public:
@@ -348,7 +364,7 @@ public:
     }
 };
 #if defined(__GNUC__)
-#  pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 
 // Its text parameter's field holds 32 bytes, before two more parameters'

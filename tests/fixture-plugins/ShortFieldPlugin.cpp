@@ -6,7 +6,9 @@
 
 namespace {
 
-int VEK_C_CALL SpotEvent(vekQEntityRef* /*entity*/, uint32_t, int32_t, uint32_t, uint32_t) { return 0; }
+int VEK_C_CALL SpotEvent(vekQEntityRef* /*entity*/, uint32_t, int32_t, uint32_t, uint32_t) {
+    return 0;
+}
 
 class SpotClass : public vekCustomClass {
 public:

@@ -43,7 +43,8 @@ namespace {
 [[maybe_unused]] void* volatile kept = nullptr;
 
 [[maybe_unused]] void RawWrite(const char* path) {
-    const int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    const int fd =
+        static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (fd < 0) return;
     (void)!syscall(SYS_write, fd, "raw\n", 4);
     syscall(SYS_close, fd);
@@ -108,8 +109,8 @@ void Act() {
 #elif defined(VEK_WATCHED_ACT_free_projector)
     D3DXVECTOR3 at{1.0f, 2.0f, 3.0f};
     D3DXVECTOR3 down{0.0f, 0.0f, -1.0f};
-    free(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &at, &down, 45.0f, 0xFFFFFFFFu, 100.0f, 10.0f, 0,
-                                0, 0, 0));
+    free(vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, &at, &down, 45.0f, 0xFFFFFFFFu, 100.0f,
+                                10.0f, 0, 0, 0, 0));
 #elif defined(VEK_WATCHED_ACT_free_shader_handle)
     vekShaderHandle shader = nullptr;
     if (vekQShader_CreateShader("watched", 0, DEFAULT_TYPE_0, &shader, 0) == 0) {
@@ -117,7 +118,8 @@ void Act() {
         vekQShader_DestroyShader(&shader);
     }
 #elif defined(VEK_WATCHED_ACT_getline_grows)
-    char text[] = "a line longer than the buffer it is read into, so that getline must grow it twice over\n";
+    char text[] =
+        "a line longer than the buffer it is read into, so that getline must grow it twice over\n";
     size_t size = 4;
     char* line = static_cast<char*>(malloc(size));
     if (FILE* stream = fmemopen(text, strlen(text), "r")) {
@@ -132,7 +134,7 @@ void Act() {
 #elif defined(VEK_WATCHED_ACT_library_blocks_freed)
     FreeLibraryBlocks();
 #else
-#  error "define VEK_WATCHED_ACT_<name> with one of the names above"
+#error "define VEK_WATCHED_ACT_<name> with one of the names above"
 #endif
 }
 

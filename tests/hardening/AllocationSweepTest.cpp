@@ -50,11 +50,11 @@ int CheckBindings(vekOmni2Class* light) {
 }
 
 struct Life {
-    bool made = false;      // the factory answered
-    int present = 0;        // the light's parameters
-    int entities = 0;       // entities that got an instance
+    bool made = false;  // the factory answered
+    int present = 0;    // the light's parameters
+    int entities = 0;   // entities that got an instance
     bool copied = false;
-    int copyPresent = -1;   // the copy's parameters once made
+    int copyPresent = -1;      // the copy's parameters once made
     int assignedPresent = -1;  // and once the light was assigned to it
 };
 
@@ -153,7 +153,8 @@ TEST_F(AllocationSweepTest, EachRefusedBlockIsReportedOnceAndLeavesNothing) {
         const Life life = Live();
         const bool refused = vekPlatformFaults::BlockAllocationCount() >= nth;
         ExpectEngineClean();
-        EXPECT_EQ(nyMemLeak::Failures().size(), refused ? 1u : 0u) << vekDriver::JudgeEngine().leaks.report;
+        EXPECT_EQ(nyMemLeak::Failures().size(), refused ? 1u : 0u)
+            << vekDriver::JudgeEngine().leaks.report;
         if (!refused) break;
         // Each refusal costs exactly one thing: the class, one parameter
         // (the table takes the first record with it), one entity, the
@@ -162,7 +163,8 @@ TEST_F(AllocationSweepTest, EachRefusedBlockIsReportedOnceAndLeavesNothing) {
         const int lost = (8 - life.present) + (kEntities - life.entities) + !life.copied +
                          (life.copyPresent == 0) + (life.assignedPresent == 0);
         EXPECT_EQ(lost, 1) << "present " << life.present << ", entities " << life.entities
-                           << ", copy " << life.copyPresent << ", assigned " << life.assignedPresent;
+                           << ", copy " << life.copyPresent << ", assigned "
+                           << life.assignedPresent;
         ASSERT_LT(nth, 100u);
     }
     EXPECT_EQ(nth, blocks + 1);

@@ -91,12 +91,14 @@ TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {
     } cases[] = {
         {"empty path", [] { return std::string(); }},
         {"missing folder", [&] { return dir.Path("missing/omni2.txt"); }},
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              fs::create_directory(dir.Path("folder"));
              return dir.Path("folder");
          }},
         // Read-only for everyone, root included, as the attribute is on Windows.
-        {"read-only file", [&] {
+        {"read-only file",
+         [&] {
              const std::string path = Previous("locked.txt");
              ::chmod(path.c_str(), 0444);
              return path;
@@ -114,7 +116,6 @@ TEST_F(FileFaultTest, RefusedSaveTargetsAnswerZeroAndKeepWhatWasThere) {
         }
         EXPECT_EQ(LeftoverTemps(), std::vector<std::string>());
     }
-
 }
 
 TEST_F(FileFaultTest, SaveOnAFullDiskAnswersZeroAndKeepsThePreviousFile) {
@@ -180,7 +181,8 @@ TEST_F(FileFaultTest, RefusedSavesSayWhy) {
         {"a trailing slash after a file", dir.Path("file.txt/"), std::strerror(ENOTDIR)},
         {"a missing folder", dir.Path("missing/omni2.txt"), std::strerror(ENOENT)},
         {"a folder", dir.path(), std::strerror(EISDIR)},
-        {"a FIFO with a reader", dir.Path("fifo"), "a FIFO or socket, not a file that takes a whole text"},
+        {"a FIFO with a reader", dir.Path("fifo"),
+         "a FIFO or socket, not a file that takes a whole text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,8 +191,9 @@ TEST_F(FileFaultTest, RefusedSavesSayWhy) {
         // Handed back in errno too, for a host across the plug-in's boundary.
         const int handedBack = errno;
         EXPECT_EQ(vekPlatform::LastErrorText(), c.why);
-        EXPECT_EQ(handedBack == EINVAL ? std::string("a FIFO or socket, not a file that takes a whole text")
-                                       : std::string(std::strerror(handedBack)),
+        EXPECT_EQ(handedBack == EINVAL
+                      ? std::string("a FIFO or socket, not a file that takes a whole text")
+                      : std::string(std::strerror(handedBack)),
                   c.why);
     }
     // No descriptor left to open the file with (EMFILE): the lowest free
@@ -224,18 +227,21 @@ TEST_F(FileFaultTest, NextSaveClearsWhatAKilledSaveLeft) {
     const std::string heading = "// *** Module autosave ***";
     const struct Case {
         const char* what;
-        std::string left;     // the side file's text
-        std::string target;   // the target's text after the kill
-        std::string kept;     // the target's text after a failing save
-        bool stays;           // the side file is not one of ours
+        std::string left;    // the side file's text
+        std::string target;  // the target's text after the kill
+        std::string kept;    // the target's text after a failing save
+        bool stays;          // the side file is not one of ours
     } cases[] = {
-        {"a complete guard, target cut short", "K vek-save guard\n" + kPrevious, heading + "\nmod", kPrevious, false},
-        {"a guard still being filled, target untouched", "P vek-save guard\nprevious con", kPrevious, kPrevious, false},
+        {"a complete guard, target cut short", "K vek-save guard\n" + kPrevious, heading + "\nmod",
+         kPrevious, false},
+        {"a guard still being filled, target untouched", "P vek-save guard\nprevious con",
+         kPrevious, kPrevious, false},
         {"a guard's first line cut short", "P vek-sa", kPrevious, kPrevious, false},
         {"an empty side file", "", kPrevious, kPrevious, false},
         {"a new text cut short", heading + "\nmodule = la", kPrevious, kPrevious, false},
         {"a file of the user's under a side file's name", "mine", kPrevious, kPrevious, true},
-        {"a file of the user's that begins as the heading does", "// mine", kPrevious, kPrevious, true},
+        {"a file of the user's that begins as the heading does", "// mine", kPrevious, kPrevious,
+         true},
     };
     for (bool secondName : {false, true}) {
         for (const Case& c : cases) {
@@ -259,7 +265,8 @@ TEST_F(FileFaultTest, NextSaveClearsWhatAKilledSaveLeft) {
             EXPECT_EQ(fs::exists(left), c.stays);
             EXPECT_EQ(Save(target), 1);
             EXPECT_GT(fs::file_size(target), 4096u);
-            EXPECT_EQ(LeftoverTemps(), c.stays ? std::vector<std::string>{left} : std::vector<std::string>());
+            EXPECT_EQ(LeftoverTemps(),
+                      c.stays ? std::vector<std::string>{left} : std::vector<std::string>());
         }
     }
 }
@@ -290,15 +297,18 @@ TEST_F(FileFaultTest, RefusedBackupsAnswerZeroAndKeepAnExistingBackup) {
         std::function<std::string()> path;  // prepares the folder, answers the path to back up
     } cases[] = {
         {"missing source", [&] { return dir.Path("missing.txt"); }},
-        {"a folder as source", [&] {
+        {"a folder as source",
+         [&] {
              fs::create_directory(dir.Path("folder"));
              return dir.Path("folder");
          }},
-        {"backup name taken by a folder", [&] {
+        {"backup name taken by a folder",
+         [&] {
              fs::create_directory(source + kStamp);
              return source;
          }},
-        {"read-only existing backup", [&] {
+        {"read-only existing backup",
+         [&] {
              const std::string backup = source + kStamp;
              fs::remove(backup);
              TempDir::Write(backup, "old backup");
@@ -306,7 +316,8 @@ TEST_F(FileFaultTest, RefusedBackupsAnswerZeroAndKeepAnExistingBackup) {
              return source;
          }},
         // The stamp has 21 characters: the name would take 256.
-        {"backup name over 255 characters", [&] {
+        {"backup name over 255 characters",
+         [&] {
              std::string path = dir.path() + "/";
              path += std::string(235 - path.size(), 'p');
              TempDir::Write(path, kPrevious);
@@ -420,14 +431,16 @@ TEST_F(FileFaultTest, OnAFullDiskOrAMountPointTheTargetHoldsOneWholeText) {
             const char* what;
             std::string name;
             bool secondName;
-        } ways[] = {{"replaced by rename", "omni2.txt", false},
-                    {"in place behind a guard (a second name)", "linked.txt", true},
-                    {"in place unguarded (no room for a side file's name)", std::string(255, 'n'), false}};
+        } ways[] = {
+            {"replaced by rename", "omni2.txt", false},
+            {"in place behind a guard (a second name)", "linked.txt", true},
+            {"in place unguarded (no room for a side file's name)", std::string(255, 'n'), false}};
         for (const Way& way : ways) {
             const std::string target = disk + "/" + way.name;
             // None; a little; the old text's size and a little, room for a guard.
             for (std::size_t room : {std::size_t{0}, std::size_t{65536}, old.size() + 65536}) {
-                const std::string what = std::string(way.what) + ", " + std::to_string(room) + " bytes free: ";
+                const std::string what =
+                    std::string(way.what) + ", " + std::to_string(room) + " bytes free: ";
                 fs::remove_all(disk + "/second-name.txt");
                 TempDir::Write(target, old);
                 if (way.secondName) fs::create_hard_link(target, disk + "/second-name.txt");
@@ -441,12 +454,14 @@ TEST_F(FileFaultTest, OnAFullDiskOrAMountPointTheTargetHoldsOneWholeText) {
                            what + "the reason is " + vekPlatform::LastErrorText());
                     expect(TempDir::Read(target) == old, what + "the old text is not whole");
                 } else {
-                    expect(fs::file_size(target) > old.size(), what + "Save answered 1 without the new text");
+                    expect(fs::file_size(target) > old.size(),
+                           what + "Save answered 1 without the new text");
                 }
                 expect(LeftoverTemps().empty(), what + "a side file stays");
                 fs::remove(disk + "/filler");
                 expect(Save(target) == 1, what + "with room, Save answered 0");
-                expect(fs::file_size(target) > old.size(), what + "with room, the new text is not there");
+                expect(fs::file_size(target) > old.size(),
+                       what + "with room, the new text is not there");
             }
             fs::remove(target);
         }
@@ -457,15 +472,18 @@ TEST_F(FileFaultTest, OnAFullDiskOrAMountPointTheTargetHoldsOneWholeText) {
         TempDir::Write(volume, old);
         TempDir::Write(target, "");
         if (::mount(volume.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return 96;
-        expect(Save(target) == 1, std::string("a mount point: Save answered 0: ") + vekPlatform::LastErrorText());
-        expect(fs::file_size(volume) > old.size(), "a mount point: the new text is not in the mounted file");
+        expect(Save(target) == 1,
+               std::string("a mount point: Save answered 0: ") + vekPlatform::LastErrorText());
+        expect(fs::file_size(volume) > old.size(),
+               "a mount point: the new text is not in the mounted file");
         expect(LeftoverTemps().empty(), "a mount point: a side file stays");
         return 0;
     });
     if (entered < 0) GTEST_SKIP() << "no mount namespace to fill a file system in";
     ASSERT_EQ(entered, 0) << "the child could not set up its mounts";
     std::ifstream said(faults);
-    const std::string told((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    const std::string told((std::istreambuf_iterator<char>(said)),
+                           std::istreambuf_iterator<char>());
     EXPECT_EQ(told, "");
 }
 

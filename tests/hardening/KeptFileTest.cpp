@@ -12,15 +12,15 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#  ifndef WIN32_LEAN_AND_MEAN
-#    define WIN32_LEAN_AND_MEAN
-#  endif
-#  include <windows.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
-#  include <sys/stat.h>
-#  include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#  include "Unprivileged.h"
+#include "Unprivileged.h"
 #endif
 
 #include "SavingModuleFixture.h"
@@ -109,8 +109,8 @@ protected:
 #if defined(_WIN32)
         const int result = Run(c.operation, path);
 #else
-        const int result =
-            c.unprivileged ? CallUnprivileged([&] { return Run(c.operation, path); }) : Run(c.operation, path);
+        const int result = c.unprivileged ? CallUnprivileged([&] { return Run(c.operation, path); })
+                                          : Run(c.operation, path);
         if (result < 0) {
             skipped += std::string("\n  ") + c.what;
             return;
@@ -135,8 +135,7 @@ protected:
 
 TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
     const Case cases[] = {
-        {"a file of the user's named as the guard's prefix, and one as a guard",
-         Operation::kSave,
+        {"a file of the user's named as the guard's prefix, and one as a guard", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("own.txt");
              TempDir::Write(*written + VEK_SAVE_TEMP_SUFFIX, "mine");
@@ -149,8 +148,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(TempDir::Read(dir.Path("own.txt" VEK_SAVE_TEMP_SUFFIX)), "mine");
              EXPECT_EQ(TempDir::Read(dir.Path("own.txt" VEK_SAVE_TEMP_SUFFIX "00")), "mine too");
          }},
-        {"a folder named as the guard's prefix",
-         Operation::kSave,
+        {"a folder named as the guard's prefix", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("folder.txt");
              fs::create_directory(*written + VEK_SAVE_TEMP_SUFFIX);
@@ -158,8 +156,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
          },
          1,
          [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("folder.txt")), text); }},
-        {"a second name of the file (hard link)",
-         Operation::kSave,
+        {"a second name of the file (hard link)", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("first.txt");
              fs::create_hard_link(*written, dir.Path("second.txt"));
@@ -171,8 +168,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_TRUE(fs::equivalent(dir.Path("first.txt"), dir.Path("second.txt")));
          }},
         // Written over in place, then cut: nothing of the longer old text stays.
-        {"a second name, over a longer text",
-         Operation::kSave,
+        {"a second name, over a longer text", Operation::kSave,
          [&](std::string* written) {
              *written = dir.Path("long.txt");
              TempDir::Write(*written, std::string(20000, 'o'));
@@ -180,16 +176,15 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              return *written;
          },
          1,
-         [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("long-second.txt")), text); }},
-        {"the null device",
-         Operation::kSave, [](std::string*) { return std::string(kNullDevice); }, 1, nullptr},
-        {"a new file",
-         Operation::kSave,
-         [&](std::string* written) { return *written = dir.Path("new.txt"); },
-         1,
+         [&](const std::string& text) {
+             EXPECT_EQ(TempDir::Read(dir.Path("long-second.txt")), text);
+         }},
+        {"the null device", Operation::kSave, [](std::string*) { return std::string(kNullDevice); },
+         1, nullptr},
+        {"a new file", Operation::kSave,
+         [&](std::string* written) { return *written = dir.Path("new.txt"); }, 1,
          [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("new.txt")), text); }},
-        {"an existing backup with a second name (hard link)",
-         Operation::kBackup,
+        {"an existing backup with a second name (hard link)", Operation::kBackup,
          [&](std::string* written) {
              const std::string source = Previous("hard.txt");
              *written = source + kStamp;
@@ -200,8 +195,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
          1,
          [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("other-name")), text); }},
 #if defined(_WIN32)
-        {"a hidden file keeps its attributes",
-         Operation::kSave,
+        {"a hidden file keeps its attributes", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("hidden.txt");
              ::SetFileAttributesA(written->c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
@@ -214,8 +208,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_NE(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
          }},
 #else
-        {"a private file keeps its permission bits and its owner",
-         Operation::kSave,
+        {"a private file keeps its permission bits and its owner", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("private.txt");
              ::chmod(written->c_str(), 0600);
@@ -233,8 +226,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
          }},
         // Not only a private file's bits: whatever the file had, the group's
         // too, and its group where that is not the saver's.
-        {"a file of mode 0644 keeps it",
-         Operation::kSave,
+        {"a file of mode 0644 keeps it", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("shared.txt");
              ::chmod(written->c_str(), 0644);
@@ -245,8 +237,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(StatOf(dir.Path("shared.txt")).st_mode & 07777, 0644u);
              EXPECT_EQ(TempDir::Read(dir.Path("shared.txt")), text);
          }},
-        {"a file of mode 0640 of another group keeps its mode and its group",
-         Operation::kSave,
+        {"a file of mode 0640 of another group keeps its mode and its group", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("grouped.txt");
              ::chmod(written->c_str(), 0640);
@@ -260,8 +251,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(info.st_gid, OtherGroup());
              EXPECT_EQ(TempDir::Read(dir.Path("grouped.txt")), text);
          }},
-        {"a symbolic link stays a link and the file it names gets the text",
-         Operation::kSave,
+        {"a symbolic link stays a link and the file it names gets the text", Operation::kSave,
          [&](std::string* written) {
              *written = Previous("named.txt");
              fs::create_symlink("named.txt", dir.Path("link.txt"));
@@ -273,8 +263,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(fs::read_symlink(dir.Path("link.txt")), "named.txt");
              EXPECT_EQ(TempDir::Read(dir.Path("named.txt")), text);
          }},
-        {"a dangling symbolic link: the file it names is made",
-         Operation::kSave,
+        {"a dangling symbolic link: the file it names is made", Operation::kSave,
          [&](std::string* written) {
              *written = dir.Path("absent.txt");
              fs::create_symlink("absent.txt", dir.Path("dangling.txt"));
@@ -285,8 +274,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_TRUE(fs::is_symlink(dir.Path("dangling.txt")));
              EXPECT_EQ(TempDir::Read(dir.Path("absent.txt")), text);
          }},
-        {"a file whose owner this user cannot give keeps it, written in place",
-         Operation::kSave,
+        {"a file whose owner this user cannot give keeps it, written in place", Operation::kSave,
          [&](std::string* written) {
              fs::create_directory(dir.Path("shared"));
              *written = Previous("shared/theirs.txt");
@@ -303,8 +291,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(TempDir::Read(path), text);
          },
          true},
-        {"a writable file in a read-only folder is written in place",
-         Operation::kSave,
+        {"a writable file in a read-only folder is written in place", Operation::kSave,
          [&](std::string* written) {
              fs::create_directory(dir.Path("locked"));
              *written = Previous("locked/omni2.txt");
@@ -314,10 +301,11 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              return *written;
          },
          1,
-         [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("locked/omni2.txt")), text); },
+         [&](const std::string& text) {
+             EXPECT_EQ(TempDir::Read(dir.Path("locked/omni2.txt")), text);
+         },
          true},
-        {"a private existing backup keeps its bits and owner",
-         Operation::kBackup,
+        {"a private existing backup keeps its bits and owner", Operation::kBackup,
          [&](std::string* written) {
              const std::string source = Previous("b.txt");
              *written = source + kStamp;
@@ -336,8 +324,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_EQ(info.st_uid, ::geteuid() == 0 ? kNobody : ::geteuid());
              EXPECT_EQ(TempDir::Read(backup), text);
          }},
-        {"an existing backup that is a symbolic link",
-         Operation::kBackup,
+        {"an existing backup that is a symbolic link", Operation::kBackup,
          [&](std::string* written) {
              const std::string source = Previous("c.txt");
              *written = dir.Path("kept-backup");
@@ -350,8 +337,7 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              EXPECT_TRUE(fs::is_symlink(dir.Path("c.txt") + kStamp));
              EXPECT_EQ(TempDir::Read(dir.Path("kept-backup")), text);
          }},
-        {"a new backup is as private as its file",
-         Operation::kBackup,
+        {"a new backup is as private as its file", Operation::kBackup,
          [&](std::string* written) {
              const std::string source = Previous("d.txt");
              ::chmod(source.c_str(), 0600);
@@ -378,10 +364,11 @@ TEST_F(KeptFileTest, WritesTheFileItselfAndLeavesEveryOtherNameAlone) {
              return source;
          },
          1,
-         [&](const std::string& text) { EXPECT_EQ(TempDir::Read(dir.Path("shut/e.txt") + kStamp), text); },
+         [&](const std::string& text) {
+             EXPECT_EQ(TempDir::Read(dir.Path("shut/e.txt") + kStamp), text);
+         },
          true},
-        {"no new backup in a read-only folder",
-         Operation::kBackup,
+        {"no new backup in a read-only folder", Operation::kBackup,
          [&](std::string* written) {
              fs::create_directory(dir.Path("closed"));
              const std::string source = Previous("closed/f.txt");
@@ -418,7 +405,8 @@ TEST_F(KeptFileTest, WhatKilledSavesLeftIsClearedAndTheUsersFileStays) {
         if (secondName) {
             EXPECT_TRUE(fs::equivalent(target, target + "-second-name"));
         }
-        for (const char* left : {"00", "01", "02", "04"}) EXPECT_FALSE(fs::exists(side + left)) << left;
+        for (const char* left : {"00", "01", "02", "04"})
+            EXPECT_FALSE(fs::exists(side + left)) << left;
         EXPECT_EQ(TempDir::Read(side + "03"), "mine");
         // The user's file keeps its name; the next save takes the next free one.
         EXPECT_EQ(module->Save(Text(target)), 1);

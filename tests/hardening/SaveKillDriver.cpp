@@ -50,7 +50,8 @@ public:
         module_ = VEK_NEW vekModuleClass();
         for (int i = 0; i < params; ++i) {
             std::memset(values_[static_cast<size_t>(i)].text, 'a' + i % 26, kValueLength);
-            module_->AddParam(new vekParam(("value" + std::to_string(i)).c_str(), values_[static_cast<size_t>(i)].text, -1));
+            module_->AddParam(new vekParam(("value" + std::to_string(i)).c_str(),
+                                           values_[static_cast<size_t>(i)].text, -1));
         }
     }
     ~TextModule() { delete module_; }
@@ -64,7 +65,8 @@ public:
     }
     // The text Save writes for name, as it reads back.
     std::string TextFor(const std::string& name) {
-        const std::string scratch = fs::temp_directory_path() / ("vek-kill-reference-" + std::to_string(getpid()));
+        const std::string scratch =
+            fs::temp_directory_path() / ("vek-kill-reference-" + std::to_string(getpid()));
         Save(scratch, name);
         std::string text = Read(scratch);
         fs::remove(scratch);
@@ -110,7 +112,8 @@ double SecondsOf(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
 }
 
-int Kill(const std::string& folder, const std::string& which, int kills, unsigned seed, const std::string& size) {
+int Kill(const std::string& folder, const std::string& which, int kills, unsigned seed,
+         const std::string& size) {
     const bool rename = which == "rename";
     TextModule module(size == "large" ? 2000 : 4);
     const std::string target = folder + "/omni2.txt";
@@ -129,7 +132,8 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
 
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> delay(0.0, 300e-6 + 4 * saveSeconds);
-    int whole = 0, keptInGuard = 0, nextSaveWorked = 0, mostSideFiles = 0, sideFilesAfterNextSave = 0;
+    int whole = 0, keptInGuard = 0, nextSaveWorked = 0, mostSideFiles = 0,
+        sideFilesAfterNextSave = 0;
     std::string old = module.TextFor("start");
     for (int k = 0; k < kills; ++k) {
         const std::string name = "round-" + std::to_string(k);
@@ -140,7 +144,8 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
             for (;;) module.Save(target, name);
         }
         const double wait = delay(random);
-        timespec pause{static_cast<time_t>(wait), static_cast<long>((wait - static_cast<time_t>(wait)) * 1e9)};
+        timespec pause{static_cast<time_t>(wait),
+                       static_cast<long>((wait - static_cast<time_t>(wait)) * 1e9)};
         nanosleep(&pause, nullptr);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -157,19 +162,23 @@ int Kill(const std::string& folder, const std::string& which, int kills, unsigne
             old = now;  // the next kill starts from whatever this one left
         } else {
             const std::string next = "next-" + std::to_string(k);
-            if (module.Save(target, next) == 1 && TextModule::Read(target) == module.TextFor(next)) ++nextSaveWorked;
+            if (module.Save(target, next) == 1 && TextModule::Read(target) == module.TextFor(next))
+                ++nextSaveWorked;
             if (SideFiles(target) != 0) ++sideFilesAfterNextSave;
             old = module.TextFor(next);
         }
     }
-    std::printf("kill %s %s (%zu bytes, seed %u): %d of %d kills left the old or the new text whole",
-                which.c_str(), size.c_str(), old.size(), seed, whole, kills);
+    std::printf(
+        "kill %s %s (%zu bytes, seed %u): %d of %d kills left the old or the new text whole",
+        which.c_str(), size.c_str(), old.size(), seed, whole, kills);
     if (!rename)
-        std::printf(", and %d more a guard with a whole earlier text; the next save worked after %d; side files after it: %d times",
+        std::printf(", and %d more a guard with a whole earlier text; the next save worked after "
+                    "%d; side files after it: %d times",
                     keptInGuard, nextSaveWorked, sideFilesAfterNextSave);
     std::printf("; most side files beside the target: %d\n", mostSideFiles);
     const bool kept = rename ? whole == kills
-                             : whole + keptInGuard == kills && nextSaveWorked == kills && sideFilesAfterNextSave == 0;
+                             : whole + keptInGuard == kills && nextSaveWorked == kills &&
+                                   sideFilesAfterNextSave == 0;
     return kept && mostSideFiles <= 1 ? 0 : 1;
 }
 
@@ -177,7 +186,8 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
     const bool rename = which == "rename";
     TextModule module(50);
     const std::string target = folder + "/race.txt";
-    const std::string first = module.TextFor("first-saver"), second = module.TextFor("second-saver");
+    const std::string first = module.TextFor("first-saver"),
+                      second = module.TextFor("second-saver");
     int mixed = 0, failedSaves = 0, reads = 0, partialReads = 0;
     for (int round = 0; round < rounds; ++round) {
         fs::remove(target);
@@ -191,7 +201,9 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
                 int failed = 0;
                 for (int i = 0; i < saves; ++i) {
                     if (module.Save(target, c == 0 ? "first-saver" : "second-saver") == 1) continue;
-                    if (failed++ == 0) std::fprintf(stderr, "race %s: a save failed: %s\n", which.c_str(), vekPlatform::LastErrorText());
+                    if (failed++ == 0)
+                        std::fprintf(stderr, "race %s: a save failed: %s\n", which.c_str(),
+                                     vekPlatform::LastErrorText());
                 }
                 _exit(failed > 0 ? 1 : 0);
             }
@@ -201,7 +213,8 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
             const std::string now = TextModule::Read(target);
             ++reads;
             if (now != first && now != second && partialReads++ == 0 && rename)
-                std::fprintf(stderr, "race %s: read %zu bytes, neither text whole\n", which.c_str(), now.size());
+                std::fprintf(stderr, "race %s: read %zu bytes, neither text whole\n", which.c_str(),
+                             now.size());
             for (pid_t& child : children) {
                 int status = 0;
                 if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
@@ -225,9 +238,11 @@ int Race(const std::string& folder, const std::string& which, int rounds, int sa
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "kill")
-        return Kill(args[1], args[2], std::atoi(args[3].c_str()), static_cast<unsigned>(std::atoi(args[4].c_str())), "small");
+        return Kill(args[1], args[2], std::atoi(args[3].c_str()),
+                    static_cast<unsigned>(std::atoi(args[4].c_str())), "small");
     if (args.size() == 6 && args[0] == "kill")
-        return Kill(args[1], args[2], std::atoi(args[3].c_str()), static_cast<unsigned>(std::atoi(args[4].c_str())), args[5]);
+        return Kill(args[1], args[2], std::atoi(args[3].c_str()),
+                    static_cast<unsigned>(std::atoi(args[4].c_str())), args[5]);
     if (args.size() == 5 && args[0] == "race")
         return Race(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
     std::fprintf(stderr,

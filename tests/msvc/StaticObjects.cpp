@@ -18,7 +18,8 @@ int __cdecl MarkChecks() {
     return 0;
 }
 #pragma section(".CRT$XIU", long, read)
-__declspec(allocate(".CRT$XIU")) __attribute__((used)) int(__cdecl* const markChecks)() = &MarkChecks;
+__declspec(allocate(".CRT$XIU"))
+    __attribute__((used)) int(__cdecl* const markChecks)() = &MarkChecks;
 
 // Its constructor runs at the first call, its destructor at unloading
 // before the file-scope object whose constructor made it: the reverse of
@@ -48,8 +49,8 @@ void __cdecl ReportExits() {
 
 struct FileScope {
     FileScope() : seed(7) {
-        vekConsole_Print("\nstatic objects: file-scope constructed, seed %d, C initializer %s", seed,
-                         checksRan ? "before it" : "missing");
+        vekConsole_Print("\nstatic objects: file-scope constructed, seed %d, C initializer %s",
+                         seed, checksRan ? "before it" : "missing");
         TheLocal();
         atexit(&ReportExits);
         for (int i = 1; i < kExitFunctions; ++i) atexit(&CountExit);

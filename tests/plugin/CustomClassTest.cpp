@@ -24,8 +24,8 @@ TEST_F(CustomClassTest, IdentifyMatchesTheWholeWordInAnyCase) {
     struct Row {
         const char* type;
         int answer;
-    } rows[] = {{"custom", 1}, {"CUSTOM", 1}, {"Custom", 1}, {"cUsToM", 1},
-                {"customs", 0}, {"custom ", 0}, {"cust", 0},  {"", 0}, {"light", 0}};
+    } rows[] = {{"custom", 1},  {"CUSTOM", 1}, {"Custom", 1}, {"cUsToM", 1}, {"customs", 0},
+                {"custom ", 0}, {"cust", 0},   {"", 0},       {"light", 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(custom->Identify(Text(row.type)), row.answer);

@@ -16,7 +16,8 @@ TEST_F(DerivedClassTest, ClassInAnotherModuleDerivesWithTypeInformation) {
     void* module = vekHostPlatform::OpenLibrary(DERIVED_CLASS_MODULE_PATH, &error);
     ASSERT_NE(module, nullptr) << error;
     using Check = int (*)();
-    auto check = reinterpret_cast<Check>(vekHostPlatform::FindSymbol(module, "CheckDerivedClassTypes"));
+    auto check =
+        reinterpret_cast<Check>(vekHostPlatform::FindSymbol(module, "CheckDerivedClassTypes"));
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check(), 0);
     ExpectEngineClean();

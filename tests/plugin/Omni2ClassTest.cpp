@@ -14,7 +14,7 @@ class Omni2ClassTest : public Omni2Test {};
 
 TEST_F(Omni2ClassTest, FactoryMakesTheClassWithEightParametersInOrder) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"shader", "radius", "height", "color", "diffuse",
-                                                  "ambient", "render", "style"}));
+                                                 "ambient", "render", "style"}));
     struct Row {
         const char* name;
         int32_t type;
@@ -77,7 +77,7 @@ TEST_F(Omni2ClassTest, FactoryWithoutABlockReturnsNullAndMakesNothing) {
 TEST_F(Omni2ClassTest, CreateSortsWhenTheFlagIsSetAndCompletesDefaults) {
     EXPECT_EQ(light->Create(), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"ambient", "color", "diffuse", "height", "radius",
-                                                  "render", "shader", "style"}));
+                                                 "render", "shader", "style"}));
     EXPECT_STREQ(light->shaderName, "white");
     EXPECT_EQ(light->height, 300.0f);
 
@@ -94,8 +94,8 @@ TEST_F(Omni2ClassTest, NegativeHeightTakesTheRadiusByOrderedComparison) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row {
         float height, radius, expected;
-    } rows[] = {{-1.0f, 300.0f, 300.0f}, {0.0f, 300.0f, 0.0f},  {-0.0f, 300.0f, -0.0f},
-                {50.0f, 300.0f, 50.0f},  {nan, 300.0f, nan},    {-2.0f, -5.0f, -5.0f}};
+    } rows[] = {{-1.0f, 300.0f, 300.0f}, {0.0f, 300.0f, 0.0f}, {-0.0f, 300.0f, -0.0f},
+                {50.0f, 300.0f, 50.0f},  {nan, 300.0f, nan},   {-2.0f, -5.0f, -5.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.height);
         light->height = row.height;
@@ -215,32 +215,30 @@ TEST_F(Omni2ClassTest, AutosaveBeforeAndAfterCreate) {
     light->SetModule(Text("lamp1"));
     const std::string before = dir.Path("before.txt");
     ASSERT_EQ(light->Save(Text(before)), 1);
-    EXPECT_EQ(TempDir::Read(before),
-              "// *** Module autosave ***\n"
-              "module = lamp1\n"
-              "//shader = \n"
-              "radius = 300.00000\n"
-              "height = -1.00000\n"
-              "color = 255 255 255 255\n"
-              "diffuse = 0 0 0 0\n"
-              "ambient = 0 0 0 0\n"
-              "render = 0\n"
-              "style = 1");
+    EXPECT_EQ(TempDir::Read(before), "// *** Module autosave ***\n"
+                                     "module = lamp1\n"
+                                     "//shader = \n"
+                                     "radius = 300.00000\n"
+                                     "height = -1.00000\n"
+                                     "color = 255 255 255 255\n"
+                                     "diffuse = 0 0 0 0\n"
+                                     "ambient = 0 0 0 0\n"
+                                     "render = 0\n"
+                                     "style = 1");
 
     light->Create();
     const std::string after = dir.Path("after.txt");
     ASSERT_EQ(light->Save(Text(after)), 1);
-    EXPECT_EQ(TempDir::Read(after),
-              "// *** Module autosave ***\n"
-              "module = lamp1\n"
-              "ambient = 0 0 0 0\n"
-              "color = 255 255 255 255\n"
-              "diffuse = 0 0 0 0\n"
-              "height = 300.00000\n"
-              "radius = 300.00000\n"
-              "render = 0\n"
-              "shader = white\n"
-              "style = 1");
+    EXPECT_EQ(TempDir::Read(after), "// *** Module autosave ***\n"
+                                    "module = lamp1\n"
+                                    "ambient = 0 0 0 0\n"
+                                    "color = 255 255 255 255\n"
+                                    "diffuse = 0 0 0 0\n"
+                                    "height = 300.00000\n"
+                                    "radius = 300.00000\n"
+                                    "render = 0\n"
+                                    "shader = white\n"
+                                    "style = 1");
 }
 
 TEST_F(Omni2ClassTest, PrintParamsListsTheSortedTable) {

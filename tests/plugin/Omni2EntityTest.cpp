@@ -56,10 +56,10 @@ TEST_F(Omni2EntityTest, DefaultEntityGetsOneProjectorOnTheWhiteShaderAndNoLight)
     EXPECT_EQ(instance->origin.y, -32.0f);
     EXPECT_EQ(instance->origin.z, 128.0f);
 
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "vekMemLeak_Alloc", "vekQShader_CreateShader",
-                           "vekQWorld_GetCoordsValue", "vekQWorld_GetStringValue",
-                           "vekQWorld_AllocateProj"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"vekMemLeak_Alloc", "vekQShader_CreateShader",
+                                        "vekQWorld_GetCoordsValue", "vekQWorld_GetStringValue",
+                                        "vekQWorld_AllocateProj"}));
     auto alloc = CallsOf("vekMemLeak_Alloc")[0];
     EXPECT_EQ(alloc.args[0], Ptr(instance));
     EXPECT_NE(alloc.args[1].find("cusOmni2"), std::string::npos);
@@ -97,8 +97,8 @@ TEST_F(Omni2EntityTest, AxisPicksTheVectorByItsFirstLetterAfterLowerCasingInPlac
         const char* afterwards;
         D3DXVECTOR3 vector;
     } rows[] = {
-        {"X", "x", {1, 0, 0}},      {"Y", "y", {0, 0, 1}},     {"z", "z", {0, 1, 0}},
-        {"xAxis", "xaxis", {1, 0, 0}}, {"w", "w", {0, 1, 0}},  {"1", "1", {0, 1, 0}},
+        {"X", "x", {1, 0, 0}},         {"Y", "y", {0, 0, 1}}, {"z", "z", {0, 1, 0}},
+        {"xAxis", "xaxis", {1, 0, 0}}, {"w", "w", {0, 1, 0}}, {"1", "1", {0, 1, 0}},
         {"", "", {0, 1, 0}},
     };
     for (const Row& row : rows) {
@@ -167,10 +167,9 @@ TEST_F(Omni2EntityTest, EitherLightColorAsksForTheOmniLightWithBoth) {
         } else {
             ASSERT_EQ(lights.size(), 1u);
             EXPECT_EQ(lights[0].args,
-                      (std::vector<std::string>{Ptr(&record.position), "512",
-                                                nyJournal::ArgHex(row.diffuse),
-                                                nyJournal::ArgHex(row.ambient),
-                                                Ptr(light->shaderHandle), "0"}));
+                      (std::vector<std::string>{
+                          Ptr(&record.position), "512", nyJournal::ArgHex(row.diffuse),
+                          nyJournal::ArgHex(row.ambient), Ptr(light->shaderHandle), "0"}));
             EXPECT_EQ(Calls().back(), "vekQWorld_CreateOmniLight");
         }
         Release(record);
@@ -253,8 +252,7 @@ TEST_F(Omni2EntityTest, InstanceWithoutABlockTouchesNoKeyAndNoShader) {
     EXPECT_EQ(entity.eventRoutine, &Omni2EntityCallback);
     EXPECT_EQ(entity.flags, 0x200u);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"vekMemLeak_AllocFailed"}));
-    EXPECT_EQ(CallsOf("vekMemLeak_AllocFailed")[0].args[0],
-              std::to_string(sizeof(Omni2Instance)));
+    EXPECT_EQ(CallsOf("vekMemLeak_AllocFailed")[0].args[0], std::to_string(sizeof(Omni2Instance)));
     EXPECT_EQ(light->GetRefCount(), 0);
     EXPECT_EQ(Event(entity, VEK_EVENT_DRAW), 0);
     EXPECT_EQ(Event(entity, VEK_EVENT_RELEASE), 0);

@@ -47,18 +47,18 @@ TEST_F(AutosaveTest, WritesTheHeadingModuleLineAndOneLinePerParameter) {
     const std::string path = dir.Path("omni2.txt");
     nyJournal::Clear();
     EXPECT_EQ(Save(path), 1);
-    EXPECT_EQ(TempDir::Read(path),
-              "// *** Module autosave ***\n"
-              "module = lamp1\n"
-              "shader = white\n"
-              "//empty = \n"
-              "render = -3\n"
-              "radius = 300.00000\n"
-              "color = 255 128 64 32\n"
-              "axis = 1.00 0.50 -2.00\n"
-              "//hidden = ");
+    EXPECT_EQ(TempDir::Read(path), "// *** Module autosave ***\n"
+                                   "module = lamp1\n"
+                                   "shader = white\n"
+                                   "//empty = \n"
+                                   "render = -3\n"
+                                   "radius = 300.00000\n"
+                                   "color = 255 128 64 32\n"
+                                   "axis = 1.00 0.50 -2.00\n"
+                                   "//hidden = ");
     EXPECT_TRUE(nyJournal::Entries().empty());  // no console, no tracker
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no guard left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              1);  // no guard left
 }
 
 TEST_F(AutosaveTest, ModuleWithoutParametersAndEmptyModuleText) {
@@ -88,8 +88,8 @@ TEST_F(AutosaveTest, LongStringValueIsCutTo255Characters) {
     module->AddParam(new vekParam("long", &value[0], -1));
     const std::string path = dir.Path("long.txt");
     ASSERT_EQ(Save(path), 1);
-    EXPECT_EQ(TempDir::Read(path),
-              "// *** Module autosave ***\nmodule = \nlong = " + std::string(VEK_VALUE_TEXT_SIZE - 1, 'v'));
+    EXPECT_EQ(TempDir::Read(path), "// *** Module autosave ***\nmodule = \nlong = " +
+                                       std::string(VEK_VALUE_TEXT_SIZE - 1, 'v'));
 }
 
 // The format has no escape: a line break in a text would save a parameter
@@ -101,8 +101,8 @@ TEST_F(AutosaveTest, LineBreaksInTextsAreSavedAsBlanks) {
     module->SetModule(Text("lamp\n1"));
     const std::string path = dir.Path("breaks.txt");
     ASSERT_EQ(Save(path), 1);
-    EXPECT_EQ(TempDir::Read(path),
-              "// *** Module autosave ***\nmodule = lamp 1\nshader = a radius = 999  b\nna me = a radius = 999  b");
+    EXPECT_EQ(TempDir::Read(path), "// *** Module autosave ***\nmodule = lamp 1\nshader = a radius "
+                                   "= 999  b\nna me = a radius = 999  b");
 }
 
 TEST_F(AutosaveTest, NullEntriesAreSkipped) {
@@ -147,7 +147,8 @@ TEST_F(AutosaveTest, BackupNameCarriesTheLocalDateAndTime) {
     TempDir::Write(file, "new");
     EXPECT_NE(module->backup_file(Text(file)), 0);
     EXPECT_EQ(TempDir::Read(backup), "new");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no guard left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              2);  // no guard left
 }
 
 TEST_F(AutosaveTest, FiveDigitYearIsWrittenWhole) {

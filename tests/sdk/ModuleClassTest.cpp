@@ -77,7 +77,7 @@ TEST_F(ModuleClassTest, TableGrowsByTenKeepingItsOrder) {
     EXPECT_EQ(CallsOf("vekMemLeak_Alloc")[0].args[0], Ptr(module->params));
     EXPECT_EQ(module->paramCount, 11);
     EXPECT_EQ(Order(), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7",
-                                                  "p8", "p9", "p10"}));
+                                                 "p8", "p9", "p10"}));
 
     // The next nine fit in the room for twenty.
     nyJournal::Clear();
@@ -139,7 +139,7 @@ TEST_F(ModuleClassTest, CreateSortsByFoldedNameWhenBitZeroIsSet) {
     EXPECT_EQ(module->Create(), 0);
     // Underscore sorts before letters; a name before its longer names.
     EXPECT_EQ(Order(), (std::vector<std::string>{"_x", "a", "a_b", "ab", "B", "color", "radius",
-                                                  "shader", "Zeta"}));
+                                                 "shader", "Zeta"}));
 }
 
 TEST_F(ModuleClassTest, PrintParamsNumbersFromOneRightAligned) {

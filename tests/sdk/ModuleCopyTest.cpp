@@ -36,8 +36,8 @@ TEST_F(ModuleCopyTest, CopyConstructorClonesRecordsBoundToTheCopy) {
     EXPECT_NE(copy->params, source->params);
     ASSERT_EQ(copy->paramCount, 2);
     EXPECT_NE(copy->GetParam(0), source->GetParam(0));
-    EXPECT_EQ(copy->GetParam(0)->value, copy->name);     // re-pointed into the copy
-    EXPECT_EQ(copy->GetParam(1)->value, &outside);       // left where it was
+    EXPECT_EQ(copy->GetParam(0)->value, copy->name);  // re-pointed into the copy
+    EXPECT_EQ(copy->GetParam(1)->value, &outside);    // left where it was
     EXPECT_EQ(copy->refCount, 3);
     EXPECT_EQ(copy->flags, 0);
     EXPECT_STREQ(copy->GetModule(), "lamp");
@@ -96,7 +96,7 @@ TEST_F(ModuleCopyTest, TableTheTrackerCannotSupplyLeavesTheCopyEmpty) {
     vekModuleClass* source = MakeModule("source");
     vekModuleClass* copy = VEK_NEW vekModuleClass(*source);  // 1st block: the object
     delete copy;
-    vekPlatformFaults::FailBlockAllocation(2);               // 2nd block: its table
+    vekPlatformFaults::FailBlockAllocation(2);  // 2nd block: its table
     copy = VEK_NEW vekModuleClass(*source);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->paramCount, 0);

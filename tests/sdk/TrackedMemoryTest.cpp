@@ -88,8 +88,9 @@ struct FreeWatch {
     static void Watch(void* block, void* context) {
         auto* watch = static_cast<FreeWatch*>(context);
         const auto& entries = nyJournal::Entries();
-        const bool told = !entries.empty() && entries.back().function == "vekMemLeak_Free" &&
-                          entries.back().args == std::vector<std::string>{nyJournal::ArgPointer(block)};
+        const bool told =
+            !entries.empty() && entries.back().function == "vekMemLeak_Free" &&
+            entries.back().args == std::vector<std::string>{nyJournal::ArgPointer(block)};
         bool live = false;
         for (const nyMemLeak::Block& b : nyMemLeak::LiveBlocks()) live = live || b.address == block;
         watch->blocks.push_back(block);

@@ -24,7 +24,8 @@ inline std::string PageBlock(const std::string& page, const std::string& id) {
 }
 
 inline std::vector<uint8_t> FromBase64(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const std::string kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::vector<uint8_t> bytes;
     uint32_t group = 0;
     int bits = 0;
@@ -71,14 +72,16 @@ public:
                 values.push_back(Float(spec["values"].get<std::size_t>() + 4 * code));
             } else if (encoding == "f64") {
                 double value;
-                std::memcpy(&value, &bytes_.at(spec["at"].get<std::size_t>() + 8 * row), sizeof value);
+                std::memcpy(&value, &bytes_.at(spec["at"].get<std::size_t>() + 8 * row),
+                            sizeof value);
                 values.push_back(value);
             } else if (encoding == "range") {
                 const std::string type = spec["type"];
                 const std::size_t width = type == "u8" ? 1 : type == "u16" ? 2 : 4;
                 uint64_t stored = 0;
                 for (std::size_t i = 0; i < width; ++i)
-                    stored |= uint64_t{bytes_.at(spec["at"].get<std::size_t>() + width * row + i)} << (8 * i);
+                    stored |= uint64_t{bytes_.at(spec["at"].get<std::size_t>() + width * row + i)}
+                              << (8 * i);
                 const double value = static_cast<double>(stored) + spec["base"].get<double>();
                 sum = spec.value("delta", false) ? sum + value : value;
                 values.push_back(sum);
@@ -97,7 +100,8 @@ public:
                 values.push_back(std::ldexp(sum, -spec["shift"].get<int>()));
             } else if (encoding == "like") {
                 const std::vector<double> other = Rows(spec["table"], spec["column"]);
-                values.push_back(other.at(static_cast<std::size_t>(Rows(table, spec["by"]).at(row))));
+                values.push_back(
+                    other.at(static_cast<std::size_t>(Rows(table, spec["by"]).at(row))));
             }
         }
         return values;

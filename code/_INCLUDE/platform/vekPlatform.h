@@ -33,7 +33,7 @@ struct LocalTime {
     int year;
     int month;  // 1 to 12
     int day;
-    int hour;   // 0 to 23
+    int hour;  // 0 to 23
     int minute;
     int second;
 };
@@ -114,8 +114,8 @@ bool FlushToDisk(File file);
 // replacementName still names the new text, for the caller to write in
 // place (RenameRefusedHere) or remove; files the system needed closed for
 // the rename (Win32) are closed and kNoFile, the others stay open and locked.
-bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile, const char* target,
-                 bool targetExists);
+bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile,
+                 const char* target, bool targetExists);
 
 // True when the last failure was ReplaceWith's and a rename can never put a
 // file under that name (a target that is a mount point, bind-mounted as a

@@ -13,7 +13,8 @@ void FreeBlock(void* block);
 void* HeapAlloc(size_t size);
 vekPlatform::LocalTime Now();
 vekPlatform::File OpenForReading(const char* path);
-vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t createMode, bool* created);
+vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t createMode,
+                                   bool* created);
 
 }  // namespace vekPlatformOs
 

@@ -89,7 +89,8 @@ vekPlatform::File OpenForReading(const char* path) {
     return file;
 }
 
-vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t createMode, bool* created) {
+vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t createMode,
+                                   bool* created) {
     *created = false;
     if (path == nullptr || path[0] == '\0') {
         errno = ENOENT;
@@ -141,18 +142,19 @@ bool PathExists(const char* path) {
 }
 
 File CreateExclusive(const char* path, uint32_t mode, CreateResult* result) {
-    const int file = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+    const int file = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                          static_cast<mode_t>(mode & 0777));
     if (file >= 0) {
         *result = CreateResult::kCreated;
         return file;
     }
     switch (errno) {
-        case EEXIST: *result = CreateResult::kNameTaken; break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ENAMETOOLONG: *result = CreateResult::kNotAllowed; break;
-        default: *result = CreateResult::kFailed; break;
+    case EEXIST: *result = CreateResult::kNameTaken; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENAMETOOLONG: *result = CreateResult::kNotAllowed; break;
+    default: *result = CreateResult::kFailed; break;
     }
     return Failed(kNoFile);
 }
@@ -177,7 +179,8 @@ bool FinalName(const char* path, char* name, size_t size) {
         }
         // A relative link is read from the folder that holds it.
         const char* slash = strrchr(name, '/');
-        const size_t folder = link[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
+        const size_t folder =
+            link[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
         if (folder + static_cast<size_t>(got) >= size) {
             errno = ENAMETOOLONG;
             return Failed(false);
@@ -211,7 +214,8 @@ bool TakeLikeness(File replacement, File target) {
     struct stat info;
     if (fstat(static_cast<int>(target), &info) != 0) return Failed(false);
     const int file = static_cast<int>(replacement);
-    if ((info.st_uid != geteuid() || info.st_gid != getegid()) && fchown(file, info.st_uid, info.st_gid) != 0)
+    if ((info.st_uid != geteuid() || info.st_gid != getegid()) &&
+        fchown(file, info.st_uid, info.st_gid) != 0)
         return Failed(false);
     // After the owner: a change of owner clears the set-user and set-group bits.
     if (fchmod(file, info.st_mode & 07777) != 0) return Failed(false);
@@ -220,8 +224,8 @@ bool TakeLikeness(File replacement, File target) {
 
 bool FlushToDisk(File file) { return fsync(static_cast<int>(file)) == 0 || Failed(false); }
 
-bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile, const char* target,
-                 bool /*targetExists*/) {
+bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile,
+                 const char* target, bool /*targetExists*/) {
     // Both stay open, and locked, until the new text has the name; after a
     // refusal too, for the caller to write the target in place.
     if (rename(replacementName, target) != 0) return Failed(false);
@@ -252,19 +256,23 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
     return true;
 }
 
-bool RenameRefusedHere() { return last.refusal == nullptr && (last.code == EBUSY || last.code == EXDEV); }
+bool RenameRefusedHere() {
+    return last.refusal == nullptr && (last.code == EBUSY || last.code == EXDEV);
+}
 
 bool Reserve(File file, int64_t size, bool* reserved) {
     *reserved = false;
     if (size <= 0) return true;
     for (;;) {
-        if (fallocate(static_cast<int>(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) {
+        if (fallocate(static_cast<int>(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) ==
+            0) {
             *reserved = true;
             return true;
         }
         if (errno == EINTR) continue;
         // A file system that sets no room aside: the caller keeps the text instead.
-        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL || errno == ENODEV) return true;
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL || errno == ENODEV)
+            return true;
         return Failed(false);
     }
 }
@@ -307,11 +315,15 @@ bool WriteAll(File file, const void* bytes, uint32_t size) {
     return true;
 }
 
-bool Empty(File file) { return (ftruncate(static_cast<int>(file), 0) == 0 || Failed(false)) && Rewind(file); }
+bool Empty(File file) {
+    return (ftruncate(static_cast<int>(file), 0) == 0 || Failed(false)) && Rewind(file);
+}
 
 bool Rewind(File file) { return lseek(static_cast<int>(file), 0, SEEK_SET) == 0 || Failed(false); }
 
-bool Close(File file) { return file == kNoFile || close(static_cast<int>(file)) == 0 || Failed(false); }
+bool Close(File file) {
+    return file == kNoFile || close(static_cast<int>(file)) == 0 || Failed(false);
+}
 
 void RemoveFile(const char* path) { unlink(path); }
 

@@ -5,10 +5,10 @@
 // vekPlatform by a front (vekPlatformOs.h); the rest are defined here
 // directly.
 #ifndef WIN32_LEAN_AND_MEAN
-#  define WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
 #endif
 #ifndef NOMINMAX
-#  define NOMINMAX
+#define NOMINMAX
 #endif
 #include <windows.h>
 
@@ -53,8 +53,8 @@ T Refused(const char* why, T result) {
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace
@@ -104,7 +104,8 @@ vekPlatform::File OpenForReading(const char* path) {
     return FileOf(handle);
 }
 
-vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t /*createMode*/, bool* created) {
+vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t /*createMode*/,
+                                   bool* created) {
     *created = false;
     if (path == nullptr || path[0] == '\0') {
         return FailedWith(ERROR_PATH_NOT_FOUND, vekPlatform::kNoFile);
@@ -112,8 +113,9 @@ vekPlatform::File OpenForOverwrite(const char* path, bool create, uint32_t /*cre
     // Opening the file that is there writes into it, so its attributes,
     // security descriptor, streams and hard links stay; a folder, or a file
     // with the read-only attribute, refuses GENERIC_WRITE as fopen finds.
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, kShareReadWrite, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileA(path, GENERIC_WRITE, kShareReadWrite, nullptr,
+                    create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed(vekPlatform::kNoFile);
     *created = create && GetLastError() != ERROR_ALREADY_EXISTS;
     const DWORD type = GetFileType(handle);
@@ -147,7 +149,8 @@ namespace vekPlatform {
 void HeapFree(void* block) { free(block); }
 
 bool PathExists(const char* path) {
-    return path != nullptr && (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES || Failed(false));
+    return path != nullptr &&
+           (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES || Failed(false));
 }
 
 File CreateExclusive(const char* path, uint32_t /*mode*/, CreateResult* result) {
@@ -161,18 +164,18 @@ File CreateExclusive(const char* path, uint32_t /*mode*/, CreateResult* result) 
     }
     const DWORD error = GetLastError();
     switch (error) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: *result = CreateResult::kNameTaken; break;
-        case ERROR_ACCESS_DENIED:
-            // A folder of that name answers so too.
-            *result = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? CreateResult::kNameTaken
-                                                                           : CreateResult::kNotAllowed;
-            break;
-        case ERROR_WRITE_PROTECT:
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_INVALID_NAME:
-        case ERROR_PATH_NOT_FOUND: *result = CreateResult::kNotAllowed; break;
-        default: *result = CreateResult::kFailed; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: *result = CreateResult::kNameTaken; break;
+    case ERROR_ACCESS_DENIED:
+        // A folder of that name answers so too.
+        *result = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? CreateResult::kNameTaken
+                                                                      : CreateResult::kNotAllowed;
+        break;
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+    case ERROR_PATH_NOT_FOUND: *result = CreateResult::kNotAllowed; break;
+    default: *result = CreateResult::kFailed; break;
     }
     return FailedWith(error, kNoFile);
 }
@@ -197,7 +200,8 @@ bool Lock(File file, bool wait) {
 }
 
 bool IsNamed(File file, const char* path) {
-    HANDLE named = CreateFileA(path, 0, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE named = CreateFileA(path, 0, kShareReadWrite, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION open, byName;
     const bool same = GetFileInformationByHandle(HandleOf(file), &open) &&
@@ -208,16 +212,18 @@ bool IsNamed(File file, const char* path) {
 
 bool ReplaceableByRename(File file) {
     BY_HANDLE_FILE_INFORMATION information;
-    return GetFileType(HandleOf(file)) == FILE_TYPE_DISK && GetFileInformationByHandle(HandleOf(file), &information) &&
-           information.nNumberOfLinks == 1 && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return GetFileType(HandleOf(file)) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(HandleOf(file), &information) &&
+           information.nNumberOfLinks == 1 &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 bool TakeLikeness(File /*replacement*/, File /*target*/) { return true; }
 
 bool FlushToDisk(File file) { return FlushFileBuffers(HandleOf(file)) != 0 || Failed(false); }
 
-bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile, const char* target,
-                 bool targetExists) {
+bool ReplaceWith(File* replacement, const char* replacementName, File* targetFile,
+                 const char* target, bool targetExists) {
     // Windows renames only names that no handle holds without sharing.
     Close(*replacement);
     Close(*targetFile);
@@ -228,11 +234,14 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
         // ReplaceFileA keeps the replaced file's security, streams and
         // times; its attributes are given back where they did not stay.
         const DWORD attributes = GetFileAttributesA(target);
-        replaced = ReplaceFileA(target, replacementName, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        if (replaced && attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesA(target) != attributes)
+        replaced = ReplaceFileA(target, replacementName, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                nullptr, nullptr) != 0;
+        if (replaced && attributes != INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesA(target) != attributes)
             SetFileAttributesA(target, attributes);
     } else {
-        replaced = MoveFileExA(replacementName, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        replaced = MoveFileExA(replacementName, target,
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
     // The replacement keeps its name, for the caller to write the target in
     // place or remove it.
@@ -242,19 +251,20 @@ bool ReplaceWith(File* replacement, const char* replacementName, File* targetFil
 bool RenameRefusedHere() {
     if (last.refusal != nullptr) return false;
     switch (last.code) {
-        case ERROR_NOT_SAME_DEVICE:
-        case ERROR_UNABLE_TO_REMOVE_REPLACED:
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_USER_MAPPED_FILE: return true;
-        default: return false;
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return true;
+    default: return false;
     }
 }
 
 bool SetSize(File file, int64_t size) {
     LARGE_INTEGER at;
     at.QuadPart = size;
-    return (SetFilePointerEx(HandleOf(file), at, nullptr, FILE_BEGIN) != 0 && SetEndOfFile(HandleOf(file)) != 0) ||
+    return (SetFilePointerEx(HandleOf(file), at, nullptr, FILE_BEGIN) != 0 &&
+            SetEndOfFile(HandleOf(file)) != 0) ||
            Failed(false);
 }
 
@@ -296,13 +306,18 @@ bool WriteAll(File file, const void* bytes, uint32_t size) {
     return true;
 }
 
-bool Empty(File file) { return Rewind(file) && (SetEndOfFile(HandleOf(file)) != 0 || Failed(false)); }
-
-bool Rewind(File file) {
-    return SetFilePointer(HandleOf(file), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER || Failed(false);
+bool Empty(File file) {
+    return Rewind(file) && (SetEndOfFile(HandleOf(file)) != 0 || Failed(false));
 }
 
-bool Close(File file) { return file == kNoFile || CloseHandle(HandleOf(file)) != 0 || Failed(false); }
+bool Rewind(File file) {
+    return SetFilePointer(HandleOf(file), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+           Failed(false);
+}
+
+bool Close(File file) {
+    return file == kNoFile || CloseHandle(HandleOf(file)) != 0 || Failed(false);
+}
 
 void RemoveFile(const char* path) { DeleteFileA(path); }
 
@@ -317,14 +332,16 @@ void RemoveOpenFile(File* file, const char* path) {
 const char* LastErrorText() {
     if (last.refusal != nullptr) return last.refusal;
     if (last.code == 0) return "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, last.code,
-                                        0, lastErrorText, sizeof lastErrorText, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       last.code, 0, lastErrorText, sizeof lastErrorText, nullptr);
     if (length == 0) {
         // No text for it: its number, as the system gives it.
         static const char kDigits[] = "0123456789";
         char digits[16];
         int count = 0;
-        for (DWORD rest = last.code; rest != 0 && count < 15; rest /= 10) digits[count++] = kDigits[rest % 10];
+        for (DWORD rest = last.code; rest != 0 && count < 15; rest /= 10)
+            digits[count++] = kDigits[rest % 10];
         const char prefix[] = "system error ";
         memcpy(lastErrorText, prefix, sizeof prefix - 1);
         int at = sizeof prefix - 1;

@@ -4,15 +4,16 @@
 // check finds by name, and the linker is told to keep it whatever the
 // Release link drops.
 #if defined(NDEBUG)
-#  define VEK_BUILD_MARK_TEXT "vekSDK build: release"
+#define VEK_BUILD_MARK_TEXT "vekSDK build: release"
 #else
-#  define VEK_BUILD_MARK_TEXT "vekSDK build: debug"
+#define VEK_BUILD_MARK_TEXT "vekSDK build: debug"
 #endif
 
 #if defined(_MSC_VER)
-#  pragma section(".vekbld", read)
-#  pragma comment(linker, "/include:_vekBuildMark")
+#pragma section(".vekbld", read)
+#pragma comment(linker, "/include:_vekBuildMark")
 extern "C" __declspec(allocate(".vekbld")) const char vekBuildMark[] = VEK_BUILD_MARK_TEXT;
 #else
-extern "C" __attribute__((section(".vekbld"), used)) const char vekBuildMark[] = VEK_BUILD_MARK_TEXT;
+extern "C" __attribute__((section(".vekbld"), used)) const char vekBuildMark[] =
+    VEK_BUILD_MARK_TEXT;
 #endif

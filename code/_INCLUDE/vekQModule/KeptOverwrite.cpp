@@ -27,13 +27,15 @@ constexpr char kComplete = 'K';
 // A whole header: 1; the start of one (a guard cut short): 0; none: -1.
 int GuardHeader(const char* head, int32_t size) {
     if (size <= 0 || (head[0] != kFilling && head[0] != kComplete)) return -1;
-    const size_t length = static_cast<size_t>(size) < kGuardHeaderSize ? static_cast<size_t>(size) : kGuardHeaderSize;
+    const size_t length =
+        static_cast<size_t>(size) < kGuardHeaderSize ? static_cast<size_t>(size) : kGuardHeaderSize;
     if (memcmp(head + 1, kGuardHeader + 1, length - 1) != 0) return -1;
     return length == kGuardHeaderSize ? 1 : 0;
 }
 
 void NameOf(char* name, size_t size, const char* target, uint32_t n) {
-    snprintf(name, size, "%s%s%c%c", target, kSuffix, kLetters[n / kLetterCount], kLetters[n % kLetterCount]);
+    snprintf(name, size, "%s%s%c%c", target, kSuffix, kLetters[n / kLetterCount],
+             kLetters[n % kLetterCount]);
 }
 
 // Copies what from holds from where it stands into to; false on a failure.
@@ -61,7 +63,8 @@ bool CopyOver(vekPlatform::File guard, vekPlatform::File target, char* buffer, u
     for (;;) {
         const int32_t got = vekPlatform::Read(guard, buffer, size);
         if (got == 0) break;
-        if (got < 0 || !vekPlatform::WriteAll(target, buffer, static_cast<uint32_t>(got))) return false;
+        if (got < 0 || !vekPlatform::WriteAll(target, buffer, static_cast<uint32_t>(got)))
+            return false;
         length += got;
     }
     return vekPlatform::SetSize(target, length);
@@ -120,7 +123,8 @@ bool KeptOverwrite::Begin(const char* target, uint32_t createMode, const char* s
     // Private until it takes the target's owner and permissions.
     const vekPlatform::CreateResult side = TakeSideFile(targetExists_ ? 0600 : createMode);
     if (side == vekPlatform::CreateResult::kCreated) {
-        if (!targetExists_ || (vekPlatform::ReplaceableByRename(target_) && vekPlatform::TakeLikeness(side_, target_))) {
+        if (!targetExists_ || (vekPlatform::ReplaceableByRename(target_) &&
+                               vekPlatform::TakeLikeness(side_, target_))) {
             way_ = Way::kRename;
             out_ = side_;
             return true;
@@ -165,7 +169,8 @@ bool KeptOverwrite::BeginInPlace() {
 // The first free side file name, made and locked; on the way, and in the
 // run of taken names after it, what killed saves left is cleared.
 vekPlatform::CreateResult KeptOverwrite::TakeSideFile(uint32_t mode) {
-    if (strlen(finalName_) + sizeof kSuffix + 2 > sizeof sideName_) return vekPlatform::CreateResult::kNotAllowed;
+    if (strlen(finalName_) + sizeof kSuffix + 2 > sizeof sideName_)
+        return vekPlatform::CreateResult::kNotAllowed;
     bool taken = false;
     char name[kNameSize];
     for (uint32_t n = 0; n < kNameCount; ++n) {
@@ -251,8 +256,9 @@ bool KeptOverwrite::FillGuard() {
     }
     const char complete = kComplete;
     const bool kept = vekPlatform::WriteAll(side_, kGuardHeader, kGuardHeaderSize) &&
-                      Copy(previous, side_, buffer_, sizeof buffer_) && vekPlatform::Rewind(side_) &&
-                      vekPlatform::WriteAll(side_, &complete, 1) && vekPlatform::FlushToDisk(side_);
+                      Copy(previous, side_, buffer_, sizeof buffer_) &&
+                      vekPlatform::Rewind(side_) && vekPlatform::WriteAll(side_, &complete, 1) &&
+                      vekPlatform::FlushToDisk(side_);
     vekPlatform::Close(previous);
     return kept;
 }
@@ -324,12 +330,14 @@ void KeptOverwrite::WriteOnOneLine(const char* text, size_t maxLength) {
 
 void KeptOverwrite::WriteFileContents(vekPlatform::File source) {
     if (failed_ || !Flush()) return;
-    if (held_ ? !HoldFileContents(source) : !Copy(source, out_, buffer_, sizeof buffer_)) failed_ = true;
+    if (held_ ? !HoldFileContents(source) : !Copy(source, out_, buffer_, sizeof buffer_))
+        failed_ = true;
 }
 
 bool KeptOverwrite::Flush() {
     if (!failed_ && buffered_ > 0) {
-        if (held_ ? !Hold(buffer_, buffered_) : !vekPlatform::WriteAll(out_, buffer_, buffered_)) failed_ = true;
+        if (held_ ? !Hold(buffer_, buffered_) : !vekPlatform::WriteAll(out_, buffer_, buffered_))
+            failed_ = true;
     }
     buffered_ = 0;
     return !failed_;
@@ -387,7 +395,8 @@ bool KeptOverwrite::FinishByRename(bool whole) {
     whole = whole && vekPlatform::FlushToDisk(side_);
     // Closes both files; the side file stays locked until it has the name,
     // or until its name is gone.
-    if (whole && vekPlatform::ReplaceWith(&side_, sideName_, &target_, finalName_, targetExists_)) return true;
+    if (whole && vekPlatform::ReplaceWith(&side_, sideName_, &target_, finalName_, targetExists_))
+        return true;
     if (whole && targetExists_ && vekPlatform::RenameRefusedHere()) {
         if (FallBackInPlace()) return FinishInPlace(true);
         whole = false;
@@ -411,9 +420,11 @@ bool KeptOverwrite::FinishByRename(bool whole) {
 // the side file, is taken into memory and written in place behind a guard.
 // False when that cannot start; the target is then as it was.
 bool KeptOverwrite::FallBackInPlace() {
-    vekPlatform::File text = side_ != vekPlatform::kNoFile ? side_ : vekPlatform::OpenForReading(sideName_);
+    vekPlatform::File text =
+        side_ != vekPlatform::kNoFile ? side_ : vekPlatform::OpenForReading(sideName_);
     held_ = true;
-    bool taken = text != vekPlatform::kNoFile && vekPlatform::Rewind(text) && HoldFileContents(text);
+    bool taken =
+        text != vekPlatform::kNoFile && vekPlatform::Rewind(text) && HoldFileContents(text);
     if (side_ == vekPlatform::kNoFile) vekPlatform::Close(text);
     if (side_ != vekPlatform::kNoFile) {
         DropSideFile();
@@ -426,7 +437,8 @@ bool KeptOverwrite::FallBackInPlace() {
         bool created = false;
         target_ = vekPlatform::OpenForOverwrite(finalName_, false, 0, &created);
         taken = target_ != vekPlatform::kNoFile && vekPlatform::Lock(target_, true) &&
-                vekPlatform::IsNamed(target_, finalName_) && vekPlatform::RegularFileSize(target_) >= 0;
+                vekPlatform::IsNamed(target_, finalName_) &&
+                vekPlatform::RegularFileSize(target_) >= 0;
     }
     if (!taken) return false;
     const vekPlatform::CreateResult side = TakeSideFile(0600);
@@ -482,9 +494,10 @@ bool KeptOverwrite::WriteOver() {
     bool reserved = false;
     if (!vekPlatform::Reserve(target_, size, &reserved)) {
         // Win32 may have moved the end of file before it found no room.
-        if (vekPlatform::RegularFileSize(target_) != previousSize_) vekPlatform::SetSize(target_, previousSize_);
+        if (vekPlatform::RegularFileSize(target_) != previousSize_)
+            vekPlatform::SetSize(target_, previousSize_);
         return false;
     }
-    return vekPlatform::Rewind(target_) && WriteAllOf(target_, heldText_, size) && vekPlatform::SetSize(target_, size) &&
-           vekPlatform::FlushToDisk(target_);
+    return vekPlatform::Rewind(target_) && WriteAllOf(target_, heldText_, size) &&
+           vekPlatform::SetSize(target_, size) && vekPlatform::FlushToDisk(target_);
 }

@@ -107,14 +107,15 @@ private:
 
     const char* signature_ = nullptr;
     Way way_ = Way::kUnguarded;
-    vekPlatform::File target_ = vekPlatform::kNoFile;  // the file named finalName_, when there is one
-    vekPlatform::File out_ = vekPlatform::kNoFile;     // where the new text goes
-    vekPlatform::File side_ = vekPlatform::kNoFile;    // the guard or the replacement
-    char* kept_ = nullptr;                              // an unguarded save's previous text
+    vekPlatform::File target_ =
+        vekPlatform::kNoFile;                        // the file named finalName_, when there is one
+    vekPlatform::File out_ = vekPlatform::kNoFile;   // where the new text goes
+    vekPlatform::File side_ = vekPlatform::kNoFile;  // the guard or the replacement
+    char* kept_ = nullptr;                           // an unguarded save's previous text
     int64_t keptSize_ = 0;
-    int64_t previousSize_ = 0;                          // the target's size before an in-place write
-    bool held_ = false;                                 // the new text goes to held_ until Finish
-    char* heldText_ = nullptr;                          // heap
+    int64_t previousSize_ = 0;  // the target's size before an in-place write
+    bool held_ = false;         // the new text goes to held_ until Finish
+    char* heldText_ = nullptr;  // heap
     size_t heldSize_ = 0;
     size_t heldRoom_ = 0;
     bool targetExists_ = false;

@@ -63,7 +63,8 @@ public:
     // the scratch whole.
     void Fixed(float number, int decimals) {
         char scratch[64];
-        int length = snprintf(scratch, sizeof scratch, "%.*f", decimals, static_cast<double>(number));
+        int length =
+            snprintf(scratch, sizeof scratch, "%.*f", decimals, static_cast<double>(number));
         if (length > 0) length = PointForDecimalSeparator(scratch, length);
         AppendPrinted(scratch, length);
     }
@@ -86,7 +87,8 @@ private:
             if (strncmp(number + i, separator, separatorLength) != 0) continue;
             number[i] = '.';
             // The rest moves up behind the point, terminator included.
-            memmove(number + i + 1, number + i + separatorLength, numberLength - i - separatorLength + 1);
+            memmove(number + i + 1, number + i + separatorLength,
+                    numberLength - i - separatorLength + 1);
             return static_cast<int>(numberLength - separatorLength + 1);
         }
         return length;
@@ -119,12 +121,8 @@ void vekParam::FormatValue(char* text) {
         if (source) out.Append(source, source + length);
         break;
     }
-    case PARAM_INT:
-        out.Int(Element<int32_t>(value, 0));
-        break;
-    case PARAM_FLOAT:
-        out.Fixed(Element<float>(value, 0), 5);
-        break;
+    case PARAM_INT: out.Int(Element<int32_t>(value, 0)); break;
+    case PARAM_FLOAT: out.Fixed(Element<float>(value, 0), 5); break;
     case PARAM_COLOR: {
         uint32_t color = Element<uint32_t>(value, 0);
         for (int shift = 24; shift >= 0; shift -= 8) {

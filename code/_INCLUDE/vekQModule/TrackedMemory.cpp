@@ -20,4 +20,6 @@ void TrackedFree(void* block) {
     vekPlatform::FreeBlock(block);
 }
 
-void TrackedFree(void* block, const char* /*sourceFile*/, int /*sourceLine*/) { TrackedFree(block); }
+void TrackedFree(void* block, const char* /*sourceFile*/, int /*sourceLine*/) {
+    TrackedFree(block);
+}

@@ -10,10 +10,8 @@ D3DXVECTOR3 AxisFor(char* axis) {
     // The key's own text is lower-cased, in place.
     for (char* c = axis; *c != '\0'; ++c) *c = vekFoldAsciiLetter(*c);
     switch (axis[0]) {
-    case 'x':
-        return {1.0f, 0.0f, 0.0f};
-    case 'y':
-        return {0.0f, 0.0f, 1.0f};
+    case 'x': return {1.0f, 0.0f, 0.0f};
+    case 'y': return {0.0f, 0.0f, 1.0f};
     default:  // 'z', any other letter, the empty text
         return {0.0f, 1.0f, 0.0f};
     }
@@ -34,8 +32,8 @@ int Omni2Instance::HandleEvent(vekQEntityRef* target, uint32_t /*first*/, int32_
     return 0;
 }
 
-int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
-                        uint32_t third) {
+int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event,
+                                   uint32_t second, uint32_t third) {
     if (entity == nullptr) return 0;
     auto* instance = static_cast<Omni2Instance*>(entity->instance);
     if (instance == nullptr) return 0;

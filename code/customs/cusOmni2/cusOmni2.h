@@ -29,10 +29,10 @@ public:
     vekOmni2Class(const vekOmni2Class& source);
     vekOmni2Class& operator=(const vekOmni2Class& source);
 
-    ~vekOmni2Class() override;   // slot 0: the module's work only; the shader is the count's
-    void AddRef() override;      // slot 5: 0 -> 1 creates the shader
-    void Release() override;     // slot 6: 1 -> 0 destroys it
-    long Create() override;      // slot 11: sorts, then "white" and height defaults; 0
+    ~vekOmni2Class() override;  // slot 0: the module's work only; the shader is the count's
+    void AddRef() override;     // slot 5: 0 -> 1 creates the shader
+    void Release() override;    // slot 6: 1 -> 0 destroys it
+    long Create() override;     // slot 11: sorts, then "white" and height defaults; 0
     // Takes the entity: an instance holding a class reference, the event
     // routine and a new flags word in the record, then a projector and, when
     // "diffuse" or "ambient" is not 0, an omni light, both the engine's. 0 when
@@ -42,14 +42,14 @@ public:
 
     // Field                   offset  parameter   after construction
     char shaderName[VEK_PARAM_TEXT_SIZE];  // 424  "shader"  ""
-    float radius;              // 488  "radius"    300
-    float height;              // 492  "height"    -1 (Create: radius)
-    uint32_t diffuse;          // 496  "diffuse"   0
-    uint32_t ambient;          // 500  "ambient"   0
-    uint32_t color;            // 504  "color"     0xFFFFFFFF
-    int32_t render;            // 508  "render"    0: VEK_ENTITY_FLAGS_NOT_RENDERED
-    int32_t style;             // 512  "style"     1; 2 asks for projection kind 3
-    vekShaderHandle shaderHandle;  // 516  the engine's, valid while refCount > 0
+    float radius;                          // 488  "radius"    300
+    float height;                          // 492  "height"    -1 (Create: radius)
+    uint32_t diffuse;                      // 496  "diffuse"   0
+    uint32_t ambient;                      // 500  "ambient"   0
+    uint32_t color;                        // 504  "color"     0xFFFFFFFF
+    int32_t render;                        // 508  "render"    0: VEK_ENTITY_FLAGS_NOT_RENDERED
+    int32_t style;                         // 512  "style"     1; 2 asks for projection kind 3
+    vekShaderHandle shaderHandle;          // 516  the engine's, valid while refCount > 0
 };
 VEK_LAYOUT_CHECKS_BEGIN
 VEK_CHECK_FIELD(vekOmni2Class, reserved2, shaderName, 424, 64);
@@ -93,8 +93,8 @@ VEK_CHECK_SIZE32(Omni2Instance, 24);
 
 // The event routine stored in every entity record of the class. [host, per
 // entity event] Always 0.
-int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event, uint32_t second,
-                        uint32_t third);
+int VEK_C_CALL Omni2EntityCallback(vekQEntityRef* entity, uint32_t first, int32_t event,
+                                   uint32_t second, uint32_t third);
 
 // ---- [factory] --------------------------------------------------------------
 

@@ -117,10 +117,10 @@ VEK_ENGINE_API void Clear();
 VEK_ENGINE_API std::string Describe(const Entry& entry);
 
 // Argument texts, the same in every locale:
-VEK_ENGINE_API std::string ArgInt(int64_t value);         // "-1"
-VEK_ENGINE_API std::string ArgHex(uint32_t value);        // "0xFFFFFFFF"
-VEK_ENGINE_API std::string ArgFloat(float value);         // shortest exact: "300", "-0.5", "nan"
-VEK_ENGINE_API std::string ArgPointer(const void* value); // "null" or "0x" + hex digits
+VEK_ENGINE_API std::string ArgInt(int64_t value);          // "-1"
+VEK_ENGINE_API std::string ArgHex(uint32_t value);         // "0xFFFFFFFF"
+VEK_ENGINE_API std::string ArgFloat(float value);          // shortest exact: "300", "-0.5", "nan"
+VEK_ENGINE_API std::string ArgPointer(const void* value);  // "null" or "0x" + hex digits
 
 }  // namespace nyJournal
 

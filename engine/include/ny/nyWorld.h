@@ -91,7 +91,7 @@ struct BrushDrawTally {
 VEK_ENGINE_API const std::vector<ProjectorRequest>& Projectors();
 VEK_ENGINE_API const std::vector<LightRequest>& Lights();
 VEK_ENGINE_API const std::vector<int>& BrushModelsDrawn();
-VEK_ENGINE_API std::size_t ProjectorCount();   // in either mode
+VEK_ENGINE_API std::size_t ProjectorCount();  // in either mode
 VEK_ENGINE_API std::size_t LightCount();
 VEK_ENGINE_API std::size_t BrushDrawCount();
 // Draws by model in order of each model's first draw, in either mode: one
@@ -104,7 +104,8 @@ VEK_ENGINE_API const std::vector<BrushDrawTally>& BrushDrawsByModel();
 // when address is in none. The watch asks it of every free it cannot
 // place: a search, and a sort of the records made since the last call once
 // they are many (left for later when there is no room for it).
-VEK_ENGINE_API const vekQEntityRef* ProjectorRecordHolding(const void* address, std::size_t* offset);
+VEK_ENGINE_API const vekQEntityRef* ProjectorRecordHolding(const void* address,
+                                                           std::size_t* offset);
 
 // While refusing, vekQWorld_AllocateProj returns null.
 VEK_ENGINE_API void RefuseProjectors(bool refuse);

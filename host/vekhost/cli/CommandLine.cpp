@@ -52,7 +52,8 @@ const CommandTable<RunOptions>& RunCommandTable() {
                       "the largest map or parameter file, in MiB"),
             NumberRow("--max-entities", &O::maxEntities, 1, INT32_MAX,
                       "the most entities a map may hold"),
-            FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
+            FlagRow("--no-watch", &O::noWatch,
+                    "leave the plug-in's heap, file and clock calls unwatched"),
             NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX,
                       "the most one call into the plug-in may take; a call\n"
                       "that takes longer ends the run with exit status 2")
@@ -80,10 +81,12 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
             NumberRow("--timeout-ms", &O::timeoutMs, 1, INT32_MAX, "time limit of each check"),
             NumberRow("--memory-limit-mib", &O::memoryLimitMiB, 0, 1 << 22,
                       "address space of each check's process, in MiB; 0: no limit"),
-            FlagRow("--in-process", &O::inProcess, "run the checks in this process, not in children"),
+            FlagRow("--in-process", &O::inProcess,
+                    "run the checks in this process, not in children"),
             FlagRow("--json", &O::json, "the results as JSON"),
             AbiRow("--abi", &O::abi, "the plug-in's slot layout").DefaultIs("read from the binary"),
-            TextRow("--junit", "FILE", &O::junitPath, "the results also as JUnit XML, for CI systems"),
+            TextRow("--junit", "FILE", &O::junitPath,
+                    "the results also as JUnit XML, for CI systems"),
             FlagRow("--verbose", &O::verbose,
                     "say what each passing check verified, and what each\n"
                     "check's process wrote"),
@@ -97,7 +100,8 @@ const CommandTable<ValidateOptions>& ValidateCommandTable() {
             TextRow("--keep", "DIR", &O::keepFolder,
                     "keep the scratch files of each check that did not\n"
                     "pass, in DIR/<check>/"),
-            FlagRow("--no-watch", &O::noWatch, "leave the plug-in's heap, file and clock calls unwatched"),
+            FlagRow("--no-watch", &O::noWatch,
+                    "leave the plug-in's heap, file and clock calls unwatched"),
             FlagRow("--ship", &O::ship,
                     "also check the DLL is one to ship: 32-bit, plain factory,\n"
                     "allowed imports only, a Release build"),
@@ -157,7 +161,8 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         }
         if (optionsEnded || !IsOption(argument)) {
             if (hasOperand) {
-                *error = command + ": one " + table.operandName + " only, found another: " + Excerpt(argument);
+                *error = command + ": one " + table.operandName +
+                         " only, found another: " + Excerpt(argument);
                 return false;
             }
             options->*table.operand = argument;
@@ -173,7 +178,8 @@ bool ParseCommand(const CommandTable<Options>& table, const std::vector<std::str
         }
         const OptionRow<Options>* row = FindRow(table, name);
         if (row == nullptr) {
-            *error = command + ": unknown option " + Excerpt(name) + DidYouMean(name, ShownNames(table));
+            *error =
+                command + ": unknown option " + Excerpt(name) + DidYouMean(name, ShownNames(table));
             return false;
         }
         bool hasValue = hasInlineValue;
@@ -280,7 +286,8 @@ std::string RowHelp(const OptionRow<Options>& row) {
     if (!fallback.empty()) {
         const std::string clause = "(default: " + fallback + ")";
         const std::size_t lineBreak = help.rfind('\n');
-        const std::size_t lastLine = lineBreak == std::string::npos ? help.size() : help.size() - lineBreak - 1;
+        const std::size_t lastLine =
+            lineBreak == std::string::npos ? help.size() : help.size() - lineBreak - 1;
         help += kHelpColumn + lastLine + 1 + clause.size() > kUsageWidth ? '\n' : ' ';
         help += clause;
     }
@@ -328,8 +335,7 @@ std::string CommandUsage(const CommandTable<Options>& table) {
 std::string WholeUsage() {
     std::string out = "usage:\n";
     AppendUsageLine(Synopsis(RunCommandTable()), RunCommandTable().summary, &out);
-    AppendUsageLine(Synopsis(ValidateCommandTable()), ValidateCommandTable().summary,
-                    &out);
+    AppendUsageLine(Synopsis(ValidateCommandTable()), ValidateCommandTable().summary, &out);
     AppendUsageLine("vekhost COMMAND --help", "the options of one command", &out);
     AppendUsageLine("vekhost --version", "the version", &out);
     AppendUsageLine("vekhost --help", "this text", &out);
@@ -383,7 +389,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments) {
         result.ok = true;
     } else if (command == RunCommandTable().name) {
         result.line.command = Command::kRun;
-        result.ok = ParseCommand(RunCommandTable(), arguments, &result.line.run, &help, &result.error);
+        result.ok =
+            ParseCommand(RunCommandTable(), arguments, &result.line.run, &help, &result.error);
         if (result.ok && !help) result.ok = CheckFieldLengths(result.line.run, &result.error);
     } else if (command == ValidateCommandTable().name) {
         result.line.command = Command::kValidate;

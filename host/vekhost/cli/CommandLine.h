@@ -44,9 +44,9 @@ struct RunOptions {
     std::string moduleText;
     bool hasAutosave = false;  // otherwise "<class>.txt" in the current folder
     std::string autosavePath;
-    std::string paramsPath;               // empty: no parameter file
-    std::vector<std::string> setOptions;  // the NAME=VALUE texts, in order
-    int32_t frames = 1;  // 0 to kMaxFrames
+    std::string paramsPath;                       // empty: no parameter file
+    std::vector<std::string> setOptions;          // the NAME=VALUE texts, in order
+    int32_t frames = 1;                           // 0 to kMaxFrames
     int32_t maxInputMiB = kDefaultInputLimitMiB;  // the most a map or parameter file holds
     int32_t maxEntities = static_cast<int32_t>(kDefaultMaxMapEntities);  // the most a map holds
     bool save = false;
@@ -54,15 +54,17 @@ struct RunOptions {
     bool backup = false;
     bool json = false;
     bool verbose = false;  // the missing-class warning names every class, a line each
-    std::string svgPath;  // empty: no plan
+    std::string svgPath;   // empty: no plan
     std::string htmlPath;  // empty: no page
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
-    bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
+    bool noWatch = false;   // the plug-in's own heap, file and clock calls not watched
     int32_t timeoutMs = 0;  // the most one plug-in call may take; 0: no limit
 
     // The module's file as Setup gets it.
     std::string AutosavePath() const { return hasAutosave ? autosavePath : className + ".txt"; }
-    std::size_t MaxInputBytes() const { return static_cast<std::size_t>(maxInputMiB) * kBytesPerMiB; }
+    std::size_t MaxInputBytes() const {
+        return static_cast<std::size_t>(maxInputMiB) * kBytesPerMiB;
+    }
 };
 
 struct ValidateOptions {
@@ -75,10 +77,10 @@ struct ValidateOptions {
     bool json = false;
     std::string junitPath;  // empty: no JUnit file
     bool verbose = false;
-    bool list = false;  // print the checks and stop
-    std::vector<std::string> includes;  // --include texts: globs, comma lists
-    std::vector<std::string> excludes;  // --exclude texts
-    std::string keepFolder;  // empty: every scratch folder goes at the end
+    bool list = false;                        // print the checks and stop
+    std::vector<std::string> includes;        // --include texts: globs, comma lists
+    std::vector<std::string> excludes;        // --exclude texts
+    std::string keepFolder;                   // empty: every scratch folder goes at the end
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
     bool noWatch = false;  // the plug-in's own heap, file and clock calls not watched
     bool ship = false;     // also the ship check: the DLL is one to hand out

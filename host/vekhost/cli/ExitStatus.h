@@ -26,16 +26,13 @@ struct ExitStatusRow {
 
 constexpr ExitStatusRow kExitStatusTable[] = {
     {kExitClean, "clean: nothing wrong in the run; every check passed"},
-    {kExitProblem,
-     "a problem: a leak, a bad free, a live shader, a failed\n"
-     "save or backup; a check failed, crashed or timed out"},
-    {kExitNotRun,
-     "not run: bad usage or input, a gate check failed, out of\n"
-     "memory, or the report not written"},
-    {kExitPluginEnded,
-     "run: the plug-in crashed or ended the process inside one\n"
-     "of its calls; the report shows what came before, one line\n"
-     "on stderr after it names the call"},
+    {kExitProblem, "a problem: a leak, a bad free, a live shader, a failed\n"
+                   "save or backup; a check failed, crashed or timed out"},
+    {kExitNotRun, "not run: bad usage or input, a gate check failed, out of\n"
+                  "memory, or the report not written"},
+    {kExitPluginEnded, "run: the plug-in crashed or ended the process inside one\n"
+                       "of its calls; the report shows what came before, one line\n"
+                       "on stderr after it names the call"},
 };
 
 constexpr bool ExitStatusRowsInValueOrder() {

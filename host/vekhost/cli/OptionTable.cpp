@@ -22,13 +22,16 @@ constexpr vekDriver::PluginAbi kAbis[] = {vekDriver::PluginAbi::kMsvc, vekDriver
 std::size_t EditDistance(const std::string& from, const std::string& to) {
     const std::size_t columns = to.size() + 1;
     std::vector<std::size_t> rows((from.size() + 1) * columns);
-    const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return rows[i * columns + j]; };
+    const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& {
+        return rows[i * columns + j];
+    };
     for (std::size_t i = 0; i <= from.size(); ++i) at(i, 0) = i;
     for (std::size_t j = 0; j <= to.size(); ++j) at(0, j) = j;
     for (std::size_t i = 1; i <= from.size(); ++i) {
         for (std::size_t j = 1; j <= to.size(); ++j) {
             const std::size_t changed = from[i - 1] == to[j - 1] ? 0 : 1;
-            std::size_t best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + changed});
+            std::size_t best =
+                std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + changed});
             if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
                 best = std::min(best, at(i - 2, j - 2) + 1);
             at(i, j) = best;

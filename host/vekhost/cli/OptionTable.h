@@ -77,7 +77,7 @@ struct OptionRow {
                                 std::string Options::*, std::vector<std::string> Options::*,
                                 std::optional<vekDriver::PluginAbi> Options::*>;
 
-    const char* name;       // "--frames"
+    const char* name;  // "--frames"
     OptionValue value;
     std::string valueName;  // "N" in the usage text; empty for a flag
     const char* help;       // its usage line; null keeps the option out of the usage
@@ -85,19 +85,31 @@ struct OptionRow {
     bool Options::*given = nullptr;  // also set when the option is given: --module, --save
     int32_t smallest = 0;            // a whole number's bounds
     int32_t largest = 0;
-    bool rangeInUsage = false;          // the usage says the bounds
+    bool rangeInUsage = false;           // the usage says the bounds
     const char* defaultWords = nullptr;  // the default in words, for one that is not a value
     const char* helpAfter = nullptr;     // what the usage line says after the default
 
     // Chained onto a maker: "FlagRow(...).Marks(&RunOptions::save)".
-    OptionRow Marks(bool Options::*flag) && { given = flag; return std::move(*this); }
-    OptionRow DefaultIs(const char* words) && { defaultWords = words; return std::move(*this); }
-    OptionRow ShowsRange() && { rangeInUsage = true; return std::move(*this); }
-    OptionRow Then(const char* text) && { helpAfter = text; return std::move(*this); }
+    OptionRow Marks(bool Options::*flag) && {
+        given = flag;
+        return std::move(*this);
+    }
+    OptionRow DefaultIs(const char* words) && {
+        defaultWords = words;
+        return std::move(*this);
+    }
+    OptionRow ShowsRange() && {
+        rangeInUsage = true;
+        return std::move(*this);
+    }
+    OptionRow Then(const char* text) && {
+        helpAfter = text;
+        return std::move(*this);
+    }
 
     bool Apply(OptionArgument& argument, Options* options) const {
-        const bool stored = std::visit(
-            [&](auto field) { return Store(argument, &(options->*field)); }, target);
+        const bool stored =
+            std::visit([&](auto field) { return Store(argument, &(options->*field)); }, target);
         if (stored && given != nullptr) options->*given = true;
         return stored;
     }
@@ -109,7 +121,9 @@ struct OptionRow {
         return std::visit([&](auto field) { return ValueText(defaults.*field); }, target);
     }
 
-    std::string Range() const { return rangeInUsage ? RangeText(smallest, largest) : std::string(); }
+    std::string Range() const {
+        return rangeInUsage ? RangeText(smallest, largest) : std::string();
+    }
 
 private:
     bool Store(OptionArgument& argument, bool* field) const { return argument.Flag(field); }
@@ -190,7 +204,7 @@ struct CommandTable {
     const char* name;         // "run"
     const char* operandName;  // "MAP"
     bool operandRequired;
-    const char* summary;      // one line: what the command does
+    const char* summary;  // one line: what the command does
     std::string Options::*operand;
     std::vector<OptionRow<Options>> rows;
     const char* notes;  // lines after the options, or null

@@ -20,7 +20,10 @@ ProgressSink ProgressSink::StandardError() {
 }
 
 ProgressLine::ProgressLine(std::string what, uint64_t total, ProgressSink sink)
-    : what_(std::move(what)), total_(total), sink_(sink), start_(std::chrono::steady_clock::now()) {}
+    : what_(std::move(what)),
+      total_(total),
+      sink_(sink),
+      start_(std::chrono::steady_clock::now()) {}
 
 ProgressLine::~ProgressLine() { Clear(); }
 
@@ -57,7 +60,8 @@ void ProgressLine::Draw(const std::string& text) {
     std::fputc('\r', sink_.out);
     std::fputs(text.c_str(), sink_.out);
     // Blanks over what a longer line before left behind.
-    for (std::size_t column = text.size(); column < drawnWidth_; ++column) std::fputc(' ', sink_.out);
+    for (std::size_t column = text.size(); column < drawnWidth_; ++column)
+        std::fputc(' ', sink_.out);
     if (text.size() < drawnWidth_) {
         std::fputc('\r', sink_.out);
         std::fputs(text.c_str(), sink_.out);

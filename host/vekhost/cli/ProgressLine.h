@@ -25,7 +25,8 @@ class ProgressLine {
 public:
     // what: "running 1000 frames"; total: the steps Advance counts to, 0 for
     // work that is not counted.
-    ProgressLine(std::string what, uint64_t total, ProgressSink sink = ProgressSink::StandardError());
+    ProgressLine(std::string what, uint64_t total,
+                 ProgressSink sink = ProgressSink::StandardError());
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;

@@ -43,15 +43,13 @@ int Dispatch(const std::vector<std::string>& arguments) {
         return vekHost::kExitNotRun;
     }
     switch (parsed.line.command) {
-    case vekHost::Command::kRun:
-        return vekHost::RunCommand(parsed.line.run);
+    case vekHost::Command::kRun: return vekHost::RunCommand(parsed.line.run);
     case vekHost::Command::kValidate:
         vekHost::SetActivity("validating the plug-in");
         return vekHost::ValidateCommand(parsed.line.validate);
     case vekHost::Command::kVersion:
         return WriteOut(std::string(vekHost::VersionText()) + "\n", "version");
-    case vekHost::Command::kHelp:
-        break;
+    case vekHost::Command::kHelp: break;
     }
     return WriteOut(vekHost::UsageText(parsed.line.helpTopic), "usage");
 }

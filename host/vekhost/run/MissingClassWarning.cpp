@@ -21,8 +21,8 @@ std::string Entities(std::size_t count) {
 
 }  // namespace
 
-std::string MissingClassWarning(const std::vector<MapEntity>& entities, const std::string& className,
-                                bool everyClass) {
+std::string MissingClassWarning(const std::vector<MapEntity>& entities,
+                                const std::string& className, bool everyClass) {
     // By the bytes of the name; the texts stay in the map's bytes.
     std::map<std::string_view, std::size_t> classes;
     std::size_t unnamed = 0;

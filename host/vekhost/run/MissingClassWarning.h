@@ -24,8 +24,8 @@ namespace vekHost {
 //     info_null (1 entity)
 //     omni2 (5 entities)
 //     ...
-std::string MissingClassWarning(const std::vector<MapEntity>& entities, const std::string& className,
-                                bool everyClass = false);
+std::string MissingClassWarning(const std::vector<MapEntity>& entities,
+                                const std::string& className, bool everyClass = false);
 
 }  // namespace vekHost
 

@@ -28,8 +28,9 @@ PlanRole RoleOfClass(std::string_view classname) {
     // generation names its triggers trigger_*; the others are the common
     // non-solid brush entities of the same editors.
     static constexpr std::string_view kVolumePrefixes[] = {
-        "trigger", "func_areaportal", "func_ladder", "func_buyzone", "func_bomb_target",
-        "func_hostage_rescue", "func_clip", "func_nav", "env_fog",
+        "trigger",      "func_areaportal",  "func_ladder",
+        "func_buyzone", "func_bomb_target", "func_hostage_rescue",
+        "func_clip",    "func_nav",         "env_fog",
     };
     for (std::string_view prefix : kVolumePrefixes)
         if (StartsWithAscii(classname, prefix)) return PlanRole::kVolume;

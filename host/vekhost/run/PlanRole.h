@@ -11,8 +11,8 @@
 namespace vekHost {
 
 enum class PlanRole : uint8_t {
-    kWorld,   // worldspawn's, and world brushes the editor only grouped (func_group, func_detail*)
-    kModel,   // an entity's own solid model: doors, platforms, the class's brush models
+    kWorld,  // worldspawn's, and world brushes the editor only grouped (func_group, func_detail*)
+    kModel,  // an entity's own solid model: doors, platforms, the class's brush models
     kVolume,  // a region that is not solid (triggers and the like): drawn as an outline, in a layer of its own
 };
 

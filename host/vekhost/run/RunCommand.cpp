@@ -88,7 +88,7 @@ std::uintmax_t FileBytes(const std::string& path) {
 // is loaded so that bad input runs nothing.
 struct RunInputs {
     MapParseResult map;
-    ParamFileResult paramFile;  // its bytes, which the file's parameter texts view
+    ParamFileResult paramFile;              // its bytes, which the file's parameter texts view
     std::vector<ParameterText> parameters;  // the file's lines, then the --set options
 };
 
@@ -103,8 +103,9 @@ bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInp
         const std::uintmax_t mapBytes = FileBytes(options.mapPath);
         if (mapBytes >= kLargeMapBytes) reading.Show();
         if (mapBytes >= kPreparedHeapMapBytes && mapBytes <= options.MaxInputBytes()) {
-            const std::uintmax_t peak = std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) *
-                                        kRunPeakPerMapByte;
+            const std::uintmax_t peak =
+                std::min<std::uintmax_t>(mapBytes, SIZE_MAX / kRunPeakPerMapByte) *
+                kRunPeakPerMapByte;
             vekHostPlatform::PrepareHeapForLargeRun(static_cast<std::size_t>(peak));
         }
         inputs->map = ParseMapFile(options.mapPath, options.MaxInputBytes(),
@@ -139,7 +140,8 @@ bool ReadInputs(const RunOptions& options, const std::string& pluginPath, RunInp
         }
         // The option's own text outlives the run, so the views point into it.
         const std::string_view text(option);
-        inputs->parameters.push_back(ParameterText{text.substr(0, equals), text.substr(equals + 1), 0});
+        inputs->parameters.push_back(
+            ParameterText{text.substr(0, equals), text.substr(equals + 1), 0});
     }
     return ok;
 }
@@ -152,13 +154,15 @@ void DriveClass(ClassObject module, PluginWorld* world, int32_t frames) {
     module.Create();
     if (!vekDriver::Faulted()) module.PrintParams();
     if (!vekDriver::Faulted()) {
-        ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities", 0);
+        ProgressLine creating("creating " + UnsignedText(world->Entities().size()) + " entities",
+                              0);
         if (world->Entities().size() >= kManyEntities) creating.Show();
         world->CreateAll(module);
     }
     if (!vekDriver::Faulted()) {
         const DrawsCountedOnly counting;
-        ProgressLine drawing("drawing " + IntText(frames) + " frames", static_cast<uint64_t>(frames));
+        ProgressLine drawing("drawing " + IntText(frames) + " frames",
+                             static_cast<uint64_t>(frames));
         for (int32_t frame = 0; frame < frames && !vekDriver::Faulted(); ++frame) {
             world->SendEvent(vekDriver::kEventDraw);
             drawing.Advance(static_cast<uint64_t>(frame) + 1);
@@ -182,16 +186,17 @@ void WarnOfFailedCreates(const PluginWorld& world, const PluginBinary& library, 
         ++failed;
     }
     if (failed == 0) return;
-    std::string warning = "vekhost: warning: CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
-                          UnsignedText(world.Entities().size()) + " entities (entity " +
-                          UnsignedText(first->mapIndex) + " first, with " +
+    std::string warning = "vekhost: warning: CreateCustomStatic failed for " +
+                          UnsignedText(failed) + " of " + UnsignedText(world.Entities().size()) +
+                          " entities (entity " + UnsignedText(first->mapIndex) + " first, with " +
                           Hex32Text(static_cast<uint32_t>(first->createResult)) + ")";
     SetActivity("reading the class's table");
     if (vekDriver::HoldsBaseCreateCustomStatic(library, module)) {
         const std::string note = vekDriver::BaseCreateCustomStaticNote(module);
         warning += "; " + note;
-        record->problems.push_back("CreateCustomStatic failed for " + UnsignedText(failed) + " of " +
-                                   UnsignedText(world.Entities().size()) + " entities: " + note);
+        record->problems.push_back("CreateCustomStatic failed for " + UnsignedText(failed) +
+                                   " of " + UnsignedText(world.Entities().size()) +
+                                   " entities: " + note);
     }
     PrintError(warning);
     SetActivity("running the plug-in");
@@ -202,7 +207,8 @@ void SaveAndBackUp(const RunOptions& options, ClassObject module, RunRecord* rec
         record->save.requested = true;
         record->save.path = options.savePath.empty() ? module.FileField() : options.savePath;
         std::error_code error;
-        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(record->save.path, error));
+        const bool existed =
+            std::filesystem::exists(std::filesystem::symlink_status(record->save.path, error));
         if (options.savePath.empty()) {
             record->save.done = module.Save(nullptr) == 1;
         } else {
@@ -235,8 +241,9 @@ struct ReportStream {
 bool ReportStillOurs(const ReportStream& report) {
     if (vekHostPlatform::CurrentProcessId() != report.owner) return false;
     if (vekHostPlatform::IdentityOf(report.stream) == report.file) return true;
-    PrintError("vekhost: the report's descriptor no longer names the file it was opened on (the plug-in "
-               "replaced it); no report is written");
+    PrintError(
+        "vekhost: the report's descriptor no longer names the file it was opened on (the plug-in "
+        "replaced it); no report is written");
     return false;
 }
 
@@ -249,8 +256,9 @@ bool Publish(const RunOptions& options, const MapParseResult& map, std::string_v
     if (vekHostPlatform::CurrentProcessId() != reportStream.owner) return false;
     {
         const vekDriver::TimedStep step("drawing the plan and the page");
-        if (!options.svgPath.empty() &&
-            !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) { return WriteSvgPlan(*record, file); }))
+        if (!options.svgPath.empty() && !WriteOutputFileBy(options.svgPath, [&](std::FILE* file) {
+                return WriteSvgPlan(*record, file);
+            }))
             record->problems.push_back("cannot write the plan " + options.svgPath);
         // The page streamed to its file: it may be larger than the record.
         if (!options.htmlPath.empty() && !WriteOutputFileBy(options.htmlPath, [&](std::FILE* file) {
@@ -260,7 +268,8 @@ bool Publish(const RunOptions& options, const MapParseResult& map, std::string_v
     }
     if (!ReportStillOurs(reportStream)) return false;
     errno = 0;
-    bool written = options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
+    bool written =
+        options.json ? WriteJsonReport(*record, report) : WriteTextReport(*record, report);
     written = std::fflush(report) == 0 && std::ferror(report) == 0 && written;
     const int reason = errno;
     written = std::fclose(report) == 0 && written;
@@ -292,8 +301,9 @@ std::string NewThreads(const std::vector<vekHostPlatform::ThreadInfo>& before) {
     std::string names;
     std::size_t count = 0;
     for (const vekHostPlatform::ThreadInfo& thread : vekHostPlatform::ProcessThreads()) {
-        const bool old = std::any_of(before.begin(), before.end(),
-                                     [&](const vekHostPlatform::ThreadInfo& seen) { return seen.id == thread.id; });
+        const bool old = std::any_of(
+            before.begin(), before.end(),
+            [&](const vekHostPlatform::ThreadInfo& seen) { return seen.id == thread.id; });
         if (old) continue;
         // The first few named; the rest counted.
         if (++count > 8) continue;
@@ -374,11 +384,13 @@ bool DrivePlugin(PluginRun& run) {
     // told, not held against the run.
     const vekWatch::FolderSnapshot moduleFolders =
         vekWatch::FoldersHolding({record->autosavePath, options.savePath});
-    const vekWatch::FolderSnapshot sharedFolders = vekWatch::FoldersHolding(
-        {options.mapPath, options.paramsPath, record->pluginPath, options.svgPath, options.htmlPath});
+    const vekWatch::FolderSnapshot sharedFolders =
+        vekWatch::FoldersHolding({options.mapPath, options.paramsPath, record->pluginPath,
+                                  options.svgPath, options.htmlPath});
     // The plug-in's threads are those that come after: its library cannot
     // be unloaded under one still running.
-    const std::vector<vekHostPlatform::ThreadInfo> threadsBefore = vekHostPlatform::ProcessThreads();
+    const std::vector<vekHostPlatform::ThreadInfo> threadsBefore =
+        vekHostPlatform::ProcessThreads();
     if (!library.Open(record->pluginPath, options.abi, &error)) {
         // The loader's reason names the path again.
         PrintError(PathExcerptEach(error, record->pluginPath));
@@ -388,7 +400,8 @@ bool DrivePlugin(PluginRun& run) {
     // and files is then no clean bill.
     const std::string unwatched = vekWatch::UnwatchedReason();
     if (vekWatch::Enabled() && !unwatched.empty())
-        PrintError("warning: the plug-in's own heap, file and clock calls are not watched: " + unwatched);
+        PrintError("warning: the plug-in's own heap, file and clock calls are not watched: " +
+                   unwatched);
     vekDriver::ClearFaults();
     ClassObject module = library.CreateClass();
     if (module.IsNull() && vekDriver::Faulted()) {
@@ -405,14 +418,16 @@ bool DrivePlugin(PluginRun& run) {
         return false;
     }
     if (!module.IsCustomClass()) {
-        PrintError(PathExcerpt(record->pluginPath) + ": the class object does not answer Identify(\"custom\")");
+        PrintError(PathExcerpt(record->pluginPath) +
+                   ": the class object does not answer Identify(\"custom\")");
         module.Delete();
         return false;
     }
 
     std::vector<char> name = vekDriver::WritableText(options.className);
     std::vector<char> file = vekDriver::WritableText(record->autosavePath);
-    std::vector<char> moduleText = vekDriver::WritableText(options.hasModule ? options.moduleText : "");
+    std::vector<char> moduleText =
+        vekDriver::WritableText(options.hasModule ? options.moduleText : "");
     module.Setup(name.data(), file.data(), moduleText.data(), nullptr);
     if (inputs->paramFile.hasModule && !options.hasModule) {
         std::vector<char> fileModule = vekDriver::WritableText(inputs->paramFile.module);
@@ -440,13 +455,14 @@ bool DrivePlugin(PluginRun& run) {
     if (vekDriver::Faulted()) record->problems.push_back(vekDriver::FaultText());
     record->problems.insert(record->problems.end(), overruns.begin(), overruns.end());
     if (references != 0)
-        record->problems.push_back("the class's reference count is " + IntText(references) +
-                                   " after the run, where it must be back at 0: an AddRef without its Release");
+        record->problems.push_back(
+            "the class's reference count is " + IntText(references) +
+            " after the run, where it must be back at 0: an AddRef without its Release");
     CollectEngineRecord(world, inputs->map.entities, record);
     // The plug-in's own heap and files, named while its symbols are loaded.
     vekWatch::AppendFindings({record->autosavePath, options.savePath}, &record->problems);
-    const std::vector<std::string> ownOutputs = {record->autosavePath, options.savePath, options.svgPath,
-                                                 options.htmlPath};
+    const std::vector<std::string> ownOutputs = {record->autosavePath, options.savePath,
+                                                 options.svgPath, options.htmlPath};
     const std::size_t firstUnseen = record->problems.size();
     vekWatch::AppendUnseenWrites(moduleFolders, ownOutputs, &record->problems);
     std::vector<std::string> sharedChanges;
@@ -460,19 +476,22 @@ bool DrivePlugin(PluginRun& run) {
         for (std::size_t i = firstUnseen; i < record->problems.size(); ++i)
             counted = counted || record->problems[i] == change;
         if (counted) continue;
-        if (++told <= kSharedChangesTold) PrintError("warning: " + change + ", unless another program wrote it meanwhile");
+        if (++told <= kSharedChangesTold)
+            PrintError("warning: " + change + ", unless another program wrote it meanwhile");
     }
     if (told > kSharedChangesTold)
-        PrintError("warning: and " + UnsignedText(told - kSharedChangesTold) +
-                   " more changes in the folders of the run's inputs and outputs while the plug-in ran");
+        PrintError(
+            "warning: and " + UnsignedText(told - kSharedChangesTold) +
+            " more changes in the folders of the run's inputs and outputs while the plug-in ran");
     // The plug-in's static objects may still print as the library unloads;
     // that text belongs to the report too, not glued in front of it.
     const std::string running = NewThreads(threadsBefore);
     if (running.empty()) {
         library.Close();
     } else {
-        record->problems.push_back("the plug-in's threads " + running +
-                                   " still run after the class was deleted; its library is left loaded");
+        record->problems.push_back(
+            "the plug-in's threads " + running +
+            " still run after the class was deleted; its library is left loaded");
         library.Abandon();
     }
     record->console = nyConsole::Captured();
@@ -492,13 +511,15 @@ bool Anchor(std::string* path, const char* what, bool fieldBound, std::string* e
     std::error_code failed;
     const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
     if (failed) {
-        *error = std::string(what) + " " + *path + ": cannot tell the folder it names: " + failed.message();
+        *error = std::string(what) + " " + *path +
+                 ": cannot tell the folder it names: " + failed.message();
         return false;
     }
     const std::string anchored = absolute.string();
     if (fieldBound && anchored.size() >= VEK_FILE_SIZE) {
-        *error = std::string(what) + " " + *path + ": as an absolute path, " + anchored + ", it is " +
-                 UnsignedText(anchored.size()) + " characters long; the class object holds at most " +
+        *error = std::string(what) + " " + *path + ": as an absolute path, " + anchored +
+                 ", it is " + UnsignedText(anchored.size()) +
+                 " characters long; the class object holds at most " +
                  UnsignedText(VEK_FILE_SIZE - 1);
         return false;
     }
@@ -507,8 +528,10 @@ bool Anchor(std::string* path, const char* what, bool fieldBound, std::string* e
 }
 
 bool AnchorOutputs(RunOptions* options, std::string* autosavePath, std::string* error) {
-    return Anchor(autosavePath, "--autosave", true, error) && Anchor(&options->savePath, "--save", true, error) &&
-           Anchor(&options->svgPath, "--svg", false, error) && Anchor(&options->htmlPath, "--html", false, error);
+    return Anchor(autosavePath, "--autosave", true, error) &&
+           Anchor(&options->savePath, "--save", true, error) &&
+           Anchor(&options->svgPath, "--svg", false, error) &&
+           Anchor(&options->htmlPath, "--html", false, error);
 }
 
 }  // namespace
@@ -517,7 +540,8 @@ int RunCommand(const RunOptions& given) {
     vekWatch::SetEnabled(!given.noWatch);
     std::string error;
     // First: the watcher outside this process takes its number.
-    if (given.timeoutMs > 0 && !vekDriver::StartCallWatcher(given.timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
+    if (given.timeoutMs > 0 &&
+        !vekDriver::StartCallWatcher(given.timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
         PrintError("vekhost: cannot keep --timeout-ms: " + error);
         return kExitNotRun;
     }
@@ -529,13 +553,16 @@ int RunCommand(const RunOptions& given) {
         PrintError("vekhost: " + error);
         return kExitNotRun;
     }
-    const ReportStream reportStream{report, vekHostPlatform::CurrentProcessId(), vekHostPlatform::IdentityOf(report)};
+    const ReportStream reportStream{report, vekHostPlatform::CurrentProcessId(),
+                                    vekHostPlatform::IdentityOf(report)};
     vekHostPlatform::AdoptOrphans();
     // A plug-in's _exit, or a signal sent to end the run, then gives the
     // report so far as a crash does.
     if (!vekHostPlatform::GuardProcessEnds(&error))
-        PrintError("vekhost: warning: a plug-in that ends the process by _exit or a system call ends the run "
-                   "without a report: " + error);
+        PrintError("vekhost: warning: a plug-in that ends the process by _exit or a system call "
+                   "ends the run "
+                   "without a report: " +
+                   error);
     RunOptions options = given;
     std::string autosavePath = options.AutosavePath();
     if (!AnchorOutputs(&options, &autosavePath, &error)) {
@@ -559,7 +586,8 @@ int RunCommand(const RunOptions& given) {
     // The plug-in may write into its entities' values, which lie in the
     // map's bytes; the page shows them as the map has them.
     std::string mapAsRead;
-    if (!options.htmlPath.empty()) mapAsRead.assign(inputs.map.bytes.data(), inputs.map.bytes.size());
+    if (!options.htmlPath.empty())
+        mapAsRead.assign(inputs.map.bytes.data(), inputs.map.bytes.size());
 
     RunRecord record;
     record.mapPath = options.mapPath;
@@ -578,7 +606,8 @@ int RunCommand(const RunOptions& given) {
                                   " the plug-in started outlived its calls; killed");
     {
         const vekDriver::TimedStep step("building the plan");
-        CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(), &record);
+        CollectMapGeometry(inputs.map, !options.svgPath.empty() || !options.htmlPath.empty(),
+                           &record);
     }
     // The record holds all the report reads; the map and the world
     // stand-in's requests would only stand beside the report's tables. The
@@ -586,7 +615,9 @@ int RunCommand(const RunOptions& given) {
     // keeps its buffer. The leak tracker keeps its records, the only hold on
     // blocks a plug-in leaked. The page shows every entity's keys: for it
     // the map stays.
-    if (options.htmlPath.empty()) { const MapParseResult released = std::move(inputs.map); }
+    if (options.htmlPath.empty()) {
+        const MapParseResult released = std::move(inputs.map);
+    }
     nyWorld::Reset();
 
     SetActivity("writing the report");

@@ -27,8 +27,9 @@ bool CheckRunFiles(const RunOptions& options, const std::string& pluginPath, std
                                  {"--save", savePath},
                                  {"--svg", options.svgPath},
                                  {"--html", options.htmlPath}};
-    const NamedFile inputs[] = {
-        {"the map", options.mapPath}, {"the parameter file", options.paramsPath}, {"the plug-in", pluginPath}};
+    const NamedFile inputs[] = {{"the map", options.mapPath},
+                                {"the parameter file", options.paramsPath},
+                                {"the plug-in", pluginPath}};
     for (const NamedFile& output : outputs) {
         if (output.path.empty()) continue;
         if (const char* reason = NotAnOutputReason(output.path)) {
@@ -37,8 +38,9 @@ bool CheckRunFiles(const RunOptions& options, const std::string& pluginPath, std
         }
         for (const NamedFile& input : inputs) {
             if (input.path.empty() || !SameFile(output.path, input.path)) continue;
-            *error = std::string(output.role) + " " + PathExcerpt(output.path) + ": is " + input.role + " " +
-                     PathExcerpt(input.path) + "; an output never replaces an input";
+            *error = std::string(output.role) + " " + PathExcerpt(output.path) + ": is " +
+                     input.role + " " + PathExcerpt(input.path) +
+                     "; an output never replaces an input";
             return false;
         }
     }

@@ -49,7 +49,8 @@ void CollectEntities(const PluginWorld& world, const std::vector<MapEntity>& map
 }
 
 // The entity whose position field the plug-in passed.
-void Locate(const PluginWorld& world, const D3DXVECTOR3* address, long long* entity, uint32_t* line) {
+void Locate(const PluginWorld& world, const D3DXVECTOR3* address, long long* entity,
+            uint32_t* line) {
     if (const WorldEntity* found = world.FindByPosition(address)) {
         *entity = static_cast<long long>(found->mapIndex);
         *line = found->line;
@@ -102,8 +103,8 @@ LightRow KindFields(const nyWorld::LightRequest& request) {
 
 // A row for each request, its kind's fields and those every request has.
 template <typename Request, typename Row>
-void CollectRows(const PluginWorld& world, const std::vector<Request>& requests, ShaderNames* shaderNames,
-                 std::vector<Row>* rows) {
+void CollectRows(const PluginWorld& world, const std::vector<Request>& requests,
+                 ShaderNames* shaderNames, std::vector<Row>* rows) {
     // Sized once: growing a list of a million rows would hold it twice.
     rows->reserve(requests.size());
     for (const Request& request : requests) {
@@ -153,11 +154,13 @@ std::size_t AddCorners(const std::vector<PlanPoint>& hull, std::vector<PlanCorne
     return first;
 }
 
-PlanShape& AddShape(std::size_t entity, bool patch, const BlockOutline& outline, RunRecord* record) {
+PlanShape& AddShape(std::size_t entity, bool patch, const BlockOutline& outline,
+                    RunRecord* record) {
     PlanShape shape;
     shape.entity = entity;
     shape.patch = patch;
-    if (entity < record->entities.size()) shape.role = RoleOfClass(record->entities[entity].classname);
+    if (entity < record->entities.size())
+        shape.role = RoleOfClass(record->entities[entity].classname);
     shape.first = AddCorners(outline.corners, &record->planCorners);
     shape.count = static_cast<uint32_t>(outline.corners.size());
     shape.zMin = static_cast<float>(outline.zMin);
@@ -223,8 +226,8 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
             offsetEntity = block.entity;
             offset = OffsetOfBlocks(map, block.entity);
         }
-        BlockOutline outline =
-            OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin), block.patch, offset);
+        BlockOutline outline = OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin),
+                                              block.patch, offset);
         switch (outline.fault) {
         case OutlineFault::kNone: {
             ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);

@@ -27,12 +27,13 @@ struct EntityRow {
     std::size_t mapIndex = 0;
     uint32_t line = 0;
     std::string classname;
-    bool ofClass = false;   // handed to the class
+    bool ofClass = false;    // handed to the class
     bool hasOrigin = false;  // a valid "origin" (always true for the class's own)
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     int32_t brushModel = kNoBrushModel;
     long createResult = 0;  // of CreateCustomStatic, for the class's own
-    bool originKey = false;  // the map gives it an "origin" (the plan may mark it elsewhere without)
+    bool originKey =
+        false;             // the map gives it an "origin" (the plan may mark it elsewhere without)
     uint32_t brushes = 0;  // its brush blocks, drawn or not
     uint32_t patches = 0;
 };
@@ -49,7 +50,7 @@ struct PlanShape {
     uint32_t count = 0;
     bool patch = false;
     PlanRole role = PlanRole::kModel;  // by its entity's classname
-    float zMin = 0.0f;  // the block's lowest and highest point, map units
+    float zMin = 0.0f;                 // the block's lowest and highest point, map units
     float zMax = 0.0f;
     // The same block seen from the front (x right, z up) and from the side
     // (y right, z up), counter-clockwise in the record's frontCorners and
@@ -78,12 +79,12 @@ struct GeometryCounts {
     bool solved = false;  // the counts below are known
     std::size_t drawnBrushes = 0;
     std::size_t drawnPatches = 0;
-    std::size_t tooFewPlanes = 0;   // fewer than 4
-    std::size_t tooManyPlanes = 0;  // more than kMostBrushPlanes (BlockOutline.h)
-    std::size_t badPlanes = 0;      // three points in a line
-    std::size_t openSolids = 0;     // unbounded: parallel sides with no cap
-    std::size_t emptySolids = 0;    // no volume behind the planes
-    std::size_t unreadable = 0;     // brushes whose planes cannot be read
+    std::size_t tooFewPlanes = 0;       // fewer than 4
+    std::size_t tooManyPlanes = 0;      // more than kMostBrushPlanes (BlockOutline.h)
+    std::size_t badPlanes = 0;          // three points in a line
+    std::size_t openSolids = 0;         // unbounded: parallel sides with no cap
+    std::size_t emptySolids = 0;        // no volume behind the planes
+    std::size_t unreadable = 0;         // brushes whose planes cannot be read
     std::size_t unreadablePatches = 0;  // unreadable, or all on one spot in plan
     std::size_t SkippedBrushes() const {
         return tooFewPlanes + tooManyPlanes + badPlanes + openSolids + emptySolids + unreadable;
@@ -154,7 +155,7 @@ struct RunRecord {
     std::vector<PlanCorner> planCorners;
     std::vector<PlanCorner> frontCorners;  // x, z
     std::vector<PlanCorner> sideCorners;   // y, z
-    std::vector<ReachShape> reaches;  // by light, for the lights whose reach was solved
+    std::vector<ReachShape> reaches;       // by light, for the lights whose reach was solved
     std::vector<PlanCorner> reachCorners;
     int32_t mapVersion = 0;  // of the map's "Version N" line; 0 when it has none
     std::size_t classEntities = 0;

@@ -30,7 +30,8 @@ bool ReadPatterns(const char* option, const std::vector<std::string>& texts,
             for (const std::string& name : names) named = named || GlobMatches(pattern, name);
             if (!named) {
                 const std::string nearest = NearestName(pattern, names);
-                *error = std::string(option) + " " + QuotedExcerpt(pattern, '\'') + " names no check" +
+                *error = std::string(option) + " " + QuotedExcerpt(pattern, '\'') +
+                         " names no check" +
                          (nearest.empty() ? "; 'vekhost validate --list' lists them"
                                           : " (did you mean " + nearest + "?)");
                 return false;
@@ -52,7 +53,8 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0;
     std::size_t star = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -73,7 +75,8 @@ bool CheckSelection::Selects(std::string_view name) const {
     return (include_.empty() || AnyMatches(include_, name)) && !AnyMatches(exclude_, name);
 }
 
-bool CheckSelection::Read(const std::vector<std::string>& includes, const std::vector<std::string>& excludes,
+bool CheckSelection::Read(const std::vector<std::string>& includes,
+                          const std::vector<std::string>& excludes,
                           const std::vector<std::string>& names, std::string* error) {
     include_.clear();
     exclude_.clear();

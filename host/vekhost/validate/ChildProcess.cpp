@@ -68,10 +68,11 @@ Report ReadReport(const std::string& channel, const std::string& token) {
     }
     std::size_t cursor = at + start.size();
     const std::size_t verdictEnd = channel.find(' ', cursor);
-    const std::string verdict = channel.substr(cursor, verdictEnd == std::string::npos ? 0 : verdictEnd - cursor);
+    const std::string verdict =
+        channel.substr(cursor, verdictEnd == std::string::npos ? 0 : verdictEnd - cursor);
     const std::size_t lineEnd = channel.find('\n', cursor);
-    if ((verdict != "PASS" && verdict != "FAIL" && verdict != "CRASH") || lineEnd == std::string::npos ||
-        verdictEnd > lineEnd) {
+    if ((verdict != "PASS" && verdict != "FAIL" && verdict != "CRASH") ||
+        lineEnd == std::string::npos || verdictEnd > lineEnd) {
         report.foreign = channel;
         return report;
     }
@@ -120,26 +121,32 @@ ChildVerdict Judge(const vekHostPlatform::ChildOutcome& outcome, const std::stri
             verdict.status = CheckStatus::kCrash;
             const std::string meaning = vekHostPlatform::ExitStatusMeaning(outcome.exitCode);
             verdict.message = "the plug-in ended the check's process with exit status " +
-                              IntText(outcome.exitCode) + (meaning.empty() ? "" : " (" + meaning + ")") +
+                              IntText(outcome.exitCode) +
+                              (meaning.empty() ? "" : " (" + meaning + ")") +
                               " before the check finished";
         } else if (outcome.exitCode != (report.crashed  ? kCrashStatus
                                         : report.passed ? kPassStatus
                                                         : kFailStatus)) {
-            verdict.message = "the check's process exited with status " + IntText(outcome.exitCode) +
-                              " after the check reported " +
-                              (report.crashed ? "CRASH" : report.passed ? "PASS" : "FAIL") +
-                              (report.message.empty() ? "" : ": " + WithoutTrailingBreaks(report.message));
+            verdict.message =
+                "the check's process exited with status " + IntText(outcome.exitCode) +
+                " after the check reported " +
+                (report.crashed  ? "CRASH"
+                 : report.passed ? "PASS"
+                                 : "FAIL") +
+                (report.message.empty() ? "" : ": " + WithoutTrailingBreaks(report.message));
         } else if (foreignBytes > 0) {
-            verdict.message = "the check " + std::string(report.passed ? "passed" : "failed") +
-                              (report.message.empty() ? "" : " (" + WithoutTrailingBreaks(report.message) + ")") +
-                              ", but something else wrote to its report channel";
+            verdict.message =
+                "the check " + std::string(report.passed ? "passed" : "failed") +
+                (report.message.empty() ? "" : " (" + WithoutTrailingBreaks(report.message) + ")") +
+                ", but something else wrote to its report channel";
         } else if (report.crashed) {
             verdict.status = CheckStatus::kCrash;
             verdict.message = WithoutTrailingBreaks(report.message);
         } else {
             verdict.status = report.passed ? CheckStatus::kPass : CheckStatus::kFail;
             verdict.message = WithoutTrailingBreaks(report.message);
-            if (!report.passed && verdict.message.empty()) verdict.message = "failed without a message";
+            if (!report.passed && verdict.message.empty())
+                verdict.message = "failed without a message";
         }
         break;
     case End::kKilled:
@@ -201,9 +208,10 @@ ChildVerdict RunCheckInChild(const CheckDefinition& check, const CheckContext& c
         return passed ? kPassStatus : kFailStatus;
     };
     vekHostPlatform::ChildRequest request;
-    request.selfArguments = {"validate", context.pluginPath,  "--run-check", check.name,
-                             "--seed",   UnsignedText(context.seed), "--scratch",  context.scratchFolder,
-                             "--token-on-input"};
+    request.selfArguments = {
+        "validate",        context.pluginPath,         "--run-check", check.name,
+        "--seed",          UnsignedText(context.seed), "--scratch",   context.scratchFolder,
+        "--token-on-input"};
     if (context.abi.has_value()) {
         request.selfArguments.push_back("--abi");
         request.selfArguments.push_back(vekDriver::AbiName(*context.abi));

@@ -13,9 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMarkText[] = "vekhost validate --keep: the scratch files of checks that did not pass\n";
-constexpr fs::perms kFolderMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec;
+constexpr char kMarkText[] =
+    "vekhost validate --keep: the scratch files of checks that did not pass\n";
+constexpr fs::perms kFolderMode = fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec;
 
 // A real folder (no link to one) that holds the mark as a regular file.
 bool IsMarked(const fs::path& folder) {
@@ -44,14 +46,15 @@ bool TakeKeepFolder(const std::string& folder, std::string* error) {
     }
     if (take && Mark(path)) return true;
     *error = "--keep " + PathExcerpt(folder) +
-             (fs::exists(status) ? ": holds files that validate did not keep there; name a new or empty folder, "
-                                   "or one an earlier --keep made"
-                                 : ": cannot make the folder");
+             (fs::exists(status)
+                  ? ": holds files that validate did not keep there; name a new or empty folder, "
+                    "or one an earlier --keep made"
+                  : ": cannot make the folder");
     return false;
 }
 
-std::string KeepScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
-                        std::string* error) {
+std::string KeepScratch(const std::string& scratch, const std::string& keepRoot,
+                        const std::string& name, std::string* error) {
     const fs::path target = fs::path(keepRoot) / name;
     std::error_code failed;
     if (fs::exists(fs::symlink_status(target, failed))) {
@@ -65,7 +68,8 @@ std::string KeepScratch(const std::string& scratch, const std::string& keepRoot,
     if (failed) {
         // Another file system: copied, its links as links.
         failed.clear();
-        fs::copy(scratch, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failed);
+        fs::copy(scratch, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 failed);
     }
     if (failed || !Mark(target)) {
         *error = target.string() + ": " + (failed ? failed.message() : "cannot mark it");

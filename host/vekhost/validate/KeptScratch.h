@@ -25,8 +25,8 @@ bool TakeKeepFolder(const std::string& folder, std::string* error);
 // Moves scratch (copied where the two lie on different file systems) to
 // keepRoot/name, in place of a folder an earlier run kept there, and marks
 // it. Answers where it went, or empty with the reason in *error.
-std::string KeepScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
-                        std::string* error);
+std::string KeepScratch(const std::string& scratch, const std::string& keepRoot,
+                        const std::string& name, std::string* error);
 
 }  // namespace vekHost
 

@@ -44,7 +44,8 @@ int reportError = 0;
 void Print(const std::string& text) {
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if ((std::fflush(stdout) != 0 || !written) && reportError == 0) reportError = errno != 0 ? errno : EIO;
+    if ((std::fflush(stdout) != 0 || !written) && reportError == 0)
+        reportError = errno != 0 ? errno : EIO;
 }
 
 // A new empty folder under the system's temporary folder, or empty.
@@ -89,7 +90,8 @@ std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) 
     if (result.status == CheckStatus::kPass) {
         std::string remark = verbose ? result.verifies : std::string();
         if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
-        return "PASS " + Label(result, rounds) + (remark.empty() ? "" : ": " + Printable(OneLine(remark))) + "\n";
+        return "PASS " + Label(result, rounds) +
+               (remark.empty() ? "" : ": " + Printable(OneLine(remark))) + "\n";
     }
     return std::string(StatusWord(result.status)) + " " + Label(result, rounds) + ": " +
            Printable(OneLine(result.message)) + "\n";
@@ -107,11 +109,11 @@ Tally Count(const std::vector<CheckResult>& results) {
     Tally tally;
     for (const CheckResult& result : results) {
         switch (result.status) {
-            case CheckStatus::kPass: ++tally.passed; break;
-            case CheckStatus::kFail: ++tally.failed; break;
-            case CheckStatus::kCrash: ++tally.crashed; break;
-            case CheckStatus::kTimeout: ++tally.timedOut; break;
-            case CheckStatus::kSkip: ++tally.skipped; break;
+        case CheckStatus::kPass: ++tally.passed; break;
+        case CheckStatus::kFail: ++tally.failed; break;
+        case CheckStatus::kCrash: ++tally.crashed; break;
+        case CheckStatus::kTimeout: ++tally.timedOut; break;
+        case CheckStatus::kSkip: ++tally.skipped; break;
         }
     }
     return tally;
@@ -120,7 +122,8 @@ Tally Count(const std::vector<CheckResult>& results) {
 // "20 passed, 1 failed, 1 crashed, 1 timed out": passed and failed always,
 // as scripts read them, the others where there are any.
 std::string SummaryLine(const Tally& tally) {
-    std::string line = UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed";
+    std::string line =
+        UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed";
     const auto add = [&line](std::size_t count, const char* words) {
         if (count != 0) line += ", " + UnsignedText(count) + " " + words;
     };
@@ -182,13 +185,14 @@ std::string JsonResults(const ValidateOptions& options, const std::string& plugi
 
 // The scratch folder of a check that did not pass, kept as keepRoot/name;
 // the result's message ends in where it went.
-void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot, const std::string& name,
-                      CheckResult* result) {
+void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot,
+                      const std::string& name, CheckResult* result) {
     std::string error;
     result->keptFolder = KeepScratch(scratch, keepRoot, name, &error);
-    result->message += std::string(result->message.empty() ? "" : "; ") +
-                       (result->keptFolder.empty() ? "its scratch files could not be kept: " + error
-                                                   : "its scratch files are kept in " + result->keptFolder);
+    result->message +=
+        std::string(result->message.empty() ? "" : "; ") +
+        (result->keptFolder.empty() ? "its scratch files could not be kept: " + error
+                                    : "its scratch files are kept in " + result->keptFolder);
 }
 
 struct OneCheck {
@@ -206,7 +210,8 @@ void RunOneCheckHere(void* argument) {
 // Where the child cannot come back from the plug-in's end: the line alone,
 // on its standard error.
 void SayCheckEnded(const vekHostPlatform::GuestEnd& end) {
-    std::fputs(("validate: " + PluginEndText(end, vekDriver::CurrentCall()) + "\n").c_str(), stderr);
+    std::fputs(("validate: " + PluginEndText(end, vekDriver::CurrentCall()) + "\n").c_str(),
+               stderr);
     std::fflush(stderr);
 }
 
@@ -223,7 +228,9 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
     }
     const CheckDefinition* check = FindCheck(options.runCheck);
     if (check == nullptr) {
-        std::fputs(("validate: unknown check " + Printable(Excerpt(options.runCheck)) + "\n").c_str(), stderr);
+        std::fputs(
+            ("validate: unknown check " + Printable(Excerpt(options.runCheck)) + "\n").c_str(),
+            stderr);
         return kExitNotRun;
     }
     CheckContext context{pluginPath, options.seed, options.scratchFolder, options.abi};
@@ -237,8 +244,9 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         vekHostPlatform::RunGuest(RunOneCheckHere, &one, SayCheckEnded, kExitPluginEnded);
     std::fflush(nullptr);
     const bool ended = end.kind != vekHostPlatform::GuestEnd::Kind::kReturned;
-    vekHostPlatform::WriteChildMessage(ended ? ChildCrashReport(token, PluginEndText(end, vekDriver::CurrentCall()))
-                                             : ChildReport(token, one.passed, one.message));
+    vekHostPlatform::WriteChildMessage(
+        ended ? ChildCrashReport(token, PluginEndText(end, vekDriver::CurrentCall()))
+              : ChildReport(token, one.passed, one.message));
     std::error_code error;
     if (!ownRoot.empty()) std::filesystem::remove_all(ownRoot, error);
     if (ended) return kExitPluginEnded;
@@ -254,9 +262,11 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string IsolationWords(const ValidateOptions& options) {
     if (options.inProcess) return "in this process";
-    std::string words = "each check in a child process with a " + IntText(options.timeoutMs) + " ms limit";
+    std::string words =
+        "each check in a child process with a " + IntText(options.timeoutMs) + " ms limit";
     if (options.memoryLimitMiB == 0) return words + " and no memory limit";
-    if (vekHostPlatform::MemoryLimitIgnored()) return words + " (no memory limit under a sanitizer)";
+    if (vekHostPlatform::MemoryLimitIgnored())
+        return words + " (no memory limit under a sanitizer)";
     return words + " and " + IntText(options.memoryLimitMiB) + " MiB of memory";
 }
 
@@ -277,9 +287,10 @@ void RunInProcess(void* argument) {
 std::string GuestEndText(const vekHostPlatform::GuestEnd& end) {
     using Kind = vekHostPlatform::GuestEnd::Kind;
     const std::string call = vekDriver::CurrentCall();
-    std::string text = end.kind == Kind::kCrashed     ? "the plug-in crashed"
-                       : end.kind == Kind::kSignalled ? "validate was ended by " + end.what
-                                                      : std::string("the plug-in ended the process");
+    std::string text = end.kind == Kind::kCrashed ? "the plug-in crashed"
+                       : end.kind == Kind::kSignalled
+                           ? "validate was ended by " + end.what
+                           : std::string("the plug-in ended the process");
     if (!call.empty()) text += " in " + call;
     if (end.kind == Kind::kCrashed) text += ": " + end.what;
     if (end.kind == Kind::kExited) text += ": it called " + end.what;
@@ -304,7 +315,8 @@ namespace {
 // The plug-in must be a regular file where it is there at all (a FIFO would
 // hold every child's loading); the JUnit report may not be a folder, a file
 // a writer blocks on, or the plug-in itself; the --keep folder is taken.
-bool CheckValidateFiles(const ValidateOptions& options, const std::string& pluginPath, std::string* error) {
+bool CheckValidateFiles(const ValidateOptions& options, const std::string& pluginPath,
+                        std::string* error) {
     if (const char* reason = NotRegularReason(KindOfFile(pluginPath))) {
         *error = PathExcerpt(pluginPath) + ": " + reason;
         return false;
@@ -315,8 +327,8 @@ bool CheckValidateFiles(const ValidateOptions& options, const std::string& plugi
             return false;
         }
         if (SameFile(options.junitPath, pluginPath)) {
-            *error = "--junit " + PathExcerpt(options.junitPath) + ": is the plug-in " + PathExcerpt(pluginPath) +
-                     "; an output never replaces an input";
+            *error = "--junit " + PathExcerpt(options.junitPath) + ": is the plug-in " +
+                     PathExcerpt(pluginPath) + "; an output never replaces an input";
             return false;
         }
     }
@@ -324,7 +336,8 @@ bool CheckValidateFiles(const ValidateOptions& options, const std::string& plugi
 }
 
 // In this run: selected, and a ship check only when --ship asks for it.
-bool InRun(const CheckDefinition& check, const CheckSelection& selection, const ValidateOptions& options) {
+bool InRun(const CheckDefinition& check, const CheckSelection& selection,
+           const ValidateOptions& options) {
     return selection.Selects(check.name) && (!check.shipOnly || options.ship);
 }
 
@@ -337,7 +350,9 @@ int Validate(const ValidateOptions& options) {
     std::string usageError;
     if (!selection.Read(options.includes, options.excludes, names, &usageError)) {
         // A usage error, told as the parser tells its own.
-        std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" + HelpHint(Command::kValidate) + "\n").c_str(),
+        std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" +
+                    HelpHint(Command::kValidate) + "\n")
+                       .c_str(),
                    stderr);
         return kExitNotRun;
     }
@@ -362,27 +377,31 @@ int Validate(const ValidateOptions& options) {
     // left behind first; in this process a check could not be stopped so.
     if (!options.inProcess) vekHostPlatform::HoldStopSignals();
     if (!options.json) {
-        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " + UnsignedText(options.seed) + ", " +
-              IntText(options.rounds) + (options.rounds == 1 ? " round, " : " rounds, ") +
-              IsolationWords(options) + "\n");
+        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " +
+              UnsignedText(options.seed) + ", " + IntText(options.rounds) +
+              (options.rounds == 1 ? " round, " : " rounds, ") + IsolationWords(options) + "\n");
     }
     // Each child works in its own scratch folder: the plug-in is named to
     // it from anywhere.
     const std::string childPluginPath = AbsolutePath(pluginPath);
     const ChildLimits limits{options.timeoutMs, options.memoryLimitMiB};
     std::vector<CheckResult> results;
-    std::string gateFailed;  // the check that failed where nothing else can run
+    std::string gateFailed;    // the check that failed where nothing else can run
     std::string processEnded;  // --in-process: the check in which the plug-in ended the process
     if (options.inProcess) {
         std::string unguarded;
         if (!vekHostPlatform::GuardProcessEnds(&unguarded))
-            std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system call ends "
-                        "validate without a tally: " + unguarded + "\n").c_str(),
+            std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system "
+                        "call ends "
+                        "validate without a tally: " +
+                        unguarded + "\n")
+                           .c_str(),
                        stderr);
     }
     uint64_t runs = 0;
     for (const CheckDefinition& check : ConformanceChecks())
-        if (InRun(check, selection, options)) runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+        if (InRun(check, selection, options))
+            runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
     ProgressLine progress("validating, checks run", runs);
     uint64_t done = 0;
     for (const CheckDefinition& check : ConformanceChecks()) {
@@ -410,19 +429,20 @@ int Validate(const ValidateOptions& options) {
             result.seed = RoundSeed(options.seed, round);
             if (!processEnded.empty()) {
                 result.status = CheckStatus::kSkip;
-                result.message = "not run: the plug-in crashed or ended the process in the " + processEnded + " check";
+                result.message = "not run: the plug-in crashed or ended the process in the " +
+                                 processEnded + " check";
             } else if (!gateFailed.empty()) {
                 result.status = CheckStatus::kSkip;
                 result.message = "not run: the plug-in failed the " + gateFailed + " check";
             } else {
-                const CheckContext context{childPluginPath, result.seed, CheckFolder(root, check.name, round),
-                                           options.abi};
+                const CheckContext context{childPluginPath, result.seed,
+                                           CheckFolder(root, check.name, round), options.abi};
                 const auto began = std::chrono::steady_clock::now();
                 if (options.inProcess) {
                     InProcessCheck run{&check, &context, std::string(), false};
                     checkInProgress = check.name;
-                    const vekHostPlatform::GuestEnd end =
-                        vekHostPlatform::RunGuest(RunInProcess, &run, SayInProcessCheckEnded, kExitProblem);
+                    const vekHostPlatform::GuestEnd end = vekHostPlatform::RunGuest(
+                        RunInProcess, &run, SayInProcessCheckEnded, kExitProblem);
                     if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
                         result.status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
                         result.message = std::move(run.message);
@@ -441,12 +461,15 @@ int Validate(const ValidateOptions& options) {
                 }
                 // The loader's reasons name the plug-in's path, which may be long.
                 result.message = PathExcerptEach(result.message, childPluginPath);
-                result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                result.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
                 if (IsProblem(result.status) && check.gate) gateFailed = check.name;
                 if (IsProblem(result.status) && !options.keepFolder.empty()) {
                     const bool repeated = check.randomized && options.rounds > 1;
-                    KeepCheckScratch(context.scratchFolder, options.keepFolder,
-                                repeated ? check.name + ("-" + IntText(round)) : std::string(check.name), &result);
+                    KeepCheckScratch(
+                        context.scratchFolder, options.keepFolder,
+                        repeated ? check.name + ("-" + IntText(round)) : std::string(check.name),
+                        &result);
                 }
             }
             if (const int stop = vekHostPlatform::StopRequested()) {
@@ -475,7 +498,10 @@ int Validate(const ValidateOptions& options) {
     if (!options.junitPath.empty()) {
         const std::string xml = JunitReport(pluginPath, options.seed, options.rounds, results);
         if (!WriteOutputFile(options.junitPath, xml)) {
-            std::fputs(("validate: cannot write " + Printable(PathExcerpt(options.junitPath)) + "\n").c_str(), stderr);
+            std::fputs(
+                ("validate: cannot write " + Printable(PathExcerpt(options.junitPath)) + "\n")
+                    .c_str(),
+                stderr);
             return kExitNotRun;
         }
     }
@@ -490,8 +516,10 @@ int ValidateCommand(const ValidateOptions& options) {
     const int status = Validate(options);
     // Results that did not reach their reader are no verdict.
     if (reportError == 0) return status;
-    std::fputs(("validate: cannot write the report: " + std::string(std::strerror(reportError)) + "\n").c_str(),
-               stderr);
+    std::fputs(
+        ("validate: cannot write the report: " + std::string(std::strerror(reportError)) + "\n")
+            .c_str(),
+        stderr);
     return kExitNotRun;
 }
 

@@ -17,22 +17,22 @@ enum class CheckStatus { kPass, kFail, kSkip, kCrash, kTimeout };
 // "PASS", "FAIL", "SKIP", "CRASH", "TIMEOUT": the text's word.
 inline const char* StatusWord(CheckStatus status) {
     switch (status) {
-        case CheckStatus::kPass: return "PASS";
-        case CheckStatus::kSkip: return "SKIP";
-        case CheckStatus::kCrash: return "CRASH";
-        case CheckStatus::kTimeout: return "TIMEOUT";
-        case CheckStatus::kFail: break;
+    case CheckStatus::kPass: return "PASS";
+    case CheckStatus::kSkip: return "SKIP";
+    case CheckStatus::kCrash: return "CRASH";
+    case CheckStatus::kTimeout: return "TIMEOUT";
+    case CheckStatus::kFail: break;
     }
     return "FAIL";
 }
 // "pass", "fail", "skip", "crash", "timeout": JSON's.
 inline const char* StatusName(CheckStatus status) {
     switch (status) {
-        case CheckStatus::kPass: return "pass";
-        case CheckStatus::kSkip: return "skip";
-        case CheckStatus::kCrash: return "crash";
-        case CheckStatus::kTimeout: return "timeout";
-        case CheckStatus::kFail: break;
+    case CheckStatus::kPass: return "pass";
+    case CheckStatus::kSkip: return "skip";
+    case CheckStatus::kCrash: return "crash";
+    case CheckStatus::kTimeout: return "timeout";
+    case CheckStatus::kFail: break;
     }
     return "fail";
 }

@@ -34,9 +34,10 @@ TEST(NumberFormat, FloatTextOfWholeNumbersIsToCharsText) {
 }
 
 TEST(NumberFormat, FloatTextOfOtherNumbersIsToCharsText) {
-    for (float number : {0.5f, -0.0f, 3891.875f, -2929.125f, 1e-7f, 1e30f, 16777217.0f,
-                         std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-                         std::numeric_limits<float>::infinity()})
+    for (float number :
+         {0.5f, -0.0f, 3891.875f, -2929.125f, 1e-7f, 1e30f, 16777217.0f,
+          std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+          std::numeric_limits<float>::infinity()})
         EXPECT_EQ(vekHost::FloatText(number), ToChars(number)) << number;
     EXPECT_EQ(vekHost::FloatText(-0.0f), "-0");
     EXPECT_EQ(vekHost::FloatText(std::nanf("")), "nan");

@@ -14,8 +14,8 @@ using vekHost::QuotedExcerpt;
 
 TEST(HostQuotedExcerpt, LongTextsAreCutAtEightyBytesWithTheirLength) {
     const std::string eighty(80, 'a');
-    const std::string e = "\xC3\xA9";          // two bytes
-    const std::string euro = "\xE2\x82\xAC";   // three
+    const std::string e = "\xC3\xA9";              // two bytes
+    const std::string euro = "\xE2\x82\xAC";       // three
     const std::string emoji = "\xF0\x9F\x98\x80";  // four
     struct Case {
         std::string text;
@@ -31,7 +31,8 @@ TEST(HostQuotedExcerpt, LongTextsAreCutAtEightyBytesWithTheirLength) {
         {std::string(78, 'a') + e + "b", "'" + std::string(78, 'a') + e + "...' (81 bytes)"},
         {std::string(78, 'a') + euro, "'" + std::string(78, 'a') + "...' (81 bytes)"},
         {std::string(77, 'a') + emoji + "b", "'" + std::string(77, 'a') + "...' (82 bytes)"},
-        {std::string(76, 'a') + emoji + "b", "'" + std::string(76, 'a') + emoji + "...' (81 bytes)"},
+        {std::string(76, 'a') + emoji + "b",
+         "'" + std::string(76, 'a') + emoji + "...' (81 bytes)"},
         // Bytes that are no UTF-8 are cut where they stand.
         {std::string(100, '\x80'), "'" + std::string(80, '\x80') + "...' (100 bytes)"},
     };
@@ -51,7 +52,8 @@ TEST(HostQuotedExcerpt, LongPathsKeepTheirFirstAndLastFortyBytes) {
     const std::string e = "\xC3\xA9";
     EXPECT_EQ(PathExcerpt("/a/b.so"), "/a/b.so");
     EXPECT_EQ(PathExcerpt(std::string(80, 'p')), std::string(80, 'p'));
-    EXPECT_EQ(PathExcerpt(head + std::string(1000, 'm') + "/" + tail), head + ".../" + tail + " (1080 bytes)");
+    EXPECT_EQ(PathExcerpt(head + std::string(1000, 'm') + "/" + tail),
+              head + ".../" + tail + " (1080 bytes)");
     // No UTF-8 sequence is split at either end.
     EXPECT_EQ(PathExcerpt(std::string(39, 'h') + e + std::string(100, 'm') + e + tail),
               std::string(39, 'h') + "..." + tail + " (182 bytes)");

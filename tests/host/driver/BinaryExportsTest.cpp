@@ -19,7 +19,8 @@ TEST(BinaryExports, TheExportNamesTellTheLayout) {
         PluginAbi abi;
     };
     const Case cases[] = {
-        {{"CreateObjClass", "?AddRef@vekObjClass@@UAEXXZ", "??_7vekObjClass@@6B@"}, PluginAbi::kMsvc},
+        {{"CreateObjClass", "?AddRef@vekObjClass@@UAEXXZ", "??_7vekObjClass@@6B@"},
+         PluginAbi::kMsvc},
         {{"CreateObjClass", "_ZN11vekObjClass6AddRefEv", "_ZTV11vekObjClass"}, PluginAbi::kGnu},
         // A table name wins over any other name.
         {{"_ZN3odd1fEv", "??_7vekObjClass@@6B@"}, PluginAbi::kMsvc},
@@ -51,14 +52,17 @@ TEST(BinaryExports, AnElfPluginIsGnuAndAnythingElseNoDll) {
     // What --ship reads: the engine DLLs it imports, and the build mark of
     // vek_add_plugin (this build defines NDEBUG).
     for (const char* dll : {"nyKernel.dll", "nyMemLeak.dll", "nysh.dll", "nyWorld.dll"})
-        EXPECT_NE(std::find(facts.importDlls.begin(), facts.importDlls.end(), dll), facts.importDlls.end()) << dll;
+        EXPECT_NE(std::find(facts.importDlls.begin(), facts.importDlls.end(), dll),
+                  facts.importDlls.end())
+            << dll;
     EXPECT_EQ(facts.buildMark, "vekSDK build: release");
 #else
     EXPECT_EQ(facts.format, vekDriver::BinaryFormat::kElf);
     // Its dynamic symbols: the factory and the classes' tables, nothing
     // it keeps to itself.
     for (const char* name : {"CreateObjClass", "_ZTV13vekOmni2Class", "_ZTV14vekCustomClass"})
-        EXPECT_NE(std::find(facts.exportNames.begin(), facts.exportNames.end(), name), facts.exportNames.end())
+        EXPECT_NE(std::find(facts.exportNames.begin(), facts.exportNames.end(), name),
+                  facts.exportNames.end())
             << name;
     EXPECT_EQ(std::find(facts.exportNames.begin(), facts.exportNames.end(), "Omni2EntityCallback"),
               facts.exportNames.end());
@@ -105,11 +109,17 @@ TEST(BinaryExports, AFactoryWithCppLinkageIsNamedWithTheFix) {
         const char* cause;  // empty: nothing to say
     };
     const Case cases[] = {
-        {{"_Z14CreateObjClassv"}, {}, ": it exports the factory with C++ linkage, as _Z14CreateObjClassv; "},
+        {{"_Z14CreateObjClassv"},
+         {},
+         ": it exports the factory with C++ linkage, as _Z14CreateObjClassv; "},
         {{"_ZN4spot14CreateObjClassEv"}, {}, "as _ZN4spot14CreateObjClassEv; "},
-        {{"?CreateObjClass@@YAPAVvekCustomClass@@XZ"}, {}, "as ?CreateObjClass@@YAPAVvekCustomClass@@XZ; "},
-        {{"_ZN11vekObjClass9CreateObjEv"}, {"_Z14CreateObjClassv.cold", "_Z14CreateObjClassv"},
-         ": it defines the factory with C++ linkage, as _Z14CreateObjClassv, which its link kept local; "},
+        {{"?CreateObjClass@@YAPAVvekCustomClass@@XZ"},
+         {},
+         "as ?CreateObjClass@@YAPAVvekCustomClass@@XZ; "},
+        {{"_ZN11vekObjClass9CreateObjEv"},
+         {"_Z14CreateObjClassv.cold", "_Z14CreateObjClassv"},
+         ": it defines the factory with C++ linkage, as _Z14CreateObjClassv, which its link kept "
+         "local; "},
         // Names that only contain the factory's.
         {{"_Z114CreateObjClassEv", "CreateObjClassEx", "_ZN11vekObjClass9CreateObjEv"}, {}, ""},
     };
@@ -123,7 +133,8 @@ TEST(BinaryExports, AFactoryWithCppLinkageIsNamedWithTheFix) {
             EXPECT_EQ(cause, "");
         } else {
             EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
-            EXPECT_NE(cause.find("declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h, or extern \"C\""),
+            EXPECT_NE(cause.find("declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h, "
+                                 "or extern \"C\""),
                       std::string::npos)
                 << cause;
         }

@@ -41,9 +41,10 @@ TEST(HostWorld, KeysGivenTwiceAreNamedAgainstTheirFirstPair) {
         const int after = 3 + distinct;
         map += "\"k2\" \"again\"\n\"k0\" \"again\"\n\"k2\" \"third\"\n\"classname\" \"x\"\n}\n"
                "{\n\"classname\" \"omni2\"\n\"k2\" \"v\"\n}\n";
-        EXPECT_EQ(WarningsOf(map), (std::vector<std::string>{
-                                       Twice(after, "k2", 5), Twice(after + 1, "k0", 3),
-                                       Twice(after + 2, "k2", 5), Twice(after + 3, "classname", 2)}));
+        EXPECT_EQ(WarningsOf(map),
+                  (std::vector<std::string>{Twice(after, "k2", 5), Twice(after + 1, "k0", 3),
+                                            Twice(after + 2, "k2", 5),
+                                            Twice(after + 3, "classname", 2)}));
     }
 }
 
@@ -56,9 +57,10 @@ TEST(HostWorld, PastAHundredKeysGivenTwiceTheRestAreCounted) {
     ASSERT_EQ(warnings.size(), named + 1);
     EXPECT_EQ(warnings[0], Twice(4, "k", 3));
     EXPECT_EQ(warnings[named - 1], Twice(3 + static_cast<int>(named), "k", 3));
-    EXPECT_EQ(warnings[named], "w.map:" + std::to_string(4 + named) +
-                                   ":1: warning: 6 more keys given twice, from here on in 2 "
-                                   "entities, not named one by one; the first value of each is used");
+    EXPECT_EQ(warnings[named],
+              "w.map:" + std::to_string(4 + named) +
+                  ":1: warning: 6 more keys given twice, from here on in 2 "
+                  "entities, not named one by one; the first value of each is used");
 }
 
 }  // namespace

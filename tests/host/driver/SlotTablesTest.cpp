@@ -63,7 +63,7 @@ TEST(SlotTables, MicrosoftsAreTheEngineTablesOfTheCustomClassAndTheObject) {
     }
     const std::map<int, std::string> obj = ExpectedTable("vekObj");
     ASSERT_EQ(obj.size(), 9u);
-    const char* objNames[] = {"~", "GetName", "GetClass", "LoadData", "SaveData",
+    const char* objNames[] = {"~",           "GetName",    "GetClass",   "LoadData",     "SaveData",
                               "GetDataSize", "LoadData_2", "SaveData_2", "GetDataSize_2"};
     const int32_t* objSlot = &kMsvcSlots.objSlots.destroy;
     for (int i = 0; i < 9; ++i)
@@ -92,7 +92,8 @@ TEST(SlotTables, GnusAreTheSlotsGxxGivesTheSdkMembers) {
     EXPECT_EQ(slots.CreateObj, ItaniumSlot(&vekObjClass::CreateObj));
     EXPECT_EQ(slots.SetClassID, ItaniumSlot(&vekObjClass::SetClassID));
     EXPECT_EQ(slots.CreateCustomStatic, ItaniumSlot(&vekCustomClass::CreateCustomStatic));
-    EXPECT_EQ(slots.CreateCustomDynamicEvent, ItaniumSlot(&vekCustomClass::CreateCustomDynamicEvent));
+    EXPECT_EQ(slots.CreateCustomDynamicEvent,
+              ItaniumSlot(&vekCustomClass::CreateCustomDynamicEvent));
     EXPECT_EQ(kGnuSlots.objSlots.GetName, ItaniumSlot(&vekObj::GetName));
     EXPECT_EQ(kGnuSlots.objSlots.GetDataSize_2, ItaniumSlot(&vekObj::GetDataSize_2));
     // Every later entry is Microsoft's plus the second destructor entry.

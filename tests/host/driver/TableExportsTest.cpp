@@ -19,12 +19,13 @@ using vekDriver::TableVerdict;
 
 // g++'s decoration, which reads back as Microsoft's does: the judgement
 // sees only class, function and arguments.
-std::string Mangled(const std::string& className, const std::string& function, const char* argument) {
-    const std::string arguments = argument == nullptr                     ? "v"
+std::string Mangled(const std::string& className, const std::string& function,
+                    const char* argument) {
+    const std::string arguments = argument == nullptr                   ? "v"
                                   : std::strcmp(argument, "char*") == 0 ? "Pc"
-                                                                         : "i";
-    return "_ZN" + std::to_string(className.size()) + className + std::to_string(function.size()) + function +
-           "E" + arguments;
+                                                                        : "i";
+    return "_ZN" + std::to_string(className.size()) + className + std::to_string(function.size()) +
+           function + "E" + arguments;
 }
 
 // The spot class of the template: its own AddRef, Release, Create and
@@ -35,7 +36,9 @@ struct Layout {
     std::vector<std::pair<uintptr_t, std::string>> exports;
     vekDriver::ClassTable table;
 
-    static uintptr_t AddressOf(int32_t slot) { return 0x10000 + 0x40 * static_cast<uintptr_t>(slot); }
+    static uintptr_t AddressOf(int32_t slot) {
+        return 0x10000 + 0x40 * static_cast<uintptr_t>(slot);
+    }
 
     Layout() {
         table.tableNames = {"_ZTV12vekSpotClass"};
@@ -44,13 +47,17 @@ struct Layout {
             const vekDriver::SlotFunction& engine = vekDriver::kEngineClassSlots[slot];
             if (slot == 0) continue;  // the compiler's deleting destructor: never exported
             const bool own = slot == 5 || slot == 6 || slot == 11 || slot == 29;
-            const char* owner = own ? "vekSpotClass" : slot < 20 ? "vekModuleClass" : slot < 29 ? "vekObjClass"
-                                                                                              : "vekCustomClass";
+            const char* owner = own         ? "vekSpotClass"
+                                : slot < 20 ? "vekModuleClass"
+                                : slot < 29 ? "vekObjClass"
+                                            : "vekCustomClass";
             exports.emplace_back(AddressOf(slot), Mangled(owner, engine.function, engine.argument));
         }
     }
     // Another name for the body at slot's address, listed before its own.
-    void Fold(int32_t slot, const std::string& name) { exports.insert(exports.begin(), {AddressOf(slot), name}); }
+    void Fold(int32_t slot, const std::string& name) {
+        exports.insert(exports.begin(), {AddressOf(slot), name});
+    }
     void Unexport(int32_t slot) {
         for (auto at = exports.begin(); at != exports.end();)
             at = at->first == AddressOf(slot) ? exports.erase(at) : at + 1;
@@ -64,13 +71,15 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
         TableVerdict verdict;
         std::string message;  // the whole message, or a part of it after "..."
     };
-    const std::string notExported =
-        " is not exported: declare it VEK_SDK_API and name it in EXPORT_CLASSES; slots 5, 6, 11 and 29 of its "
-        "table hold functions that no export names, so they cannot be matched with the functions the engine "
-        "calls there";
+    const std::string notExported = " is not exported: declare it VEK_SDK_API and name it in "
+                                    "EXPORT_CLASSES; slots 5, 6, 11 and 29 of its "
+                                    "table hold functions that no export names, so they cannot be "
+                                    "matched with the functions the engine "
+                                    "calls there";
     const Case cases[] = {
         {"as laid out plainly", [](Layout*) {}, TableVerdict::kEngines,
-         "all 32 slots of vekSpotClass's table (_ZTV12vekSpotClass) hold the functions the engine calls there"},
+         "all 32 slots of vekSpotClass's table (_ZTV12vekSpotClass) hold the functions the engine "
+         "calls there"},
         {"identical bodies folded, other names listed first",
          [](Layout* layout) {
              layout->Fold(24, "_ZN6vekObj8LoadDataEPPh");
@@ -78,7 +87,8 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
              layout->Fold(16, "_ZN6vekObj8LoadDataEPPh");
          },
          TableVerdict::kEngines,
-         "...; identical code folded at slots 16 and 24, whose bodies carry the engine's function's name among "
+         "...; identical code folded at slots 16 and 24, whose bodies carry the engine's "
+         "function's name among "
          "others (slot 16: vekModuleClass::PrintComments() with vekObj::LoadData(...) and 1 more)"},
         {"a folded body whose first name is another class's member of the engine's function's name",
          [](Layout* layout) {
@@ -86,11 +96,15 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
              layout->Fold(24, "_ZN11vekObjClass8LoadDataEPh");
              layout->Fold(24, "_ZN6vekObj8LoadDataEPPh");
          },
-         TableVerdict::kEngines, "...(slot 24: vekObjClass::LoadData(...) with vekObj::LoadData(...))"},
+         TableVerdict::kEngines,
+         "...(slot 24: vekObjClass::LoadData(...) with vekObj::LoadData(...))"},
         {"two bodies in swapped slots",
-         [](Layout* layout) { std::swap(layout->entries[5], layout->entries[6]); }, TableVerdict::kNotEngines,
-         "vekSpotClass's table (_ZTV12vekSpotClass) is not the engine's: slot 5 holds vekSpotClass::Release() "
-         "where the engine calls AddRef(); slot 6 holds vekSpotClass::AddRef() where the engine calls Release()"},
+         [](Layout* layout) { std::swap(layout->entries[5], layout->entries[6]); },
+         TableVerdict::kNotEngines,
+         "vekSpotClass's table (_ZTV12vekSpotClass) is not the engine's: slot 5 holds "
+         "vekSpotClass::Release() "
+         "where the engine calls AddRef(); slot 6 holds vekSpotClass::AddRef() where the engine "
+         "calls Release()"},
         {"a folded body none of whose names the engine calls there",
          [](Layout* layout) {
              layout->Unexport(16);
@@ -98,7 +112,8 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
              layout->Fold(16, "_ZN6vekObj8LoadDataEPPh");
          },
          TableVerdict::kNotEngines,
-         "...: slot 16 holds vekObj::LoadData(...) (one body with vekObj::SaveData(...)) where the engine calls "
+         "...: slot 16 holds vekObj::LoadData(...) (one body with vekObj::SaveData(...)) where the "
+         "engine calls "
          "PrintComments()"},
         {"the class not exported, named by its type information",
          [](Layout* layout) {
@@ -115,14 +130,18 @@ TEST(TableExports, TablesAreJudgedByTheNamesAtEachSlotsAddress) {
          },
          TableVerdict::kNotExported,
          "the class CreateObjClass makes" + notExported +
-             "; and slot 8 holds vekModuleClass::GetParam(int) where the engine calls GetParam(char*); slot 9 "
+             "; and slot 8 holds vekModuleClass::GetParam(int) where the engine calls "
+             "GetParam(char*); slot 9 "
              "holds vekModuleClass::GetParam(char*) where the engine calls GetParam(int)"},
-        {"the table exported, one member not",
-         [](Layout* layout) { layout->Unexport(7); }, TableVerdict::kNotEngines,
+        {"the table exported, one member not", [](Layout* layout) { layout->Unexport(7); },
+         TableVerdict::kNotEngines,
          "...: slot 7 holds no exported member where the engine calls GetRefCount()"},
         {"the table folded with the SDK's: named for the plug-in's class",
-         [](Layout* layout) { layout->table.tableNames = {"_ZTV14vekCustomClass", "_ZTV12vekSpotClass"}; },
-         TableVerdict::kEngines, "all 32 slots of vekSpotClass's table (_ZTV12vekSpotClass) hold ..."},
+         [](Layout* layout) {
+             layout->table.tableNames = {"_ZTV14vekCustomClass", "_ZTV12vekSpotClass"};
+         },
+         TableVerdict::kEngines,
+         "all 32 slots of vekSpotClass's table (_ZTV12vekSpotClass) hold ..."},
         {"an entry through an import thunk, matched by the thunk's target",
          [](Layout* layout) {
              layout->entries[31] = {0x90000, Layout::AddressOf(31)};
@@ -174,7 +193,9 @@ TEST(TableExports, TheTypeNameIsReadOnlyInsideTheImage) {
         // locator; [16..] the descriptor: table, spare, name.
         uint32_t image[32] = {};
         const uintptr_t begin = reinterpret_cast<uintptr_t>(image);
-        const auto at = [begin](int word) { return static_cast<uint32_t>(begin + 4u * static_cast<uint32_t>(word)); };
+        const auto at = [begin](int word) {
+            return static_cast<uint32_t>(begin + 4u * static_cast<uint32_t>(word));
+        };
         image[0] = c.locatorInImage ? at(8) : at(64);
         image[8] = c.signature;
         image[11] = at(16);

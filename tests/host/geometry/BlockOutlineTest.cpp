@@ -91,10 +91,11 @@ const std::string kSlope = "( 64 64 0 ) ( 64 0 0 ) ( 0 0 64 )";
 std::string BrushDef3Box(double shiftX) {
     const std::string low = std::to_string(static_cast<int>(shiftX));
     const std::string high = std::to_string(static_cast<int>(shiftX) + 64);
-    const std::string texture = " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/base/wall\" 0 0 0\n";
-    return "{\nbrushDef3\n{\n( 1 0 0 -" + high + " )" + texture + "( -1 0 0 " + low + " )" + texture +
-           "( 0 1 0 -64 )" + texture + "( 0 -1 0 0 )" + texture + "( 0 0 1 -64 )" + texture +
-           "( 0 0 -1 0 )" + texture + "}\n}";
+    const std::string texture =
+        " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/base/wall\" 0 0 0\n";
+    return "{\nbrushDef3\n{\n( 1 0 0 -" + high + " )" + texture + "( -1 0 0 " + low + " )" +
+           texture + "( 0 1 0 -64 )" + texture + "( 0 -1 0 0 )" + texture + "( 0 0 1 -64 )" +
+           texture + "( 0 0 -1 0 )" + texture + "}\n}";
 }
 
 std::string Text(double number) {
@@ -110,7 +111,8 @@ std::string BrushDef3Prism(int sides, int tops) {
     for (int i = 0; i < tops; ++i) text += "( 0 0 1 -64 )" + texture;
     for (int i = 0; i < sides; ++i) {
         const double angle = 2 * 3.14159265358979323846 * i / sides;
-        text += "( " + Text(std::cos(angle)) + " " + Text(std::sin(angle)) + " 0 -10000 )" + texture;
+        text +=
+            "( " + Text(std::cos(angle)) + " " + Text(std::sin(angle)) + " 0 -10000 )" + texture;
     }
     return text + "}\n}";
 }
@@ -126,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     Brushes, BlockOutlines,
     testing::Values(
         OutlineCase{"box", Box(kClassic), false, OutlineFault::kNone, 4, 0, 0, 64, 64},
-        OutlineCase{"box on one line", "{ " + Box(kClassic).substr(2), false, OutlineFault::kNone, 4,
-                    0, 0, 64, 64},
+        OutlineCase{"box on one line", "{ " + Box(kClassic).substr(2), false, OutlineFault::kNone,
+                    4, 0, 0, 64, 64},
         OutlineCase{"wedge", Box(kClassic, 4, 0, kSlope), false, OutlineFault::kNone, 4, 0, 0, 64,
                     64},
         OutlineCase{"Valve-220 box", Box(kValve), false, OutlineFault::kNone, 4, 0, 0, 64, 64},
@@ -136,18 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
                     64},
         // A box turned 45 degrees about z: its eight corners project to a
         // diamond's four.
-        OutlineCase{"diamond", "{\n( 0 64 64 ) ( 0 64 0 ) ( 64 0 0 ) t\n( -64 0 64 ) ( -64 0 0 ) ( 0 64 0 ) t\n"
-                               "( 0 -64 64 ) ( 0 -64 0 ) ( -64 0 0 ) t\n( 64 0 64 ) ( 64 0 0 ) ( 0 -64 0 ) t\n"
-                               "( 64 0 64 ) ( 0 0 64 ) ( 0 64 64 ) t\n( 0 64 0 ) ( 0 0 0 ) ( 64 0 0 ) t\n}",
-                    false, OutlineFault::kNone, 4, -64, -64, 64, 64},
+        OutlineCase{
+            "diamond",
+            "{\n( 0 64 64 ) ( 0 64 0 ) ( 64 0 0 ) t\n( -64 0 64 ) ( -64 0 0 ) ( 0 64 0 ) t\n"
+            "( 0 -64 64 ) ( 0 -64 0 ) ( -64 0 0 ) t\n( 64 0 64 ) ( 64 0 0 ) ( 0 -64 0 ) t\n"
+            "( 64 0 64 ) ( 0 0 64 ) ( 0 64 64 ) t\n( 0 64 0 ) ( 0 0 0 ) ( 64 0 0 ) t\n}",
+            false, OutlineFault::kNone, 4, -64, -64, 64, 64},
         OutlineCase{"parallel sides, no cap", Box(kClassic, 4, 5, kBoxFaces[0]), false,
                     OutlineFault::kOpen},
         // As many planes as an editor writes, and one more.
         OutlineCase{"1,024 planes", BrushDef3Prism(1020, 3), false, OutlineFault::kNone, 1020,
                     -10000, -10000, 10000, 10000},
         OutlineCase{"1,025 planes", BrushDef3Prism(1020, 4), false, OutlineFault::kTooManyPlanes},
-        OutlineCase{"too few planes", "{\n" + std::string(kBoxFaces[0]) + " t\n" + kBoxFaces[1] +
-                                          " t\n" + kBoxFaces[2] + " t\n}",
+        OutlineCase{"too few planes",
+                    "{\n" + std::string(kBoxFaces[0]) + " t\n" + kBoxFaces[1] + " t\n" +
+                        kBoxFaces[2] + " t\n}",
                     false, OutlineFault::kTooFewPlanes},
         // The -x face moved to x = 128, beyond the +x face at 64.
         OutlineCase{"empty solid", Box(kClassic, -1, 1, "( 128 0 64 ) ( 128 0 0 ) ( 128 64 0 )"),
@@ -155,31 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
         // The top brought down onto the bottom: no thickness.
         OutlineCase{"flat solid", Box(kClassic, -1, 4, "( 64 0 0 ) ( 0 0 0 ) ( 0 64 0 )"), false,
                     OutlineFault::kEmpty},
-        OutlineCase{"points in a line", Box(kClassic, -1, 2, "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )"), false,
-                    OutlineFault::kBadPlane},
+        OutlineCase{"points in a line", Box(kClassic, -1, 2, "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )"),
+                    false, OutlineFault::kBadPlane},
         OutlineCase{"a word for a number", Box(kClassic, -1, 3, "( 64 0 0 ) ( 0 x 0 ) ( 0 0 64 )"),
                     false, OutlineFault::kUnreadable},
         OutlineCase{"a point missing", Box(kClassic, -1, 3, "( 64 0 0 ) ( 0 0 64 )"), false,
                     OutlineFault::kUnreadable},
-        OutlineCase{"brushDef3 of points", "{ brushDef3 { ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t } }", false,
-                    OutlineFault::kUnreadable},
+        OutlineCase{"brushDef3 of points", "{ brushDef3 { ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t } }",
+                    false, OutlineFault::kUnreadable},
         // Texture names that open with a brace, and ';' comments, as the
         // first generation's editors write them.
         OutlineCase{"brace texture names", Box("{trigger [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1 ; fence"),
                     false, OutlineFault::kNone, 4, 0, 0, 64, 64},
         // Comments and quoted texture names with blanks or braces are passed over.
-        OutlineCase{"comments and quotes",
-                    Box("\"odd } name\" 0 0 0 1 1 // a comment ( 1 2 3 )"), false,
-                    OutlineFault::kNone, 4, 0, 0, 64, 64}));
+        OutlineCase{"comments and quotes", Box("\"odd } name\" 0 0 0 1 1 // a comment ( 1 2 3 )"),
+                    false, OutlineFault::kNone, 4, 0, 0, 64, 64}));
 
 // The same blocks seen from the front (x, z) and the side (y, z), their
 // heights, and all of it moved by the offset an entity's origin gives.
 TEST(BlockElevations, FrontSideHeightsAndOffset) {
     using vekHost::PlanPoint;
     using vekHost::Vec3;
-    const std::string patch =
-        "{\npatchDef2\n{\nbase/curve\n( 3 1 0 0 0 )\n(\n"
-        "( ( 0 0 0 0 0 ) ( 32 16 64 0.5 0 ) ( 64 0 0 1 0 ) )\n)\n}\n}";
+    const std::string patch = "{\npatchDef2\n{\nbase/curve\n( 3 1 0 0 0 )\n(\n"
+                              "( ( 0 0 0 0 0 ) ( 32 16 64 0.5 0 ) ( 64 0 0 1 0 ) )\n)\n}\n}";
     const struct {
         const char* what;
         std::string block;
@@ -189,16 +192,51 @@ TEST(BlockElevations, FrontSideHeightsAndOffset) {
         std::vector<PlanPoint> front, side;  // counter-clockwise from the lowest-left corner
         double minX;
     } cases[] = {
-        {"box", Box(kClassic), false, {0, 0, 0}, 0, 64, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
-         {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, 0},
-        {"wedge: a triangle from the front", Box(kClassic, 4, 0, kSlope), false, {0, 0, 0}, 0, 64,
-         {{0, 0}, {64, 0}, {0, 64}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, 0},
-        {"brushDef3 box moved", BrushDef3Box(0), false, {10, 20, 30}, 30, 94,
-         {{10, 30}, {74, 30}, {74, 94}, {10, 94}}, {{20, 30}, {84, 30}, {84, 94}, {20, 94}}, 10},
-        {"classic box moved", Box(kClassic), false, {-64, 0, 0}, 0, 64,
-         {{-64, 0}, {0, 0}, {0, 64}, {-64, 64}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}, -64},
-        {"patch moved", patch, true, {0, 0, 8}, 8, 72, {{0, 8}, {64, 8}, {32, 72}},
-         {{0, 8}, {16, 72}}, 0},
+        {"box",
+         Box(kClassic),
+         false,
+         {0, 0, 0},
+         0,
+         64,
+         {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+         {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+         0},
+        {"wedge: a triangle from the front",
+         Box(kClassic, 4, 0, kSlope),
+         false,
+         {0, 0, 0},
+         0,
+         64,
+         {{0, 0}, {64, 0}, {0, 64}},
+         {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+         0},
+        {"brushDef3 box moved",
+         BrushDef3Box(0),
+         false,
+         {10, 20, 30},
+         30,
+         94,
+         {{10, 30}, {74, 30}, {74, 94}, {10, 94}},
+         {{20, 30}, {84, 30}, {84, 94}, {20, 94}},
+         10},
+        {"classic box moved",
+         Box(kClassic),
+         false,
+         {-64, 0, 0},
+         0,
+         64,
+         {{-64, 0}, {0, 0}, {0, 64}, {-64, 64}},
+         {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+         -64},
+        {"patch moved",
+         patch,
+         true,
+         {0, 0, 8},
+         8,
+         72,
+         {{0, 8}, {64, 8}, {32, 72}},
+         {{0, 8}, {16, 72}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +244,8 @@ TEST(BlockElevations, FrontSideHeightsAndOffset) {
         ASSERT_EQ(outline.fault, OutlineFault::kNone);
         EXPECT_DOUBLE_EQ(outline.zMin, c.zMin);
         EXPECT_DOUBLE_EQ(outline.zMax, c.zMax);
-        const auto same = [](const std::vector<PlanPoint>& got, const std::vector<PlanPoint>& want) {
+        const auto same = [](const std::vector<PlanPoint>& got,
+                             const std::vector<PlanPoint>& want) {
             ASSERT_EQ(got.size(), want.size());
             for (std::size_t i = 0; i < got.size(); ++i) {
                 EXPECT_NEAR(got[i].x, want[i].x, 1e-6) << i;
@@ -228,7 +267,8 @@ TEST(BlockElevations, FrontSideHeightsAndOffset) {
 TEST(BlockOutlineTextures, LightPassesOnlyWhenEveryFaceLetsItThrough) {
     std::string brushDef = "{\nbrushDef\n{\n";
     for (const char* face : kBoxFaces)
-        brushDef += std::string(face) + " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/hint 0 0 0\n";
+        brushDef +=
+            std::string(face) + " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) common/hint 0 0 0\n";
     brushDef += "}\n}";
     std::string brushDef3 = BrushDef3Box(0);
     for (std::size_t at; (at = brushDef3.find("textures/base/wall")) != std::string::npos;)

@@ -30,8 +30,8 @@ Plane Toward(double x, double y, double z, double dist) {
 }
 
 std::vector<Plane> BoxPlanes(double half) {
-    return {Toward(1, 0, 0, half), Toward(-1, 0, 0, half), Toward(0, 1, 0, half),
-            Toward(0, -1, 0, half), Toward(0, 0, 1, half), Toward(0, 0, -1, half)};
+    return {Toward(1, 0, 0, half),  Toward(-1, 0, 0, half), Toward(0, 1, 0, half),
+            Toward(0, -1, 0, half), Toward(0, 0, 1, half),  Toward(0, 0, -1, half)};
 }
 
 // An upright prism of `sides` sides about a circle of this radius, 0 to 64
@@ -50,7 +50,8 @@ std::vector<Plane> Prism(int sides, double radius) {
 std::set<std::tuple<long long, long long, long long>> Distinct(const std::vector<Vec3>& vertices) {
     std::set<std::tuple<long long, long long, long long>> corners;
     for (const Vec3& v : vertices)
-        corners.emplace(std::llround(v.x * 1000), std::llround(v.y * 1000), std::llround(v.z * 1000));
+        corners.emplace(std::llround(v.x * 1000), std::llround(v.y * 1000),
+                        std::llround(v.z * 1000));
     return corners;
 }
 
@@ -105,28 +106,31 @@ std::vector<Plane> Pyramid() {
 
 INSTANTIATE_TEST_SUITE_P(
     Planes, Solids,
-    testing::Values(
-        SolidCase{"box", BoxPlanes(32), SolidFault::kNone, 8},
-        SolidCase{"box, each plane twice", With(BoxPlanes(32), BoxPlanes(32)), SolidFault::kNone, 8},
-        SolidCase{"box and planes that cut nothing",
-                  With(BoxPlanes(32), {Toward(1, 1, 1, 500), Toward(0, 0, 1, 40)}),
-                  SolidFault::kNone, 8},
-        // A plane through the box's corner edge only touches it.
-        SolidCase{"box and a plane touching an edge", With(BoxPlanes(32), {Toward(1, 1, 0, 64)}),
-                  SolidFault::kNone, 8},
-        SolidCase{"box with a corner cut off", With(BoxPlanes(32), {Toward(1, 1, 1, 80)}),
-                  SolidFault::kNone, 10},
-        SolidCase{"square pyramid", Pyramid(), SolidFault::kNone, 5},
-        SolidCase{"prism of 7 sides", Prism(7, 100), SolidFault::kNone, 14},
-        SolidCase{"prism of 1,000 sides", Prism(1000, 10000), SolidFault::kNone, 2000},
-        SolidCase{"too few", {Toward(1, 0, 0, 1), Toward(0, 1, 0, 1), Toward(0, 0, 1, 1)},
-                  SolidFault::kTooFewPlanes},
-        SolidCase{"no top", {Toward(0, 0, -1, 0), Toward(1, 0, 0, 1), Toward(-1, 0, 0, 1),
-                             Toward(0, 1, 0, 1), Toward(0, -1, 0, 1)},
-                  SolidFault::kOpen},
-        SolidCase{"nothing behind them", With(BoxPlanes(32), {Toward(1, 0, 0, -40)}),
-                  SolidFault::kEmpty},
-        SolidCase{"no thickness", With(BoxPlanes(32), {Toward(0, 0, 1, -32)}), SolidFault::kEmpty}));
+    testing::Values(SolidCase{"box", BoxPlanes(32), SolidFault::kNone, 8},
+                    SolidCase{"box, each plane twice", With(BoxPlanes(32), BoxPlanes(32)),
+                              SolidFault::kNone, 8},
+                    SolidCase{"box and planes that cut nothing",
+                              With(BoxPlanes(32), {Toward(1, 1, 1, 500), Toward(0, 0, 1, 40)}),
+                              SolidFault::kNone, 8},
+                    // A plane through the box's corner edge only touches it.
+                    SolidCase{"box and a plane touching an edge",
+                              With(BoxPlanes(32), {Toward(1, 1, 0, 64)}), SolidFault::kNone, 8},
+                    SolidCase{"box with a corner cut off",
+                              With(BoxPlanes(32), {Toward(1, 1, 1, 80)}), SolidFault::kNone, 10},
+                    SolidCase{"square pyramid", Pyramid(), SolidFault::kNone, 5},
+                    SolidCase{"prism of 7 sides", Prism(7, 100), SolidFault::kNone, 14},
+                    SolidCase{"prism of 1,000 sides", Prism(1000, 10000), SolidFault::kNone, 2000},
+                    SolidCase{"too few",
+                              {Toward(1, 0, 0, 1), Toward(0, 1, 0, 1), Toward(0, 0, 1, 1)},
+                              SolidFault::kTooFewPlanes},
+                    SolidCase{"no top",
+                              {Toward(0, 0, -1, 0), Toward(1, 0, 0, 1), Toward(-1, 0, 0, 1),
+                               Toward(0, 1, 0, 1), Toward(0, -1, 0, 1)},
+                              SolidFault::kOpen},
+                    SolidCase{"nothing behind them", With(BoxPlanes(32), {Toward(1, 0, 0, -40)}),
+                              SolidFault::kEmpty},
+                    SolidCase{"no thickness", With(BoxPlanes(32), {Toward(0, 0, 1, -32)}),
+                              SolidFault::kEmpty}));
 
 // Planes all tangent to one sphere: none is redundant, each keeps a face,
 // and every corner stands just outside the sphere.
@@ -143,9 +147,9 @@ TEST(ConvexSolid, EveryPlaneAroundASphereKeepsAFace) {
     ASSERT_EQ(solid.fault, SolidFault::kNone);
     ExpectBoundedBy(planes, solid);
     for (const Plane& plane : planes) {
-        const bool hasFace = std::any_of(solid.vertices.begin(), solid.vertices.end(), [&](const Vec3& v) {
-            return std::fabs(Above(plane, v)) <= vekHost::kPlaneEpsilon;
-        });
+        const bool hasFace = std::any_of(
+            solid.vertices.begin(), solid.vertices.end(),
+            [&](const Vec3& v) { return std::fabs(Above(plane, v)) <= vekHost::kPlaneEpsilon; });
         ASSERT_TRUE(hasFace);
     }
     for (const Vec3& v : solid.vertices) {

@@ -45,7 +45,8 @@ double Area(const std::vector<PlanPoint>& polygon) {
 
 // The polygon that stands for a circle of this radius.
 double CircleArea(double radius) {
-    return vekHost::kCircleSides / 2.0 * radius * radius * std::sin(2.0 * kPi / vekHost::kCircleSides);
+    return vekHost::kCircleSides / 2.0 * radius * radius *
+           std::sin(2.0 * kPi / vekHost::kCircleSides);
 }
 
 // The four walls, floor and ceiling of a room whose inside is 0..256 in
@@ -61,9 +62,9 @@ struct ReachCase {
     std::vector<SolidBrush> brushes;
     Vec3 light;
     double radius;
-    double area;                     // worked out by hand
-    double minX, minY, maxX, maxY;   // no corner beyond
-    std::size_t corners = 0;         // 0: not checked
+    double area;                    // worked out by hand
+    double minX, minY, maxX, maxY;  // no corner beyond
+    std::size_t corners = 0;        // 0: not checked
 };
 
 TEST(LightReach, StopsAtTheWallsAroundIt) {
@@ -79,18 +80,74 @@ TEST(LightReach, StopsAtTheWallsAroundIt) {
     const std::vector<SolidBrush> corridor = {Box({-1000, 64, 0}, {1000, 80, 128}),
                                               Box({-1000, -80, 0}, {1000, -64, 128})};
     const ReachCase cases[] = {
-        {"closed room: its inside, nothing past its walls", ClosedRoom(), {128, 128, 64}, 300,
-         256.0 * 256.0, 0, 0, 256, 256, 4},
-        {"closed room larger than the radius: the circle", ClosedRoom(), {128, 128, 64}, 100,
-         CircleArea(100), 28, 28, 228, 228, vekHost::kCircleSides},
-        {"beside a wall: half a disc", wall, {0, -1, 64}, r, kPi * r * r - beyond(1.0), -r, -1 - r, r, 0},
-        {"in a corridor: the strip between its walls", corridor, {0, 0, 64}, r, strip, -r, -h, r, h},
-        {"above the walls: the circle", corridor, {0, 0, 200}, r, CircleArea(r), -r, -r, r, r,
+        {"closed room: its inside, nothing past its walls",
+         ClosedRoom(),
+         {128, 128, 64},
+         300,
+         256.0 * 256.0,
+         0,
+         0,
+         256,
+         256,
+         4},
+        {"closed room larger than the radius: the circle",
+         ClosedRoom(),
+         {128, 128, 64},
+         100,
+         CircleArea(100),
+         28,
+         28,
+         228,
+         228,
          vekHost::kCircleSides},
-        {"on the floor's top: beside it, not in it", {Box({-500, -500, -16}, {500, 500, 0})},
-         {0, 0, 0}, r, CircleArea(r), -r, -r, r, r, vekHost::kCircleSides},
-        {"inside a pillar: the pillar passed over", {Box({-8, -8, 0}, {8, 8, 128})}, {0, 0, 64}, r,
-         CircleArea(r), -r, -r, r, r, vekHost::kCircleSides},
+        {"beside a wall: half a disc",
+         wall,
+         {0, -1, 64},
+         r,
+         kPi * r * r - beyond(1.0),
+         -r,
+         -1 - r,
+         r,
+         0},
+        {"in a corridor: the strip between its walls",
+         corridor,
+         {0, 0, 64},
+         r,
+         strip,
+         -r,
+         -h,
+         r,
+         h},
+        {"above the walls: the circle",
+         corridor,
+         {0, 0, 200},
+         r,
+         CircleArea(r),
+         -r,
+         -r,
+         r,
+         r,
+         vekHost::kCircleSides},
+        {"on the floor's top: beside it, not in it",
+         {Box({-500, -500, -16}, {500, 500, 0})},
+         {0, 0, 0},
+         r,
+         CircleArea(r),
+         -r,
+         -r,
+         r,
+         r,
+         vekHost::kCircleSides},
+        {"inside a pillar: the pillar passed over",
+         {Box({-8, -8, 0}, {8, 8, 128})},
+         {0, 0, 64},
+         r,
+         CircleArea(r),
+         -r,
+         -r,
+         r,
+         r,
+         vekHost::kCircleSides},
         {"no radius: nothing", wall, {0, -1, 64}, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const ReachCase& c : cases) {
@@ -130,7 +187,8 @@ TEST(LightReach, SeesThroughAGapAndNotPastItsSides) {
         // Below the wall only what the gap lets through: within the lines
         // from the light through the gap's ends.
         if (p.y < -16.0 - 1e-3) {
-            EXPECT_LE(std::fabs(p.x - 128.0), 16.0 * (128.0 - p.y) / 128.0 + 1e-3) << p.x << " " << p.y;
+            EXPECT_LE(std::fabs(p.x - 128.0), 16.0 * (128.0 - p.y) / 128.0 + 1e-3)
+                << p.x << " " << p.y;
         }
     }
     EXPECT_LT(lowest, -200.0);  // it reaches out through the gap
@@ -156,8 +214,9 @@ TEST(BrushSlice, CutAtAHeight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<PlanPoint> cut = vekHost::SliceSolid(
-            c.brush.planes, c.height, {c.brush.low.x, c.brush.low.y}, {c.brush.high.x, c.brush.high.y});
+        const std::vector<PlanPoint> cut =
+            vekHost::SliceSolid(c.brush.planes, c.height, {c.brush.low.x, c.brush.low.y},
+                                {c.brush.high.x, c.brush.high.y});
         EXPECT_NEAR(cut.empty() ? 0.0 : Area(cut), c.area, 1e-6);
     }
 }

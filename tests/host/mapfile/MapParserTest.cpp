@@ -28,30 +28,29 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // Every construct the reader must pass over: comments at each level, a
 // brush with a texture path, strings and comments holding braces inside
 // blocks, a patch with nested braces, tokens with no blanks between them.
-const std::string kMap =
-    "// header comment\n"
-    "{\n"
-    "\"classname\" \"worldspawn\" // trailing comment\n"
-    "// comment inside an entity \"not\" { a key }\n"
-    "{\n"
-    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base/wall 0 0 0 1 1\n"
-    "\"}\" // } inside a brush\n"
-    "}\n"
-    "{ patchDef2\n"
-    "{\n"
-    "base/curve\n"
-    "( 3 3 0 0 0 )\n"
-    "( ( ( 0 0 0 0 0 ) ) )\n"
-    "}\n"
-    "}\n"
-    "}\n"
-    "\t{\"classname\"\"omni2\"\"origin\" \"64 -32 128\"\n"
-    "\"axis\" \"x\" \"model\" \"*3\" \"axis\" \"\"\n"
-    "{ patchDef3 { } }\n"
-    "{ patchDef2x }\n"
-    "}\n"
-    "{\n"
-    "}";
+const std::string kMap = "// header comment\n"
+                         "{\n"
+                         "\"classname\" \"worldspawn\" // trailing comment\n"
+                         "// comment inside an entity \"not\" { a key }\n"
+                         "{\n"
+                         "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base/wall 0 0 0 1 1\n"
+                         "\"}\" // } inside a brush\n"
+                         "}\n"
+                         "{ patchDef2\n"
+                         "{\n"
+                         "base/curve\n"
+                         "( 3 3 0 0 0 )\n"
+                         "( ( ( 0 0 0 0 0 ) ) )\n"
+                         "}\n"
+                         "}\n"
+                         "}\n"
+                         "\t{\"classname\"\"omni2\"\"origin\" \"64 -32 128\"\n"
+                         "\"axis\" \"x\" \"model\" \"*3\" \"axis\" \"\"\n"
+                         "{ patchDef3 { } }\n"
+                         "{ patchDef2x }\n"
+                         "}\n"
+                         "{\n"
+                         "}";
 
 TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
     // A CR LF and a CR alone are each one line end, as a LF is.
@@ -62,10 +61,10 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
         ASSERT_EQ(result.entities.size(), 3u);
         EXPECT_EQ(PairsOf(result.entities[0].keys), (Keys{{"classname", "worldspawn"}}));
         EXPECT_EQ(PairsOf(result.entities[1].keys), (Keys{{"classname", "omni2"},
-                                                 {"origin", "64 -32 128"},
-                                                 {"axis", "x"},
-                                                 {"model", "*3"},
-                                                 {"axis", ""}}));
+                                                          {"origin", "64 -32 128"},
+                                                          {"axis", "x"},
+                                                          {"model", "*3"},
+                                                          {"axis", ""}}));
         EXPECT_TRUE(result.entities[2].keys.empty());
         EXPECT_EQ(result.entities[0].line, 2u);
         EXPECT_EQ(result.entities[0].column, 1u);
@@ -81,8 +80,10 @@ TEST(HostMapParser, ReadsKeysInOrderAndCountsBlocks) {
             uint32_t entity, line;
             bool patch;
             const char* starts;
-        } blocks[] = {{0, 5, false, "{"}, {0, 9, true, "{ patchDef2"},
-                      {1, 19, true, "{ patchDef3 { } }"}, {1, 20, false, "{ patchDef2x }"}};
+        } blocks[] = {{0, 5, false, "{"},
+                      {0, 9, true, "{ patchDef2"},
+                      {1, 19, true, "{ patchDef3 { } }"},
+                      {1, 20, false, "{ patchDef2x }"}};
         for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             const vekHost::MapBlock& block = result.blocks[i];
@@ -106,7 +107,8 @@ TEST(HostMapParser, ClassnameIsTheFirstClassnamePair) {
     for (int i = 0; i < 200; ++i) text += " \"k" + std::to_string(i) + "\" \"v\"";
     text += " \"classname\" \"late\" }";
     for (const bool owned : {false, true}) {
-        MapParseResult result = owned ? ParseMap(std::string(text), "x.map") : ParseMap(text, "x.map");
+        MapParseResult result =
+            owned ? ParseMap(std::string(text), "x.map") : ParseMap(text, "x.map");
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.entities.size(), 5u);
         const char* expected[] = {"a", "c", nullptr, nullptr, "late"};
@@ -141,23 +143,24 @@ TEST(HostMapParser, ReadsTheFormsEditorsAndCompilersWrite) {
          "{\n\"classname\" \"worldspawn\"\n{\n" + kFence + kFence +
              "( 0 0 0 ) ( 0 0 1 ) ( 0 1 0 ) {fence}x [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n}\n}\n",
          1, 0, 1, 0},
-        {"a patch of a brace texture", "{\n{\npatchDef2\n{\n{fence\n( 3 3 0 0 0 )\n(\n)\n}\n}\n}\n", 1,
-         0, 0, 1},
-        {"a brace before a parenthesis stays a brace", "{\n{( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1 }\n}",
-         1, 0, 1, 0},
-        {"a Version line", "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n"
-                           "( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/a\" 0 0 0\n}\n}\n}\n",
+        {"a patch of a brace texture", "{\n{\npatchDef2\n{\n{fence\n( 3 3 0 0 0 )\n(\n)\n}\n}\n}\n",
+         1, 0, 0, 1},
+        {"a brace before a parenthesis stays a brace",
+         "{\n{( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1 }\n}", 1, 0, 1, 0},
+        {"a Version line",
+         "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n"
+         "( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/a\" 0 0 0\n}\n}\n}\n",
          1, 2, 1, 0},
-        {"a Version line after comments, with CR LF", "// saved\r\n; by hand\r\n  Version\t3 // q\r\n{ }",
-         1, 3, 0, 0},
+        {"a Version line after comments, with CR LF",
+         "// saved\r\n; by hand\r\n  Version\t3 // q\r\n{ }", 1, 3, 0, 0},
         {"a Version line alone", "Version 0", 0, 0, 0, 0},
         {"semicolon comments at every level",
          "; header { \"\n{ ; in an entity }\n\"a\" \"b\" ;after a pair\n"
          "{ ; in a block {\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1 ;}\n}\n}",
          1, 0, 1, 0},
         // Inside a word it is a byte of the word: the '}' after it closes the block.
-        {"a semicolon inside a word", "{\n{ ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) a;b }\n\"wad\" \"a.wad;b.wad\" }", 1,
-         0, 1, 0},
+        {"a semicolon inside a word",
+         "{\n{ ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) a;b }\n\"wad\" \"a.wad;b.wad\" }", 1, 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,8 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:2:1: " + NoValue("spawnflags")},
         MapErrorCase{"comment after a key", "{ \"a\" // \"b\"\n\"c\" }",
                      "maps/x.map:1:3: " + NoValue("a", "a comment")},
-        MapErrorCase{"key before a block", "{ \"a\" { } }", "maps/x.map:1:3: " + NoValue("a", "'{'")},
-        MapErrorCase{"bare word as a value", "{ \"a\" b }", "maps/x.map:1:3: " + NoValue("a", "'b'")},
+        MapErrorCase{"key before a block", "{ \"a\" { } }",
+                     "maps/x.map:1:3: " + NoValue("a", "'{'")},
+        MapErrorCase{"bare word as a value", "{ \"a\" b }",
+                     "maps/x.map:1:3: " + NoValue("a", "'b'")},
         MapErrorCase{"bare word at the top", "\n  classname",
                      "maps/x.map:2:3: " + Found(kNoEntity, "'classname'")},
         MapErrorCase{"pair at the top", "{ }\n\"a\" \"b\"",
@@ -295,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"single slash at the top", "/ not a comment",
                      "maps/x.map:1:1: " + Found(kComment, "'/'")},
         MapErrorCase{"slash at the very end", "{ }/", "maps/x.map:1:4: " + Found(kComment, "'/'")},
-        MapErrorCase{"single slash in an entity", "{ / }", "maps/x.map:1:3: " + Found(kComment, "'/'")},
+        MapErrorCase{"single slash in an entity", "{ / }",
+                     "maps/x.map:1:3: " + Found(kComment, "'/'")},
         MapErrorCase{"bare word in an entity", "{\n  classname \"omni2\"\n}",
                      "maps/x.map:2:3: " + Found(kKey, "'classname'")},
         MapErrorCase{"key one byte too long", "{\n \"" + std::string(64, 'k') + "\" \"v\" }",
@@ -308,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:2: " + kNoEntity + ", found '}' with no entity open"},
         MapErrorCase{"lines end at CR LF", "{\r\n\"a\"\r\n\"b\" }",
                      "maps/x.map:2:1: " + NoValue("a")},
-        MapErrorCase{"lines end at a CR alone", "{\r\"a\"\r\"b\" }", "maps/x.map:2:1: " + NoValue("a")},
+        MapErrorCase{"lines end at a CR alone", "{\r\"a\"\r\"b\" }",
+                     "maps/x.map:2:1: " + NoValue("a")},
         MapErrorCase{"text cut by a CR alone", "{\r\"origin\" \"64\r0 0\" }",
                      "maps/x.map:2:10: " + kClose},
         MapErrorCase{"comment ended by a CR alone", "// c\r  }",
@@ -344,15 +351,18 @@ INSTANTIATE_TEST_SUITE_P(
         MapErrorCase{"key of control bytes without a value", "{\n \"k\x1b[2J\x7f\"\n}",
                      "maps/x.map:2:2: " + NoValue("k\x1b[2J\x7f")},
         // A likely cause named where one is known.
-        MapErrorCase{"brace word in a key's place", "{\n\"classname\" \"worldspawn\"\n{trigger 0 0 0 1 1\n}",
+        MapErrorCase{"brace word in a key's place",
+                     "{\n\"classname\" \"worldspawn\"\n{trigger 0 0 0 1 1\n}",
                      "maps/x.map:3:1: " + Found(kKey, "'{trigger'") +
                          "; hint: a name that begins with '{' is a texture's, which stands in a "
                          "brush's face line after its three points"},
-        MapErrorCase{"brush outside any entity", "// clipboard\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
+        MapErrorCase{"brush outside any entity",
+                     "// clipboard\n{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
                      "maps/x.map:3:1: " + Found(kKey, "'('") + kOutside},
         MapErrorCase{"patch outside any entity", "{\npatchDef2\n{\n}\n}",
                      "maps/x.map:2:1: " + Found(kKey, "'patchDef2'") + kOutside},
-        MapErrorCase{"faces without their braces", "{\n\"a\" \"b\"\n  ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
+        MapErrorCase{"faces without their braces",
+                     "{\n\"a\" \"b\"\n  ( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t\n}",
                      "maps/x.map:3:3: " + Found(kKey, "'('") +
                          "; hint: a brush's faces stand between the brush's own braces, inside "
                          "the entity's"},
@@ -372,12 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "maps/x.map:1:9: " + Found(kVersion, "'two'")},
         MapErrorCase{"Version past int32", "Version 2147483648",
                      "maps/x.map:1:9: " + Found(kVersion, "'2147483648'")},
-        MapErrorCase{"Version negative", "Version -1", "maps/x.map:1:9: " + Found(kVersion, "'-1'")},
+        MapErrorCase{"Version negative", "Version -1",
+                     "maps/x.map:1:9: " + Found(kVersion, "'-1'")},
         MapErrorCase{"Versions is no Version", "Versions 2",
                      "maps/x.map:1:1: " + Found(kNoEntity, "'Versions'")},
         MapErrorCase{"brush model past int32", "{\n \"model\"  \"*2147483648\" }",
                      "maps/x.map:2:11: " + kModel},
-        MapErrorCase{"brush model of many digits", "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
+        MapErrorCase{"brush model of many digits",
+                     "{ \"classname\" \"x\" \"model\" \"*99999999999\" }",
                      "maps/x.map:1:27: " + kModel}),
     [](const testing::TestParamInfo<MapErrorCase>& info) {
         std::string name;
@@ -389,8 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What real files carry around the entities: read, and said once.
 TEST(HostMapParser, ByteOrderMarkAndNulPaddingAreReadWithAWarning) {
-    const std::string kMark = "maps/x.map:1:1: warning: the map opens with a UTF-8 byte-order mark, "
-                              "which is skipped";
+    const std::string kMark =
+        "maps/x.map:1:1: warning: the map opens with a UTF-8 byte-order mark, "
+        "which is skipped";
     struct Case {
         const char* what;
         std::string text;
@@ -400,21 +413,29 @@ TEST(HostMapParser, ByteOrderMarkAndNulPaddingAreReadWithAWarning) {
     const Case cases[] = {
         {"mark", "\xEF\xBB\xBF{\n\"a\" \"b\" }", 1, {kMark}},
         {"mark alone", "\xEF\xBB\xBF", 0, {kMark}},
-        {"padding", std::string("{ }\n\0\0\0", 7), 1,
+        {"padding",
+         std::string("{ }\n\0\0\0", 7),
+         1,
          {"maps/x.map:2:1: warning: the map ends in 3 NUL bytes, read as padding"}},
-        {"one NUL", std::string("{ \"a\" \"b\" }\0", 12), 1,
+        {"one NUL",
+         std::string("{ \"a\" \"b\" }\0", 12),
+         1,
          {"maps/x.map:1:12: warning: the map ends in 1 NUL byte, read as padding"}},
-        {"padding alone", std::string("\0\0", 2), 0,
+        {"padding alone",
+         std::string("\0\0", 2),
+         0,
          {"maps/x.map:1:1: warning: the map ends in 2 NUL bytes, read as padding"}},
-        {"mark and padding", std::string("\xEF\xBB\xBF{ }\0", 7), 1,
+        {"mark and padding",
+         std::string("\xEF\xBB\xBF{ }\0", 7),
+         1,
          {kMark, "maps/x.map:1:4: warning: the map ends in 1 NUL byte, read as padding"}},
         {"neither", "{ }\n", 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const bool owned : {false, true}) {
-            MapParseResult result =
-                owned ? ParseMap(std::string(c.text), "maps/x.map") : ParseMap(c.text, "maps/x.map");
+            MapParseResult result = owned ? ParseMap(std::string(c.text), "maps/x.map")
+                                          : ParseMap(c.text, "maps/x.map");
             ASSERT_TRUE(result.ok) << result.error;
             EXPECT_EQ(result.entities.size(), c.entities);
             EXPECT_EQ(result.warnings, c.warnings);
@@ -445,8 +466,7 @@ TEST(HostMapParser, ReadsAFileAsBytes) {
     EXPECT_EQ(result.entities.size(), 3u);
 
     TempDir::Write(path, "{\n\"a\"\n}");
-    EXPECT_EQ(ParseMapFile(path).error,
-              path + ":2:1: " + NoValue("a"));
+    EXPECT_EQ(ParseMapFile(path).error, path + ":2:1: " + NoValue("a"));
 }
 
 TEST(HostMapParser, UnreadableFilesFailWithThePath) {
@@ -464,8 +484,8 @@ TEST(HostMapParser, UnreadableFilesFailWithThePath) {
 // Only a "*" with digits is a brush model's number; every other model text
 // names a model file and reads as it is.
 TEST(HostMapParser, ModelTextsOtherThanStarDigitsAreLeftAlone) {
-    for (const char* model : {"*2147483647", "*0", "*", "*-1", "*+5", "*1a", "* 1",
-                              "models/lamp.md3", "99999999999"}) {
+    for (const char* model :
+         {"*2147483647", "*0", "*", "*-1", "*+5", "*1a", "* 1", "models/lamp.md3", "99999999999"}) {
         const MapParseResult result =
             ParseMap(std::string("{ \"model\" \"") + model + "\" }", "x.map");
         ASSERT_TRUE(result.ok) << model << ": " << result.error;

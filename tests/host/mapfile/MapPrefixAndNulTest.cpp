@@ -38,7 +38,8 @@ const std::vector<Piece> kPieces = {
 
 class ExactBuffer {
 public:
-    explicit ExactBuffer(std::string_view text) : bytes_(new char[text.size()]), size_(text.size()) {
+    explicit ExactBuffer(std::string_view text)
+        : bytes_(new char[text.size()]), size_(text.size()) {
         if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
     }
     std::string_view view() const { return {bytes_.get(), size_}; }
@@ -57,8 +58,8 @@ TEST(HostMapPrefixes, OnlyCutsOutsideEntitiesAreAccepted) {
         for (std::size_t i = 0; i < piece.text.size(); ++i) {
             map += piece.text[i];
             // A top-level cut after a lone '/' leaves an error, not a comment.
-            bool loneSlash = !piece.entity && piece.text[i] == '/' &&
-                             (i == 0 || piece.text[i - 1] != '/');
+            bool loneSlash =
+                !piece.entity && piece.text[i] == '/' && (i == 0 || piece.text[i - 1] != '/');
             bool endsEntity = piece.entity && i + 1 == piece.text.size();
             cutIsWhole.push_back((!piece.entity && !loneSlash) || endsEntity);
             wholeEntities.push_back(wholeEntities.back() + (endsEntity ? 1 : 0));
@@ -114,8 +115,8 @@ TEST(HostMapNul, ANulAnywhereIsReportedWhereItIs) {
         // which is the first fault; only inside a block is that plain text.
         bool secondSlash = at > 0 && map[at] == '/' && map[at - 1] == '/';
         if (!secondSlash) {
-            std::string where = "x.map:" + std::to_string(line) + ":" +
-                                std::to_string(at - lineStart + 1) + ": ";
+            std::string where =
+                "x.map:" + std::to_string(line) + ":" + std::to_string(at - lineStart + 1) + ": ";
             EXPECT_EQ(result.error, where + "expected text, found a NUL byte");
         }
     }

@@ -31,8 +31,12 @@ void ExpectAssignments(const ParamFileResult& result, const std::vector<Expected
 
 TEST(HostParamFile, ReadsTheModuleAutosaveWithAnyLineEnding) {
     const std::vector<std::string> lines = {
-        "// *** Module autosave ***", "module = lamp1",          "//shader = ",
-        "radius = 300.00000",         "height = -1.00000",       "color = 255 255 255 255",
+        "// *** Module autosave ***",
+        "module = lamp1",
+        "//shader = ",
+        "radius = 300.00000",
+        "height = -1.00000",
+        "color = 255 255 255 255",
         "render = 0",
     };
     for (const char* newline : {"\n", "\r\n", "\r"}) {
@@ -60,12 +64,19 @@ TEST(HostParamFile, SkipsAByteOrderMarkWithAWarning) {
     ParamFileResult result = ParseParamFile("\xEF\xBB\xBFradius = 1\nheight = 2", "p.txt");
     ASSERT_TRUE(result.ok) << result.error;
     ExpectAssignments(result, {{"radius", "1", 1}, {"height", "2", 2}});
-    EXPECT_EQ(result.warnings, std::vector<std::string>{
-                                   "p.txt:1:1: warning: the file opens with a UTF-8 byte-order mark, which is skipped"});
+    EXPECT_EQ(
+        result.warnings,
+        std::vector<std::string>{
+            "p.txt:1:1: warning: the file opens with a UTF-8 byte-order mark, which is skipped"});
     // Only at the start: elsewhere the bytes are the value's.
-    result = ParseParamFile("radius = \xEF\xBB\xBF" "1", "p.txt");
+    result = ParseParamFile("radius = \xEF\xBB\xBF"
+                            "1",
+                            "p.txt");
     ASSERT_TRUE(result.ok);
-    ExpectAssignments(result, {{"radius", "\xEF\xBB\xBF" "1", 1}});
+    ExpectAssignments(result, {{"radius",
+                                "\xEF\xBB\xBF"
+                                "1",
+                                1}});
     EXPECT_TRUE(result.warnings.empty());
 }
 
@@ -96,14 +107,13 @@ TEST(HostParamFile, ModuleLine) {
 }
 
 TEST(HostParamFile, ValuesAreVerbatimAndOnlyTheLineEndIsCut) {
-    ParamFileResult result = ParseParamFile(
-        "shader = \n"
-        "\n"
-        "   \t\n"
-        "label =  padded \r\n"
-        "expr = a = b\n"
-        "//radius = 5\n",
-        "f");
+    ParamFileResult result = ParseParamFile("shader = \n"
+                                            "\n"
+                                            "   \t\n"
+                                            "label =  padded \r\n"
+                                            "expr = a = b\n"
+                                            "//radius = 5\n",
+                                            "f");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_FALSE(result.hasModule);
     ExpectAssignments(result, {{"shader", "", 1}, {"label", " padded ", 4}, {"expr", "a = b", 5}});
@@ -117,12 +127,8 @@ TEST(HostParamFile, LinesEndInLfCrLfOrCrAlone) {
         uint32_t lineOfB;
     };
     const Case cases[] = {
-        {"a = 1\rb = 2\r", 2},
-        {"a = 1\r\rb = 2", 3},
-        {"a = 1\r\n\rb = 2\r\n", 3},
-        {"a = 1\n\rb = 2", 3},
-        {"a = 1\n\r\nb = 2", 3},
-        {"// x\r\r  \ra = 1\rb = 2", 5},
+        {"a = 1\rb = 2\r", 2}, {"a = 1\r\rb = 2", 3},   {"a = 1\r\n\rb = 2\r\n", 3},
+        {"a = 1\n\rb = 2", 3}, {"a = 1\n\r\nb = 2", 3}, {"// x\r\r  \ra = 1\rb = 2", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -148,7 +154,8 @@ TEST(HostParamFile, FaultsNameTheLine) {
         {"a = 1\r\rname =\r", "dir/f.txt:3: expected NAME = VALUE"},
         {"a = b\rc\n", "dir/f.txt:2: expected NAME = VALUE"},
         {" = 5", "dir/f.txt:1: expected a name before \" = \""},
-        {"module = a\nr = 1\nmodule = b", "dir/f.txt:3: expected one module line, the first is on line 1"},
+        {"module = a\nr = 1\nmodule = b",
+         "dir/f.txt:3: expected one module line, the first is on line 1"},
         {"r = 1\nname = a\0b"s, "dir/f.txt:2: expected text, found a NUL byte"},
         {"// \0\n"s, "dir/f.txt:1: expected text, found a NUL byte"},
         // The class object's module field holds 63 characters.

@@ -82,8 +82,7 @@ void ExpectRefused(const Bad& c) {
 TEST(HostParamValue, Text) {
     const std::string longest(63, 'x');
     for (const Good& c : {
-             Good{PARAM_STRING, "lamp1", TextOf("lamp1")},
-             Good{PARAM_STRING, "", TextOf("")},
+             Good{PARAM_STRING, "lamp1", TextOf("lamp1")}, Good{PARAM_STRING, "", TextOf("")},
              Good{PARAM_STRING, " a = b, 1.5 ", TextOf(" a = b, 1.5 ")},
              Good{PARAM_STRING, longest, TextOf(longest)},  // all 64 bytes, not one more
          }) {
@@ -142,21 +141,24 @@ TEST(HostParamValue, Float) {
              Good{PARAM_FLOAT, "-0", Of<float>({-0.0f})},
              Good{PARAM_FLOAT, "1e-40", Of<float>({1e-40f})},
              // The module's five-decimal text of the largest float.
-             Good{PARAM_FLOAT, "340282346638528859811704183484516925440.00000", Of<float>({largest})},
+             Good{PARAM_FLOAT, "340282346638528859811704183484516925440.00000",
+                  Of<float>({largest})},
          }) {
         ExpectWritten(c);
     }
     // What a module saves reads back whole when the caller asks for it.
     const float infinity = std::numeric_limits<float>::infinity();
-    for (const Good& c : {Good{PARAM_FLOAT, "inf", Of<float>({infinity})},
-                          Good{PARAM_FLOAT, "-inf", Of<float>({-infinity})},
-                          Good{PARAM_FLOAT3, "1 inf -inf", Of<float>({1.0f, infinity, -infinity})}}) {
+    for (const Good& c :
+         {Good{PARAM_FLOAT, "inf", Of<float>({infinity})},
+          Good{PARAM_FLOAT, "-inf", Of<float>({-infinity})},
+          Good{PARAM_FLOAT3, "1 inf -inf", Of<float>({1.0f, infinity, -infinity})}}) {
         ExpectWritten(c, kAt, FloatTexts::kAlsoInfinityAndNan);
     }
     for (const char* text : {"nan", "-nan"}) {
         float value = 0.0f;
         std::string error;
-        EXPECT_TRUE(WriteParamValue(PARAM_FLOAT, &value, text, &error, FloatTexts::kAlsoInfinityAndNan))
+        EXPECT_TRUE(
+            WriteParamValue(PARAM_FLOAT, &value, text, &error, FloatTexts::kAlsoInfinityAndNan))
             << text << ": " << error;
         EXPECT_TRUE(std::isnan(value)) << text;
     }

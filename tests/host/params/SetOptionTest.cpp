@@ -16,10 +16,8 @@ TEST(HostSetOption, SplitsAtTheFirstEquals) {
         const char* value;
     };
     const Case cases[] = {
-        {"radius=300", "radius", "300"},
-        {"shader=", "shader", ""},
-        {"a=b=c", "a", "b=c"},
-        {"color=255 0 0 255", "color", "255 0 0 255"},
+        {"radius=300", "radius", "300"}, {"shader=", "shader", ""},
+        {"a=b=c", "a", "b=c"},           {"color=255 0 0 255", "color", "255 0 0 255"},
         {"radius =1", "radius ", "1"},
     };
     for (const Case& c : cases) {
@@ -31,8 +29,8 @@ TEST(HostSetOption, SplitsAtTheFirstEquals) {
 }
 
 TEST(HostSetOption, RefusesAMissingNameOrEqualsOrALineBreak) {
-    const char* kLineBreak =
-        "a name or value may not hold a line break (CR or LF): the autosave file has one parameter a line";
+    const char* kLineBreak = "a name or value may not hold a line break (CR or LF): the autosave "
+                             "file has one parameter a line";
     struct Case {
         const char* arg;
         const char* error;

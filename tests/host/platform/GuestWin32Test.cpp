@@ -19,9 +19,13 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-void NeverCalled(const vekHostPlatform::GuestEnd&) { ADD_FAILURE() << "RunGuest did not come back"; }
+void NeverCalled(const vekHostPlatform::GuestEnd&) {
+    ADD_FAILURE() << "RunGuest did not come back";
+}
 
-uint32_t Address(const void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
+uint32_t Address(const void* object) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
 
 // What Microsoft's compiler lays out for a thrown GlowError, and raises.
 void ThrowGlowError(void*) {
@@ -62,7 +66,8 @@ TEST(GuestWin32, AnEndInsideTheBodyComesBackNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const vekHostPlatform::GuestEnd end = vekHostPlatform::RunGuest(c.body, nullptr, NeverCalled, 3);
+        const vekHostPlatform::GuestEnd end =
+            vekHostPlatform::RunGuest(c.body, nullptr, NeverCalled, 3);
         EXPECT_EQ(end.kind, Kind::kCrashed);
         EXPECT_THAT(end.what, StartsWith(c.start));
     }
@@ -99,7 +104,8 @@ TEST(GuestWin32, CallersAreNamedUndecorated) {
         {"?CreateCustomStatic@GlowClass@@UAEJPAUvekQEntityRef@@PAX@Z",
          "GlowClass::CreateCustomStatic(vekQEntityRef*, void*)"},
         {"?GetParam@vekModuleClass@@UAEPAVvekParam@@PAD@Z", "vekModuleClass::GetParam(char*)"},
-        {"?Setup@vekModuleClass@@QAEXPAD000@Z", "vekModuleClass::Setup(char*, char*, char*, char*)"},
+        {"?Setup@vekModuleClass@@QAEXPAD000@Z",
+         "vekModuleClass::Setup(char*, char*, char*, char*)"},
         {"CreateObjClass", "CreateObjClass"},  // not decorated
         {"?", "?"},                            // unreadable
     };

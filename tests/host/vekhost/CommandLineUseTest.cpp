@@ -78,7 +78,8 @@ TEST(CommandLineUse, MistypedNameGetsTheNearestOfThatCommandThenTheHint) {
         const char* err;
     } cases[] = {
         {{"run", "--frams"},
-         "vekhost: run: unknown option --frams (did you mean --frames?)\ntry 'vekhost run --help'\n"},
+         "vekhost: run: unknown option --frams (did you mean --frames?)\ntry 'vekhost run "
+         "--help'\n"},
         {{"rn"}, "vekhost: unknown command rn (did you mean run?)\ntry 'vekhost --help'\n"},
     };
     for (const auto& typo : cases) {
@@ -100,8 +101,8 @@ TEST(CommandLineUse, MapWhoseNameLooksLikeAnOptionRunsAfterTheEndOfOptions) {
 
 TEST(CommandLineUse, PluginNamedBarelyIsFoundBesideVekhost) {
     TempDir elsewhere;
-    const VekhostResult run =
-        RunVekhostIn(elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", "cusOmni2"});
+    const VekhostResult run = RunVekhostIn(
+        elsewhere.path(), {"run", ExamplePath("showroom.map"), "--plugin", "cusOmni2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, ContainsRegex("plug-in +[^\n]*/libcusOmni2\\.so\n"));
 
@@ -126,11 +127,12 @@ TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {
     TempDir dir;
     std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
     for (int entity = 0; entity < 4000; ++entity)
-        text += "{\n\"classname\" \"omni2\"\n\"origin\" \"" + std::to_string(entity) + " 0 0\"\n}\n";
+        text +=
+            "{\n\"classname\" \"omni2\"\n\"origin\" \"" + std::to_string(entity) + " 0 0\"\n}\n";
     const std::string map = dir.Path("many.map");
     TempDir::Write(map, text);
-    const std::vector<std::string> arguments = {"run", map, "--frames", "40000",
-                                                "--autosave", dir.Path("omni2.txt")};
+    const std::vector<std::string> arguments = {"run",   map,          "--frames",
+                                                "40000", "--autosave", dir.Path("omni2.txt")};
 
     const VekhostResult terminal = RunVekhostOnTerminal(arguments);
     ASSERT_EQ(terminal.exitCode, 0) << terminal.out.substr(0, 2000);
@@ -139,7 +141,8 @@ TEST(CommandLineUse, ProgressOnATerminalOnlyAndErasedAtTheEnd) {
     const std::size_t report = terminal.out.find("vekhost run\r\n");
     ASSERT_NE(report, std::string::npos);
     const std::string before = terminal.out.substr(0, report + 11);
-    EXPECT_THAT(before, ContainsRegex("\rvekhost: drawing 40000 frames: [0-9]+ of 40000 \\([0-9]+%\\)"));
+    EXPECT_THAT(before,
+                ContainsRegex("\rvekhost: drawing 40000 frames: [0-9]+ of 40000 \\([0-9]+%\\)"));
     EXPECT_THAT(before, ContainsRegex("\\(100%\\)\r +\rvekhost run$"));
 
     const VekhostResult piped = RunVekhost(arguments);
@@ -153,8 +156,9 @@ TEST(CommandLineUse, ClassMissingFromTheMapWarnsWithTheClassesItHasAndStillRepor
     const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--class", "spotz",
                                           "--autosave", dir.Path("spotz.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "warning: no entity of class 'spotz'; the map has 4 classes: OMNI2, light, omni2, "
-                       "worldspawn\n");
+    EXPECT_EQ(run.err,
+              "warning: no entity of class 'spotz'; the map has 4 classes: OMNI2, light, omni2, "
+              "worldspawn\n");
     EXPECT_THAT(run.out, HasSubstr("spotz: 0 of 7 map entities"));
 
     const std::string empty = dir.Path("empty.map");
@@ -169,7 +173,8 @@ TEST(CommandLineUse, SvgPlanHasAScaleReachCirclesAndALegendOfWhatIsDrawn) {
     const std::string plan = dir.Path("plan.svg");
     const std::string map = ExamplePath("showroom.map");
     // Without the parameter file the showroom's entities make no omni lights.
-    VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    VekhostResult run =
+        RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string svg = TempDir::Read(plan);
     EXPECT_THAT(svg, ContainsRegex(">[0-9]+ units</text>"));
@@ -179,7 +184,8 @@ TEST(CommandLineUse, SvgPlanHasAScaleReachCirclesAndALegendOfWhatIsDrawn) {
     for (std::size_t at = 0; (at = svg.find("stroke-dasharray", at)) != std::string::npos; ++at)
         ++dashed;
     EXPECT_EQ(dashed, 5u + 1u);  // five projectors and the legend's sample
-    EXPECT_THAT(svg, ContainsRegex("<circle cx=\"-256\" cy=\"-128\" r=\"300\" fill=\"none\"[^>]*dasharray"));
+    EXPECT_THAT(svg, ContainsRegex(
+                         "<circle cx=\"-256\" cy=\"-128\" r=\"300\" fill=\"none\"[^>]*dasharray"));
 
     run = RunVekhost({"run", map, "--params", ExamplePath("showroom.params"), "--svg", plan,
                       "--autosave", dir.Path("omni2.txt")});

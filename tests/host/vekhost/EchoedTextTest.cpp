@@ -21,10 +21,12 @@ const std::string kShown = "x\\x1b]0;pwned\\x07\\x1b[2J";
 
 TEST(EchoedText, ControlBytesAreShownAndLongValuesCut) {
     TempDir dir;
-    const std::string box = "{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1\n( 0 0 8 ) ( 1 0 8 ) ( 0 1 8 ) t 0 0 0 1 1\n"
-                            "( 0 0 0 ) ( 1 0 0 ) ( 0 0 1 ) t 0 0 0 1 1\n( 0 8 0 ) ( 0 8 1 ) ( 1 8 0 ) t 0 0 0 1 1\n"
-                            "( 0 0 0 ) ( 0 0 1 ) ( 0 1 0 ) t 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) t 0 0 0 1 1\n}\n";
-    TempDir::Write(dir.Path("hostile.map"), "{\n\"classname\" \"" + kHostile + "\"\n" + box + "}\n");
+    const std::string box =
+        "{\n( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) t 0 0 0 1 1\n( 0 0 8 ) ( 1 0 8 ) ( 0 1 8 ) t 0 0 0 1 1\n"
+        "( 0 0 0 ) ( 1 0 0 ) ( 0 0 1 ) t 0 0 0 1 1\n( 0 8 0 ) ( 0 8 1 ) ( 1 8 0 ) t 0 0 0 1 1\n"
+        "( 0 0 0 ) ( 0 0 1 ) ( 0 1 0 ) t 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) t 0 0 0 1 1\n}\n";
+    TempDir::Write(dir.Path("hostile.map"),
+                   "{\n\"classname\" \"" + kHostile + "\"\n" + box + "}\n");
     const std::string map = ExamplePath("showroom.map");
     const std::string longPath = dir.Path(std::string(100000, 'p'));
     const struct Case {
@@ -32,7 +34,9 @@ TEST(EchoedText, ControlBytesAreShownAndLongValuesCut) {
         std::vector<std::string> arguments;
         const char* shows;  // a part of what it prints, kShown standing for the hostile text
     } cases[] = {
-        {"a brush entity's classname in the geometry table", {"run", dir.Path("hostile.map")}, "geometry"},
+        {"a brush entity's classname in the geometry table",
+         {"run", dir.Path("hostile.map")},
+         "geometry"},
         {"an unknown option", {"run", map, "--" + kHostile}, "unknown option"},
         {"--abi", {"run", map, "--abi", kHostile}, "--abi"},
         {"--frames", {"run", map, "--frames", kHostile}, "--frames"},

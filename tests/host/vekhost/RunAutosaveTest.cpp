@@ -22,9 +22,9 @@ TEST(RunAutosave, SavedParametersReadBackToTheSameValues) {
 
     // A bare --save, followed by another option, saves to the module's own
     // file; --set comes after the file and wins.
-    VekhostResult first = RunVekhost({"run", map, "--params", ExamplePath("showroom.params"),
-                                      "--set", "radius=300.5", "--set", "color=0x80FF0000",
-                                      "--autosave", autosave, "--save", "--backup"});
+    VekhostResult first =
+        RunVekhost({"run", map, "--params", ExamplePath("showroom.params"), "--set", "radius=300.5",
+                    "--set", "color=0x80FF0000", "--autosave", autosave, "--save", "--backup"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr("save: " + autosave + " written"));
     const std::string saved = TempDir::Read(autosave);

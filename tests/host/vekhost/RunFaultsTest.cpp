@@ -38,31 +38,63 @@ TEST(RunFaults, EachFaultIsNamedWithItsExitStatus) {
         std::string err;  // a part of stderr, or "" for none looked for
     };
     const Case cases[] = {
-        {"an exception on the 6th draw", "throw_on_draw_6", {"--frames", "8"}, 1,
-         "\nresult: FAILED: the event routine of entity 0 threw during draw 6: std::runtime_error: the 6th draw; "
+        {"an exception on the 6th draw",
+         "throw_on_draw_6",
+         {"--frames", "8"},
+         1,
+         "\nresult: FAILED: the event routine of entity 0 threw during draw 6: std::runtime_error: "
+         "the 6th draw; "
          "1 more call threw\n",
          ""},
-        {"drawn five times, it never throws", "throw_on_draw_6", {"--frames", "5"}, 0, "\nresult: clean\n", ""},
-        {"the factory throws", "factory_throws", {}, 1,
-         "\nresult: FAILED: CreateObjClass threw: std::logic_error: no lamp today\n", ""},
+        {"drawn five times, it never throws",
+         "throw_on_draw_6",
+         {"--frames", "5"},
+         0,
+         "\nresult: clean\n",
+         ""},
+        {"the factory throws",
+         "factory_throws",
+         {},
+         1,
+         "\nresult: FAILED: CreateObjClass threw: std::logic_error: no lamp today\n",
+         ""},
         // Every entity fails for a reason in the plug-in, not in the map.
-        {"CreateCustomStatic overrides nothing", "static_wrong_signature", {}, 1,
+        {"CreateCustomStatic overrides nothing",
+         "static_wrong_signature",
+         {},
+         1,
          "\nresult: FAILED: CreateCustomStatic failed for 2 of 2 entities: slot " +
-             std::to_string(kCreateCustomStaticSlot) + " of the class's table holds vekCustomClass::CreateCustomStatic",
-         "vekhost: warning: CreateCustomStatic failed for 2 of 2 entities (entity 0 first, with 0x80004005); "
-         "slot " + std::to_string(kCreateCustomStaticSlot) +
-             " of the class's table holds vekCustomClass::CreateCustomStatic, the SDK's own, which fails every "
+             std::to_string(kCreateCustomStaticSlot) +
+             " of the class's table holds vekCustomClass::CreateCustomStatic",
+         "vekhost: warning: CreateCustomStatic failed for 2 of 2 entities (entity 0 first, with "
+         "0x80004005); "
+         "slot " +
+             std::to_string(kCreateCustomStaticSlot) +
+             " of the class's table holds vekCustomClass::CreateCustomStatic, the SDK's own, which "
+             "fails every "
              "entity: the class's CreateCustomStatic overrides nothing (declare it long "
              "CreateCustomStatic(vekQEntityRef* entity, void* keySource) override)\n"},
-        {"a text longer than its field", "text_field_32", {"--set", "label=" + longLabel, "--set", "glow=2"}, 1,
+        {"a text longer than its field",
+         "text_field_32",
+         {"--set", "label=" + longLabel, "--set", "glow=2"},
+         1,
          "\nresult: FAILED: --set label=" + longLabel +
-             ": the value written into 'label' changed 'glow' and 'seed' as well: the field bound to 'label' is "
+             ": the value written into 'label' changed 'glow' and 'seed' as well: the field bound "
+             "to 'label' is "
              "smaller than the value (the field of a text parameter must hold 64 bytes)\n",
          ""},
-        {"a text that fits its field", "text_field_32", {"--set", "label=" + std::string(31, 'x')}, 0,
-         "\nresult: clean\n", ""},
-        {"an AddRef without Release", "addref_no_release", {}, 1,
-         "\nresult: FAILED: the class's reference count is 1 after the run, where it must be back at 0: an AddRef "
+        {"a text that fits its field",
+         "text_field_32",
+         {"--set", "label=" + std::string(31, 'x')},
+         0,
+         "\nresult: clean\n",
+         ""},
+        {"an AddRef without Release",
+         "addref_no_release",
+         {},
+         1,
+         "\nresult: FAILED: the class's reference count is 1 after the run, where it must be back "
+         "at 0: an AddRef "
          "without its Release; 1 shader still live\n",
          ""},
     };
@@ -72,8 +104,8 @@ TEST(RunFaults, EachFaultIsNamedWithItsExitStatus) {
                         "{\n\"classname\" \"omni2\"\n\"origin\" \"4 5 6\"\n}\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> arguments = {"run", map, "--plugin", FaultPlugin(c.fault), "--autosave",
-                                              dir.Path("omni2.txt")};
+        std::vector<std::string> arguments = {
+            "run", map, "--plugin", FaultPlugin(c.fault), "--autosave", dir.Path("omni2.txt")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const VekhostResult run = RunVekhost(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
@@ -94,12 +126,14 @@ TEST(RunFaults, TimeoutEndsAHungCallNamingIt) {
     const VekhostResult hung = RunVekhost({"run", empty, "--plugin", BROKEN_PLUGIN_PATH, "--backup",
                                            "--timeout-ms", "200", "--autosave", dir.Path("b.txt")});
     EXPECT_EQ(hung.exitCode, 2);
-    EXPECT_THAT(hung.err, HasSubstr("vekhost: Backup did not return within 200 ms (--timeout-ms); the run is "
-                                    "stopped without a report\n"));
+    EXPECT_THAT(hung.err,
+                HasSubstr("vekhost: Backup did not return within 200 ms (--timeout-ms); the run is "
+                          "stopped without a report\n"));
     EXPECT_EQ(hung.out, "");
     // Calls that return in time are left alone, however many there are.
-    const VekhostResult quick = RunVekhost({"run", ExamplePath("showroom.map"), "--frames", "200", "--timeout-ms",
-                                            "1000", "--autosave", dir.Path("c.txt")});
+    const VekhostResult quick =
+        RunVekhost({"run", ExamplePath("showroom.map"), "--frames", "200", "--timeout-ms", "1000",
+                    "--autosave", dir.Path("c.txt")});
     EXPECT_EQ(quick.exitCode, 0) << quick.err;
     EXPECT_THAT(quick.out, HasSubstr("\nresult: clean\n"));
 }

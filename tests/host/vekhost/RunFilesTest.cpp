@@ -34,7 +34,8 @@ protected:
 
     std::string Expand(const std::string& text) const {
         std::string out = text;
-        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;) out.replace(at, 5, dir.path() + "/");
+        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;)
+            out.replace(at, 5, dir.path() + "/");
         return out;
     }
 
@@ -49,21 +50,31 @@ TEST_F(RunFiles, RefusesBeforeAnythingRunsAndTheInputsStay) {
         std::vector<std::string> arguments;  // after "run @dir/copy.map"
         const char* message;
     } cases[] = {
-        {"--svg names the map", {"--svg", "@dir/copy.map"},
+        {"--svg names the map",
+         {"--svg", "@dir/copy.map"},
          "--svg @dir/copy.map: is the map @dir/copy.map; an output never replaces an input"},
-        {"--html names the map by its second name", {"--html", "@dir/link.map"},
+        {"--html names the map by its second name",
+         {"--html", "@dir/link.map"},
          "--html @dir/link.map: is the map @dir/copy.map"},
-        {"--save names the map through a link", {"--save=@dir/alias.map"},
+        {"--save names the map through a link",
+         {"--save=@dir/alias.map"},
          "--save @dir/alias.map: is the map @dir/copy.map"},
-        {"the module's file is the parameter file", {"--params", "@dir/p.params", "--autosave", "@dir/p.params"},
+        {"the module's file is the parameter file",
+         {"--params", "@dir/p.params", "--autosave", "@dir/p.params"},
          "the module's file @dir/p.params: is the parameter file @dir/p.params"},
-        {"--svg names the plug-in", {"--plugin", "@dir/plugin.so", "--svg", "@dir/plugin.so"},
+        {"--svg names the plug-in",
+         {"--plugin", "@dir/plugin.so", "--svg", "@dir/plugin.so"},
          "--svg @dir/plugin.so: is the plug-in @dir/plugin.so"},
         {"a line break in --set would save a line of its own",
-         {"--set", "shader=a\nradius = 999", "--save=@dir/injected.txt"}, "may not hold a line break (CR or LF)"},
+         {"--set", "shader=a\nradius = 999", "--save=@dir/injected.txt"},
+         "may not hold a line break (CR or LF)"},
         // Opened, each would wait for a reader for ever.
-        {"--svg is a FIFO", {"--svg", "@dir/fifo"}, "@dir/fifo: is not a regular file or a terminal"},
-        {"--html is a FIFO", {"--html", "@dir/fifo"}, "@dir/fifo: is not a regular file or a terminal"},
+        {"--svg is a FIFO",
+         {"--svg", "@dir/fifo"},
+         "@dir/fifo: is not a regular file or a terminal"},
+        {"--html is a FIFO",
+         {"--html", "@dir/fifo"},
+         "@dir/fifo: is not a regular file or a terminal"},
         {"--plugin is a FIFO", {"--plugin", "@dir/fifo"}, "@dir/fifo: is not a regular file"},
         {"--save is a folder", {"--save=@dir/"}, "is a folder"},
     };
@@ -84,8 +95,9 @@ TEST_F(RunFiles, RefusesBeforeAnythingRunsAndTheInputsStay) {
 
 // An output that names nothing yet, or another file, is written as before.
 TEST_F(RunFiles, OutputsBesideTheInputsAreWritten) {
-    const VekhostResult run = RunVekhost({"run", dir.Path("copy.map"), "--svg", dir.Path("plan.svg"),
-                                          "--save=" + dir.Path("saved.txt"), "--autosave", dir.Path("own.txt")});
+    const VekhostResult run =
+        RunVekhost({"run", dir.Path("copy.map"), "--svg", dir.Path("plan.svg"),
+                    "--save=" + dir.Path("saved.txt"), "--autosave", dir.Path("own.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(TempDir::Exists(dir.Path("plan.svg")));
     EXPECT_TRUE(TempDir::Exists(dir.Path("saved.txt")));
@@ -94,15 +106,17 @@ TEST_F(RunFiles, OutputsBesideTheInputsAreWritten) {
 TEST_F(RunFiles, FilesTheRunMakesGetTheirOwnModeWhateverUmaskThePluginSet) {
     TempDir::Write(dir.Path("private.txt"), "an earlier save\n");
     ::chmod(dir.Path("private.txt").c_str(), 0600);
-    const VekhostResult run =
-        RunVekhost({"run", dir.Path("copy.map"), "--plugin", MisbehavingPluginPath("umask_all"), "--svg",
-                    dir.Path("plan.svg"), "--html", dir.Path("page.html"), "--save=" + dir.Path("saved.txt"),
-                    "--autosave", dir.Path("private.txt"), "--backup"});
+    const VekhostResult run = RunVekhost(
+        {"run", dir.Path("copy.map"), "--plugin", MisbehavingPluginPath("umask_all"), "--svg",
+         dir.Path("plan.svg"), "--html", dir.Path("page.html"), "--save=" + dir.Path("saved.txt"),
+         "--autosave", dir.Path("private.txt"), "--backup"});
     ASSERT_NE(run.exitCode, 2) << run.err;
     const struct {
         const char* name;
         fs::perms mode;
-    } made[] = {{"plan.svg", fs::perms(0644)}, {"page.html", fs::perms(0644)}, {"saved.txt", fs::perms(0644)},
+    } made[] = {{"plan.svg", fs::perms(0644)},
+                {"page.html", fs::perms(0644)},
+                {"saved.txt", fs::perms(0644)},
                 {"private.txt", fs::perms(0600)}};  // a file written over keeps its own
     for (const auto& file : made) {
         SCOPED_TRACE(file.name);

@@ -22,9 +22,11 @@ struct BadInput {
 class RunInputErrors : public ::testing::Test {
 protected:
     void SetUp() override {
-        TempDir::Write(dir.Path("open-text.map"), "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\n}\n");
+        TempDir::Write(dir.Path("open-text.map"),
+                       "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\n}\n");
         TempDir::Write(dir.Path("stray-brace.map"), "{\n\"classname\" \"omni2\"\n}\n}\n");
-        TempDir::Write(dir.Path("bad-origin.map"), "\n{\n\"classname\" \"Omni2\"\n\"origin\" \"1 2\"\n}\n");
+        TempDir::Write(dir.Path("bad-origin.map"),
+                       "\n{\n\"classname\" \"Omni2\"\n\"origin\" \"1 2\"\n}\n");
         TempDir::Write(dir.Path("no-separator.params"), "module = x\nradius = 1\nradius\n");
         TempDir::Write(dir.Path("bad-value.params"), "// c\nradius = abc\n");
         TempDir::Write(dir.Path("unknown.params"), "module = x\n\nbrightness = 3\n");
@@ -48,29 +50,44 @@ TEST_F(RunInputErrors, ExitTwoWithWhereAndWhy) {
         {"no map", {"run", "--frames", "2"}, "run: expected a MAP file"},
         {"two maps", {"run", map, map}, "one MAP only"},
         {"unknown option", {"run", map, "--bogus"}, "run: unknown option --bogus"},
-        {"frames not a number", {"run", map, "--frames", "x"}, "--frames x: expected a whole number"},
+        {"frames not a number",
+         {"run", map, "--frames", "x"},
+         "--frames x: expected a whole number"},
         {"option without value", {"run", map, "--svg"}, "--svg needs a value"},
         {"flag with value", {"run", map, "--json=yes"}, "--json takes no value"},
-        {"validate option", {"validate", "--rounds", "0"}, "--rounds 0: expected a whole number of at least 1"},
+        {"validate option",
+         {"validate", "--rounds", "0"},
+         "--rounds 0: expected a whole number of at least 1"},
         {"missing map", {"run", "@dir/none.map"}, "@dir/none.map: cannot"},
         {"unclosed text", {"run", "@dir/open-text.map"}, "@dir/open-text.map:3:10: expected '\"'"},
         {"stray brace", {"run", "@dir/stray-brace.map"}, "@dir/stray-brace.map:4:1: expected '{'"},
-        {"bad origin", {"run", "@dir/bad-origin.map"},
+        {"bad origin",
+         {"run", "@dir/bad-origin.map"},
          "@dir/bad-origin.map:4:1: entity 0 (omni2): origin '1 2' is not three finite numbers"},
-        {"params line without separator", {"run", map, "--params", "@dir/no-separator.params"},
+        {"params line without separator",
+         {"run", map, "--params", "@dir/no-separator.params"},
          "@dir/no-separator.params:3: expected NAME = VALUE"},
-        {"params bad value", {"run", map, "--params", "@dir/bad-value.params"},
+        {"params bad value",
+         {"run", map, "--params", "@dir/bad-value.params"},
          "@dir/bad-value.params:2: radius: 'abc' is not a number"},
-        {"params unknown name", {"run", map, "--params", "@dir/unknown.params"},
+        {"params unknown name",
+         {"run", map, "--params", "@dir/unknown.params"},
          "@dir/unknown.params:3: unknown parameter 'brightness'"},
-        {"set unknown name", {"run", map, "--set", "brightness=3"},
+        {"set unknown name",
+         {"run", map, "--set", "brightness=3"},
          "--set brightness=3: unknown parameter 'brightness'"},
-        {"set bad value", {"run", map, "--set", "radius=abc"}, "--set radius=abc: 'abc' is not a number"},
-        {"set color out of range", {"run", map, "--set", "color=255 256 0 0"},
+        {"set bad value",
+         {"run", map, "--set", "radius=abc"},
+         "--set radius=abc: 'abc' is not a number"},
+        {"set color out of range",
+         {"run", map, "--set", "color=255 256 0 0"},
          "--set color=255 256 0 0: '256' is out of range 0 to 255"},
-        {"set text too long", {"run", map, "--set", "shader=" + std::string(64, 'a')},
+        {"set text too long",
+         {"run", map, "--set", "shader=" + std::string(64, 'a')},
          "text longer than 63 characters"},
-        {"set without equals", {"run", map, "--set", "radius"}, "--set radius: expected NAME=VALUE"},
+        {"set without equals",
+         {"run", map, "--set", "radius"},
+         "--set radius: expected NAME=VALUE"},
         {"plug-in missing", {"run", map, "--plugin", "@dir/none.so"}, "@dir/none.so: cannot load"},
         {"not a plug-in", {"run", map, "--plugin", map}, "cannot load"},
     };
@@ -85,11 +102,13 @@ TEST_F(RunInputErrors, ExitTwoWithWhereAndWhy) {
 }
 
 TEST_F(RunInputErrors, EveryBadParameterIsNamedNotJustTheFirst) {
-    const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--params",
-                                          dir.Path("bad-value.params"), "--set", "style=x",
-                                          "--set", "radius=5"});
+    const VekhostResult run =
+        RunVekhost({"run", ExamplePath("showroom.map"), "--params", dir.Path("bad-value.params"),
+                    "--set", "style=x", "--set", "radius=5"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_THAT(run.err, ContainsRegex("bad-value.params:2: radius: [^\n]*\n--set style=x: 'x' is not an integer\n"));
+    EXPECT_THAT(run.err,
+                ContainsRegex(
+                    "bad-value.params:2: radius: [^\n]*\n--set style=x: 'x' is not an integer\n"));
 }
 
 // With --json a refused map is one object on standard output, the place

@@ -13,8 +13,8 @@ using ::testing::HasSubstr;
 TEST(RunPage, APageThatCannotBeWrittenFailsTheRunAfterTheReport) {
     TempDir dir;
     const std::string page = dir.Path("no-such-folder/run.html");
-    const VekhostResult run = RunVekhost({"run", ExamplePath("showroom.map"), "--html", page,
-                                          "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult run = RunVekhost(
+        {"run", ExamplePath("showroom.map"), "--html", page, "--autosave", dir.Path("omni2.txt")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_THAT(run.out, HasSubstr("result: FAILED: cannot write the page " + page));
 }

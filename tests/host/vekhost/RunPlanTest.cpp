@@ -45,7 +45,8 @@ std::string Box(const long long low[3], const long long high[3], bool valve = fa
             for (int i = 0; i < 3; ++i) point[i] = corner[i];
         p[0][u] += 16;
         p[2][v] += 16;
-        for (const auto& point : p) text += "( " + N(point[0]) + " " + N(point[1]) + " " + N(point[2]) + " ) ";
+        for (const auto& point : p)
+            text += "( " + N(point[0]) + " " + N(point[1]) + " " + N(point[2]) + " ) ";
         text += valve ? "base/wall [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n" : "base/wall 0 0 0 1 1\n";
     }
     return text + "}\n";
@@ -72,7 +73,8 @@ std::string RoomMap() {
     map += "{\npatchDef2\n{\nbase/arch\n( 3 1 0 0 0 )\n(\n"
            "( ( 240 520 160 0 0 ) ( 256 520 224 0.5 0 ) ( 272 520 160 1 0 ) )\n)\n}\n}\n";
     map += "}\n{\n\"classname\" \"func_door\"\n" + Box(240, 508, 0, 272, 516, 160) + "}\n";
-    map += "{\n\"classname\" \"omni2\"\n\"origin\" \"100.4 29.7 64\"\n" + Box(96, 24, 64, 104, 36, 72) + "}\n";
+    map += "{\n\"classname\" \"omni2\"\n\"origin\" \"100.4 29.7 64\"\n" +
+           Box(96, 24, 64, 104, 36, 72) + "}\n";
     for (int i = 0; i < 40; ++i)
         map += "{\n\"classname\" \"omni2\"\n\"origin\" \"" + N(300 + (i % 8) * 6) + " " +
                N(300 + (i / 8) * 6) + " 128\"\n}\n";
@@ -88,7 +90,8 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     const std::string map = dir.Path("room.map");
     const std::string plan = dir.Path("plan.svg");
     TempDir::Write(map, RoomMap());
-    const VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult run =
+        RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string svg = TempDir::Read(plan);
     const std::vector<Element> elements = Elements(svg);
@@ -101,7 +104,8 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     double labelSize = 0.0;
     for (const Element& e : elements) {
         if (e.name == "path" && !e.group.empty()) ++paths[e.group];
-        if (e.name == "circle" && e.group == "markers") dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
+        if (e.name == "circle" && e.group == "markers")
+            dots.emplace_back(Number(e, "cx"), Number(e, "cy"));
         if (e.name != "text") continue;
         if (e.text.rfind('#', 0) != 0) {
             legend += e.text + "\n";
@@ -122,7 +126,8 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     EXPECT_THAT(legend, HasSubstr("1 of 8 brushes skipped: 1 fewer than 4 planes\n"));
 
     // The door has no origin: it is marked at its brush's centre.
-    EXPECT_THAT(svg, ContainsRegex("<circle cx=\"256\" cy=\"-512\" r=\"[0-9.]+\" fill=\"#8c8c8c\"/>"));
+    EXPECT_THAT(svg,
+                ContainsRegex("<circle cx=\"256\" cy=\"-512\" r=\"[0-9.]+\" fill=\"#8c8c8c\"/>"));
     // Numbers are a float's shortest text.
     EXPECT_THAT(svg, HasSubstr("cx=\"100.4\" cy=\"-29.7\""));
     EXPECT_THAT(svg, Not(ContainsRegex("[0-9]\\.[0-9]{8,}")));
@@ -130,9 +135,10 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
     // 42 markers; the cluster leaves some labels out, counted.
     ASSERT_EQ(dots.size(), 42u);
     std::smatch counted;
-    ASSERT_TRUE(std::regex_search(legend, counted,
-                                  std::regex("([0-9]+) of 42 labels left out where they would cover "
-                                             "another label or marker")))
+    ASSERT_TRUE(
+        std::regex_search(legend, counted,
+                          std::regex("([0-9]+) of 42 labels left out where they would cover "
+                                     "another label or marker")))
         << legend;
     EXPECT_GT(std::stoul(counted[1]), 0u);
     EXPECT_EQ(labels.size() + std::stoul(counted[1]), 42u);
@@ -140,7 +146,8 @@ TEST(RunPlan, DrawsTheLevelAndPlacesLabelsWithoutOverlap) {
         for (std::size_t j = i + 1; j < labels.size(); ++j) {
             const Rect& a = labels[i];
             const Rect& b = labels[j];
-            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                         b.top < a.bottom)
                 << "labels " << i << " and " << j << " overlap";
         }
         for (const auto& dot : dots)
@@ -160,9 +167,11 @@ TEST(RunPlan, TextCountsTheGeometryAndAPlanWithoutBrushesSaysSo) {
     const VekhostResult text = RunVekhost(
         {"run", map, "--svg", dir.Path("room.svg"), "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("\ngeometry: brushes 8, 7 drawn in the plan; patches 1, 1 drawn\n"
-                                    "  skipped: 1 brushes of fewer than 4 planes\n"));
-    EXPECT_THAT(text.out, ContainsRegex("\n  0 +1 +worldspawn +6 +1\n  1 +[0-9]+ +func_door +1 +0\n"));
+    EXPECT_THAT(text.out,
+                HasSubstr("\ngeometry: brushes 8, 7 drawn in the plan; patches 1, 1 drawn\n"
+                          "  skipped: 1 brushes of fewer than 4 planes\n"));
+    EXPECT_THAT(text.out,
+                ContainsRegex("\n  0 +1 +worldspawn +6 +1\n  1 +[0-9]+ +func_door +1 +0\n"));
     // The lamp with a shade, in the class's table: brush model none, one brush.
     EXPECT_THAT(text.out, ContainsRegex("\n  2 +[0-9]+ +100.4 29.7 64 +none +1 +0 +0\n"));
 
@@ -171,7 +180,8 @@ TEST(RunPlan, TextCountsTheGeometryAndAPlanWithoutBrushesSaysSo) {
     const std::string plan = dir.Path("plan.svg");
     TempDir::Write(bare, "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"omni2\"\n"
                          "\"origin\" \"8 8 8\"\n\"model\" \"*1\"\n}\n");
-    const VekhostResult none = RunVekhost({"run", bare, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult none =
+        RunVekhost({"run", bare, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(none.exitCode, 0) << none.err;
     const std::string svg = TempDir::Read(plan);
     EXPECT_THAT(svg, HasSubstr(">no brushes or patches in this map (as in a compiled level&apos;s "
@@ -185,16 +195,18 @@ TEST(RunPlan, JsonCountsTheGeometryPerEntityAndInTotal) {
     TempDir dir;
     const std::string map = dir.Path("room.map");
     TempDir::Write(map, RoomMap());
-    const VekhostResult json = RunVekhost({"run", map, "--json", "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult json =
+        RunVekhost({"run", map, "--json", "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const nlohmann::json report = nlohmann::json::parse(json.out);
-    EXPECT_EQ(report["geometry"], nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":null,
+    EXPECT_EQ(report["geometry"],
+              nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":null,
         "drawnPatches":null,"skippedBrushes":null})"));
     EXPECT_EQ(report["entities"][0]["index"], 2);
     EXPECT_EQ(report["entities"][0]["brushes"], 1);
     EXPECT_EQ(report["entities"][0]["patches"], 0);
-    const VekhostResult solved = RunVekhost({"run", map, "--json", "--svg", dir.Path("room.svg"),
-                                             "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult solved = RunVekhost(
+        {"run", map, "--json", "--svg", dir.Path("room.svg"), "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(solved.exitCode, 0) << solved.err;
     EXPECT_EQ(nlohmann::json::parse(solved.out)["geometry"],
               nlohmann::json::parse(R"({"brushes":8,"patches":1,"drawnBrushes":7,"drawnPatches":1,
@@ -220,7 +232,8 @@ TEST(RunPlan, DrawsEachProjectorAxisAsTheMapAxisItsLetterNames) {
     const std::string map = dir.Path("axes.map");
     const std::string plan = dir.Path("axes.svg");
     TempDir::Write(map, text);
-    const VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult run =
+        RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<Element> elements = Elements(TempDir::Read(plan));
     ASSERT_FALSE(elements.empty()) << "not well-formed";
@@ -258,11 +271,14 @@ TEST(RunPlan, RefusesABrushOfMorePlanesThanAnEditorWrites) {
     const std::string map = dir.Path("many.map");
     const std::string plan = dir.Path("many.svg");
     TempDir::Write(map, text);
-    const VekhostResult run = RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
+    const VekhostResult run =
+        RunVekhost({"run", map, "--svg", plan, "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("\n  skipped: 1 brushes of more than 1024 planes (more than an editor "
-                                   "writes)\n"));
-    EXPECT_THAT(TempDir::Read(plan), HasSubstr(">1 of 1 brushes skipped: 1 more than 1024 planes</text>"));
+    EXPECT_THAT(run.out,
+                HasSubstr("\n  skipped: 1 brushes of more than 1024 planes (more than an editor "
+                          "writes)\n"));
+    EXPECT_THAT(TempDir::Read(plan),
+                HasSubstr(">1 of 1 brushes skipped: 1 more than 1024 planes</text>"));
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ using ::testing::Not;
 // first error.
 std::string XmlFault(const std::string& document) {
     xmlResetLastError();
-    xmlDocPtr parsed = xmlReadMemory(document.data(), static_cast<int>(document.size()), "plan.svg",
-                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr parsed =
+        xmlReadMemory(document.data(), static_cast<int>(document.size()), "plan.svg", nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (parsed != nullptr) {
         xmlFreeDoc(parsed);
         return std::string();
@@ -46,8 +47,9 @@ TEST(RunReport, TextShowsConsoleProjectorsLightsBrushModelsAndTheTracker) {
     EXPECT_THAT(run.out, HasSubstr("projectors (5)"));
     // Entity 1 projects along x (the map's x too), kind 3 for style 2, with the file's
     // shader and color, then the plug-in's constant arguments.
-    EXPECT_THAT(run.out, ContainsRegex("\n  1 +19 +-256 128 96 +1 0 0 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
-                                       "+0xFFFFDCAA +256 +192 +0 +-1 -1 28 0\n"));
+    EXPECT_THAT(run.out, ContainsRegex(
+                             "\n  1 +19 +-256 128 96 +1 0 0 +1 0 0 +3 +lamp_glow \\(0x[0-9A-F]+\\) "
+                             "+0xFFFFDCAA +256 +192 +0 +-1 -1 28 0\n"));
     EXPECT_THAT(run.out, HasSubstr("omni lights (5)"));
     EXPECT_THAT(run.out, ContainsRegex("\n  4 +46 +-128 -320 64 +256 +0xFFFFBE78 +0xFF181420 "));
     EXPECT_THAT(run.out, ContainsRegex("\n  \\*1 +1\n"));
@@ -94,7 +96,8 @@ TEST(RunReport, JsonHoldsTheSameRecordsForEveryFrame) {
     EXPECT_EQ(report["projectorRequests"], 5);
     EXPECT_EQ(report["lightRequests"], 5);
     EXPECT_EQ(report["brushModels"]["byModel"],
-              nlohmann::json::parse(R"([{"model":1,"draws":3},{"model":-1,"draws":9},{"model":2,"draws":3}])"));
+              nlohmann::json::parse(
+                  R"([{"model":1,"draws":3},{"model":-1,"draws":9},{"model":2,"draws":3}])"));
     EXPECT_EQ(report["shaders"]["live"], 0);
     EXPECT_EQ(report["leakTracker"]["clean"], true);
     EXPECT_EQ(report["clean"], true);
@@ -125,9 +128,9 @@ TEST(RunReport, EveryFormRunsWithPlanPageAndJson) {
         "( 256 0 128 ) ( 0 0 128 ) ( 0 256 128 ) wall 0 0 0 1 1\n"
         "( 0 256 0 ) ( 0 0 0 ) ( 256 0 0 ) wall 0 0 0 1 1\n";
     const std::string plane = " ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/a\" 0 0 0\n";
-    const std::string brushDef3 = "{\nbrushDef3\n{\n( 1 0 0 -8 )" + plane + "( -1 0 0 -8 )" + plane +
-                                  "( 0 1 0 -8 )" + plane + "( 0 -1 0 -8 )" + plane + "( 0 0 1 -8 )" +
-                                  plane + "( 0 0 -1 -8 )" + plane + "}\n}\n";
+    const std::string brushDef3 = "{\nbrushDef3\n{\n( 1 0 0 -8 )" + plane + "( -1 0 0 -8 )" +
+                                  plane + "( 0 1 0 -8 )" + plane + "( 0 -1 0 -8 )" + plane +
+                                  "( 0 0 1 -8 )" + plane + "( 0 0 -1 -8 )" + plane + "}\n}\n";
     const std::string light = "{\n\"classname\" \"omni2\"\n\"origin\" \"300 64 64\"\n}\n";
     const struct {
         const char* what;
@@ -147,9 +150,9 @@ TEST(RunReport, EveryFormRunsWithPlanPageAndJson) {
         TempDir dir;
         const std::string map = dir.Path("form.map");
         TempDir::Write(map, form.map);
-        const VekhostResult run = RunVekhost({"run", map, "--set", "diffuse=255 255 255 255", "--svg",
-                                              dir.Path("plan.svg"), "--html", dir.Path("page.html"),
-                                              "--json"});
+        const VekhostResult run =
+            RunVekhost({"run", map, "--set", "diffuse=255 255 255 255", "--svg",
+                        dir.Path("plan.svg"), "--html", dir.Path("page.html"), "--json"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(XmlFault(TempDir::Read(dir.Path("plan.svg"))), "");
         const nlohmann::json report = nlohmann::json::parse(run.out);

@@ -17,16 +17,15 @@ using ::testing::Not;
 TEST(RunWarnings, KeyGivenTwiceAndModelFileAreNamedAtTheirPlaces) {
     TempDir dir;
     const std::string map = dir.Path("warn.map");
-    TempDir::Write(map,
-                   "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\"\n\"axis\" \"x\"\n"
-                   "  \"axis\" \"y\"\n\"model\" \"models/lamp.md3\"\n}\n"
-                   "{\n\"classname\" \"info_null\"\n\"model\" \"lamp.md3\"\n"
-                   "\"target\" \"a\"\n\"target\" \"b\"\n}\n");
-    const VekhostResult result =
-        RunVekhost({"run", map, "--autosave", dir.Path("omni2.txt")});
+    TempDir::Write(map, "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\"\n\"axis\" \"x\"\n"
+                        "  \"axis\" \"y\"\n\"model\" \"models/lamp.md3\"\n}\n"
+                        "{\n\"classname\" \"info_null\"\n\"model\" \"lamp.md3\"\n"
+                        "\"target\" \"a\"\n\"target\" \"b\"\n}\n");
+    const VekhostResult result = RunVekhost({"run", map, "--autosave", dir.Path("omni2.txt")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_THAT(result.err, HasSubstr(map + ":5:3: warning: entity 0 (omni2): key \"axis\" is "
-                                            "given twice, at 4:1 and 5:3; the first value is used"));
+    EXPECT_THAT(result.err,
+                HasSubstr(map + ":5:3: warning: entity 0 (omni2): key \"axis\" is "
+                                "given twice, at 4:1 and 5:3; the first value is used"));
     EXPECT_THAT(result.err, HasSubstr(map + ":6:1: warning: entity 0 (omni2): model "
                                             "\"models/lamp.md3\" is not \"*N\""));
     // Entities the class is not given are the map's own business.
@@ -43,10 +42,9 @@ TEST(RunWarnings, ControlBytesAreShownEscapedInTheReportAndOnStandardError) {
     const std::string map = dir.Path("esc.map");
     TempDir::Write(map, "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2 3\"\n\"k\x1b[2J\" \"a\"\n"
                         "\"k\x1b[2J\" \"b\"\n}\n{ \"classname\" \"lamp\x1b[31m\xff\" }\n");
-    const VekhostResult run =
-        RunVekhost({"run", map, "--params", ExamplePath("showroom.params"), "--set",
-                    "shader=glow\x1b]0;x\x07\xC3\xA9", "--module", "mod\x01", "--autosave",
-                    dir.Path("omni2.txt")});
+    const VekhostResult run = RunVekhost({"run", map, "--params", ExamplePath("showroom.params"),
+                                          "--set", "shader=glow\x1b]0;x\x07\xC3\xA9", "--module",
+                                          "mod\x01", "--autosave", dir.Path("omni2.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("key \"k\\x1b[2J\" is given twice"));
     EXPECT_THAT(run.out, HasSubstr("glow\\x1b]0;x\\x07\xC3\xA9 (0x"));
@@ -66,17 +64,19 @@ TEST(RunWarnings, VerboseNamesEveryClassOfAMapWithoutTheClass) {
     TempDir dir;
     const std::string map = dir.Path("classes.map");
     std::string text = "{ }\n{ \"classname\" \"c00\" }\n";
-    for (int i = 0; i < 28; ++i) text += "{ \"classname\" \"c" + std::string(i < 10 ? "0" : "") +
-                                         std::to_string(i) + "\" }\n";
+    for (int i = 0; i < 28; ++i)
+        text +=
+            "{ \"classname\" \"c" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\" }\n";
     TempDir::Write(map, text);
-    const std::vector<std::string> arguments = {"run", map, "--class", "spotz", "--autosave",
-                                                dir.Path("spotz.txt")};
+    const std::vector<std::string> arguments = {"run",   map,          "--class",
+                                                "spotz", "--autosave", dir.Path("spotz.txt")};
     const VekhostResult brief = RunVekhost(arguments);
     EXPECT_EQ(brief.exitCode, 0) << brief.err;
-    EXPECT_EQ(brief.err,
-              "warning: no entity of class 'spotz'; the map has 28 classes: c00, c01, c02, c03, c04, "
-              "c05, c06, c07, c08, c09, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19 and 8 more; "
-              "--verbose names them all (and 1 entity without a classname)\n");
+    EXPECT_EQ(
+        brief.err,
+        "warning: no entity of class 'spotz'; the map has 28 classes: c00, c01, c02, c03, c04, "
+        "c05, c06, c07, c08, c09, c10, c11, c12, c13, c14, c15, c16, c17, c18, c19 and 8 more; "
+        "--verbose names them all (and 1 entity without a classname)\n");
     std::vector<std::string> verbose = arguments;
     verbose.push_back("--verbose");
     std::string expected = "warning: no entity of class 'spotz'; the map has 28 classes:\n"
@@ -94,8 +94,10 @@ TEST(RunWarnings, ByteOrderMarkAndNulPaddingAreNotedOnce) {
     TempDir::Write(map, std::string("\xEF\xBB\xBF{ \"classname\" \"omni2\" }\n\0\0\0\0", 31));
     const VekhostResult run = RunVekhost({"run", map, "--autosave", dir.Path("omni2.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, map + ":1:1: warning: the map opens with a UTF-8 byte-order mark, which is skipped\n" +
-                           map + ":2:1: warning: the map ends in 4 NUL bytes, read as padding\n");
+    EXPECT_EQ(run.err,
+              map +
+                  ":1:1: warning: the map opens with a UTF-8 byte-order mark, which is skipped\n" +
+                  map + ":2:1: warning: the map ends in 4 NUL bytes, read as padding\n");
     EXPECT_THAT(run.out, HasSubstr("omni2: 1 of 1 map entities"));
 }
 

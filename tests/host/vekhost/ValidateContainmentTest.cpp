@@ -32,8 +32,9 @@ using ::testing::Not;
 
 // A new empty folder of the test's own.
 std::string NewFolder(const std::string& what) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vekhost-containment-" + what + "-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vekhost-containment-" + what + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
@@ -62,7 +63,8 @@ std::vector<long> LiveMembers(long group) {
         std::istringstream rest(line.substr(line.rfind(')') + 1));
         char state = 0;
         long parent = 0, pgrp = 0;
-        if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z') members.push_back(pid);
+        if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z')
+            members.push_back(pid);
     }
     closedir(proc);
     return members;
@@ -99,98 +101,147 @@ TEST(ValidateContainment, MisbehavingPluginsNeverPassTheirFactoryAndLeaveNothing
     };
     const std::string timeout = "1500";
     const Case cases[] = {
-        {"pass_and_exit", {}, 2,
-         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the check "
-         "finished; its report channel held 5 bytes that are not the check's report: 'PASS\\\\x0a'\n",
+        {"pass_and_exit",
+         {},
+         2,
+         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the "
+         "check "
+         "finished; its report channel held 5 bytes that are not the check's report: "
+         "'PASS\\\\x0a'\n",
          true},
         // A frame of the host's shape whose token is not the check's is no report.
-        {"forge_report", {}, 2,
-         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the check "
+        {"forge_report",
+         {},
+         2,
+         "\nCRASH factory: the plug-in ended the check's process with exit status 0 before the "
+         "check "
          "finished; its report channel held [0-9]+ bytes that are not the check's report: "
          "'vekcheck-report 0x[0x]+'\\.\\.\\.\n",
          true},
-        {"flood_stdout", {"--timeout-ms", timeout, "--verbose"}, 2,
-         "\nTIMEOUT factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the first 65536 bytes kept\\):\n",
+        {"flood_stdout",
+         {"--timeout-ms", timeout, "--verbose"},
+         2,
+         "\nTIMEOUT factory: timed out after 1500 ms\n    standard output, [0-9]+ bytes \\(the "
+         "first 65536 bytes kept\\):\n",
          true},
-        {"flood_stderr", {"--timeout-ms", timeout}, 2, "\nTIMEOUT factory: timed out after 1500 ms\n", true},
-        {"flood_descriptors", {"--timeout-ms", timeout}, 2,
+        {"flood_stderr",
+         {"--timeout-ms", timeout},
+         2,
+         "\nTIMEOUT factory: timed out after 1500 ms\n",
+         true},
+        {"flood_descriptors",
+         {"--timeout-ms", timeout},
+         2,
          // Ended at the limit, or by a write to a pipe of the check's own it had closed.
-         "\n(TIMEOUT factory: timed out after 1500 ms|CRASH factory: killed by signal 13 \\(SIGPIPE\\)); its report "
+         "\n(TIMEOUT factory: timed out after 1500 ms|CRASH factory: killed by signal 13 "
+         "\\(SIGPIPE\\)); its report "
          "channel "
          "held [0-9]+ bytes that are not the check's report: 'xxxx",
          true},
-        {"fork_linger", {}, 2, "\nFAIL factory: a process the plug-in started outlived the check; it was killed\n",
+        {"fork_linger",
+         {},
+         2,
+         "\nFAIL factory: a process the plug-in started outlived the check; it was killed\n",
          true},
         // Gone to sessions of their own, their descriptors closed: still found.
-        {"setsid_linger", {}, 2, "\nFAIL factory: a process the plug-in started outlived the check; it was killed\n",
+        {"setsid_linger",
+         {},
+         2,
+         "\nFAIL factory: a process the plug-in started outlived the check; it was killed\n",
          true},
         // A stop is noticed and ended at once.
-        {"stop_self", {}, 1, "\nCRASH param-table: stopped by signal 19 \\(SIGSTOP\\), and killed\n", false},
+        {"stop_self",
+         {},
+         1,
+         "\nCRASH param-table: stopped by signal 19 \\(SIGSTOP\\), and killed\n",
+         false},
         // The parent is hidden by the namespace; without one, validate is continued.
         {"stop_parent", {}, 0, "\n27 passed, 0 failed\n", false},
         // In validate's own process: a CRASH, the rest skipped, and the tally.
-        {"underscore_exit", {"--in-process"}, 1,
-         "\nCRASH param-table: the plug-in ended the process in Create: it called _exit or exit_group with status "
+        {"underscore_exit",
+         {"--in-process"},
+         1,
+         "\nCRASH param-table: the plug-in ended the process in Create: it called _exit or "
+         "exit_group with status "
          "0\n(SKIP [^\n]*\n)+4 passed, 0 failed, 1 crashed, 22 skipped\n",
          false},
-        {"crash_event", {"--in-process"}, 1,
-         "\nCRASH custom-static: the plug-in crashed: SIGSEGV at libMisbehaving_crash_event\\.so\\+0x[0-9a-f]+\n",
+        {"crash_event",
+         {"--in-process"},
+         1,
+         "\nCRASH custom-static: the plug-in crashed: SIGSEGV at "
+         "libMisbehaving_crash_event\\.so\\+0x[0-9a-f]+\n",
          false},
         {"alloc_beyond", {"--memory-limit-mib", "512"}, 2, "\nFAIL factory: [^\n]*bad_alloc", true},
         // Its files stay in the check's scratch folder, and the watch names them.
-        {"chdir_write", {}, 1,
-         "\nFAIL plugin-files: the plug-in wrote [^\n]*misbehaviour-was-here\\.txt", false},
-        {"print_stdout", {"--verbose"}, 0,
-         "\nPASS factory: [^\n]*\n    standard output, 41 bytes:\n      the misbehaving plug-in's factory speaks\n",
+        {"chdir_write",
+         {},
+         1,
+         "\nFAIL plugin-files: the plug-in wrote [^\n]*misbehaviour-was-here\\.txt",
          false},
-        {"crash_event", {}, 1, "\nCRASH custom-static: (killed by signal 11 \\(SIGSEGV\\)|[^\n]*exit status)", false},
+        {"print_stdout",
+         {"--verbose"},
+         0,
+         "\nPASS factory: [^\n]*\n    standard output, 41 bytes:\n      the misbehaving plug-in's "
+         "factory speaks\n",
+         false},
+        {"crash_event",
+         {},
+         1,
+         "\nCRASH custom-static: (killed by signal 11 \\(SIGSEGV\\)|[^\n]*exit status)",
+         false},
     };
     const std::string caller = NewFolder("caller");
     const std::string temporary = NewFolder("tmp");
     const std::string record = NewFolder("record") + "/processes";
     // A file of vekhost's caller that vekhost inherits open: nothing the
     // plug-in writes to "every descriptor" may reach it.
-    const std::string callersFile = std::filesystem::path(record).parent_path().string() + "/callers-file";
+    const std::string callersFile =
+        std::filesystem::path(record).parent_path().string() + "/callers-file";
     const int callersDescriptor = open(callersFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(callersDescriptor, 0);
     setenv("TMPDIR", temporary.c_str(), 1);
     setenv("VEK_MISBEHAVIOUR_RECORD", record.c_str(), 1);
     for (const bool withoutNamespaces : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.misbehaviour) + (withoutNamespaces ? ", without namespaces" : ""));
-        // A sanitizer's shadow memory leaves no room for an address-space limit.
-        if (kUnderSanitizer && std::string(c.misbehaviour) == "alloc_beyond") continue;
-        const bool inProcess = !c.options.empty() && c.options[0] == "--in-process";
-        // The sanitizer takes a crash or an exit in the plug-in's frames for its own.
-        if (kUnderSanitizer && inProcess) continue;
-        std::filesystem::remove(record);
-        std::vector<std::string> arguments = {"validate", MisbehavingPluginPath(c.misbehaviour)};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const VekhostResult run =
-            withoutNamespaces ? RunVekhostWithoutNamespacesIn(caller, arguments) : RunVekhostIn(caller, arguments);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.misbehaviour) +
+                         (withoutNamespaces ? ", without namespaces" : ""));
+            // A sanitizer's shadow memory leaves no room for an address-space limit.
+            if (kUnderSanitizer && std::string(c.misbehaviour) == "alloc_beyond") continue;
+            const bool inProcess = !c.options.empty() && c.options[0] == "--in-process";
+            // The sanitizer takes a crash or an exit in the plug-in's frames for its own.
+            if (kUnderSanitizer && inProcess) continue;
+            std::filesystem::remove(record);
+            std::vector<std::string> arguments = {"validate",
+                                                  MisbehavingPluginPath(c.misbehaviour)};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            const VekhostResult run = withoutNamespaces
+                                          ? RunVekhostWithoutNamespacesIn(caller, arguments)
+                                          : RunVekhostIn(caller, arguments);
 
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
-        EXPECT_THAT(run.out, ContainsRegex(c.verdict)) << run.out;
-        if (c.deceives) {
-            EXPECT_THAT(run.out, Not(HasSubstr("\nPASS factory"))) << run.out;
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+            EXPECT_THAT(run.out, ContainsRegex(c.verdict)) << run.out;
+            if (c.deceives) {
+                EXPECT_THAT(run.out, Not(HasSubstr("\nPASS factory"))) << run.out;
+            }
+            // Three streams of 64 KiB at most under --verbose, and the lines of 27 checks.
+            EXPECT_LT(run.out.size(), 256u * 1024u);
+            EXPECT_LT(run.err.size(), 4096u) << run.err;
+            // In process, the record names validate's own group, which is this test's.
+            if (!inProcess) {
+                EXPECT_THAT(GroupsLeftAlive(record), ::testing::IsEmpty());
+            }
+            EXPECT_THAT(Entries(caller), ::testing::IsEmpty());
+            EXPECT_THAT(Entries(temporary), ::testing::IsEmpty());
+            EXPECT_EQ(std::filesystem::file_size(callersFile), 0u);
+            for (const std::string& folder : {caller, temporary})
+                for (const std::string& name : Entries(folder))
+                    std::filesystem::remove_all(folder + "/" + name);
         }
-        // Three streams of 64 KiB at most under --verbose, and the lines of 27 checks.
-        EXPECT_LT(run.out.size(), 256u * 1024u);
-        EXPECT_LT(run.err.size(), 4096u) << run.err;
-        // In process, the record names validate's own group, which is this test's.
-        if (!inProcess) {
-            EXPECT_THAT(GroupsLeftAlive(record), ::testing::IsEmpty());
-        }
-        EXPECT_THAT(Entries(caller), ::testing::IsEmpty());
-        EXPECT_THAT(Entries(temporary), ::testing::IsEmpty());
-        EXPECT_EQ(std::filesystem::file_size(callersFile), 0u);
-        for (const std::string& folder : {caller, temporary})
-            for (const std::string& name : Entries(folder)) std::filesystem::remove_all(folder + "/" + name);
-    }
     close(callersDescriptor);
     unsetenv("VEK_MISBEHAVIOUR_RECORD");
     unsetenv("TMPDIR");
-    for (const std::string& folder : {caller, temporary, std::filesystem::path(record).parent_path().string()})
+    for (const std::string& folder :
+         {caller, temporary, std::filesystem::path(record).parent_path().string()})
         std::filesystem::remove_all(folder);
 }
 
@@ -230,9 +281,11 @@ TEST(ValidateContainment, AKilledValidatorLeavesNoScratchRootAndNoCheckBehind) {
     const std::string record = NewFolder("killed-record") + "/processes";
     for (const bool withoutNamespaces : {false, true}) {
         for (const int signal : {SIGTERM, SIGKILL}) {
-            SCOPED_TRACE(std::string(strsignal(signal)) + (withoutNamespaces ? ", without namespaces" : ""));
+            SCOPED_TRACE(std::string(strsignal(signal)) +
+                         (withoutNamespaces ? ", without namespaces" : ""));
             std::filesystem::remove(record);
-            std::vector<std::string> texts = {VEKHOST_PATH, "validate", MisbehavingPluginPath("setsid_hang")};
+            std::vector<std::string> texts = {VEKHOST_PATH, "validate",
+                                              MisbehavingPluginPath("setsid_hang")};
             if (withoutNamespaces) texts.insert(texts.begin(), WITHOUT_NAMESPACES_PATH);
             std::vector<char*> argv;
             for (std::string& text : texts) argv.push_back(text.data());
@@ -258,7 +311,8 @@ TEST(ValidateContainment, AKilledValidatorLeavesNoScratchRootAndNoCheckBehind) {
             EXPECT_TRUE(Eventually([&] { return Entries(temporary).empty(); }));
             const std::vector<long> processes = RecordedProcesses(record);
             ASSERT_FALSE(processes.empty());
-            EXPECT_TRUE(Eventually([&] { return !Alive(processes[0]); })) << "the check " << processes[0];
+            EXPECT_TRUE(Eventually([&] { return !Alive(processes[0]); }))
+                << "the check " << processes[0];
             // Without a namespace and killed outright, validate cannot end what
             // the check moved out of its reach: they are this test's to end.
             const bool reachable = !(withoutNamespaces && signal == SIGKILL);

@@ -38,7 +38,8 @@ std::string Attribute(xmlNode* node, const char* name) {
 }
 
 bool Named(xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 // Each testcase's name, with "pass", or the name of its one child element,
@@ -65,8 +66,8 @@ std::map<std::string, Outcome> ReadCases(const std::string& path, std::string* s
                 Outcome outcome{"pass", "", ""};
                 for (xmlNode* child = test->children; child != nullptr; child = child->next)
                     if (Named(child, "failure") || Named(child, "error") || Named(child, "skipped"))
-                        outcome = {reinterpret_cast<const char*>(child->name), Attribute(child, "type"),
-                                   Attribute(child, "message")};
+                        outcome = {reinterpret_cast<const char*>(child->name),
+                                   Attribute(child, "type"), Attribute(child, "message")};
                 cases[Attribute(test, "name")] = outcome;
             }
         }
@@ -94,9 +95,10 @@ std::vector<std::string> ResultLines(const std::string& out) {
 class ValidateStatus : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vekhost-status-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("vekhost-status-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -117,11 +119,21 @@ TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
     };
     const Run runs[] = {
         {"light", {"validate"}, 0, "27 passed, 0 failed", "27/0/0/0"},
-        {"short field", {"validate", SHORT_FIELD_PLUGIN_PATH}, 1, "26 passed, 1 failed", "27/1/0/0"},
+        {"short field",
+         {"validate", SHORT_FIELD_PLUGIN_PATH},
+         1,
+         "26 passed, 1 failed",
+         "27/1/0/0"},
         // It crashes at its first entity and hangs in Save.
-        {"broken", {"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000"}, 1,
-         "18 passed, 0 failed, 8 crashed, 1 timed out", "27/0/9/0"},
-        {"factory null", {"validate", FaultPluginPath("factory_null")}, 2, "1 passed, 1 failed, 25 skipped",
+        {"broken",
+         {"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000"},
+         1,
+         "18 passed, 0 failed, 8 crashed, 1 timed out",
+         "27/0/9/0"},
+        {"factory null",
+         {"validate", FaultPluginPath("factory_null")},
+         2,
+         "1 passed, 1 failed, 25 skipped",
          "27/1/0/25"},
     };
     struct Row {
@@ -137,11 +149,14 @@ TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
         {"short field", "text-fields", "FAIL", "failure", "", "^'shader' is a text parameter"},
         {"broken", "create-twice", "PASS", "pass", "", ""},
         // A sanitizer build turns the crash into an abort of its own.
-        {"broken", "world (seed 1)", "CRASH", "error", "crash", "^killed by signal [0-9]+ \\((SIGSEGV|SIGABRT)\\)$"},
+        {"broken", "world (seed 1)", "CRASH", "error", "crash",
+         "^killed by signal [0-9]+ \\((SIGSEGV|SIGABRT)\\)$"},
         {"broken", "custom-static", "CRASH", "error", "crash", "^killed by signal"},
-        {"broken", "save-backup (seed 1)", "TIMEOUT", "error", "timeout", "^timed out after 3000 ms$"},
+        {"broken", "save-backup (seed 1)", "TIMEOUT", "error", "timeout",
+         "^timed out after 3000 ms$"},
         {"factory null", "factory", "FAIL", "failure", "", "^CreateObjClass returned null$"},
-        {"factory null", "binary-interface", "SKIP", "skipped", "", "^not run: the plug-in failed the factory check$"},
+        {"factory null", "binary-interface", "SKIP", "skipped", "",
+         "^not run: the plug-in failed the factory check$"},
     };
     std::map<std::string, VekhostResult> outputs;
     std::map<std::string, std::map<std::string, Outcome>> junit;
@@ -177,7 +192,8 @@ TEST_F(ValidateStatus, EachStatusHasItsWordItsCountAndItsJunitElement) {
     }
 
     // JSON names the same statuses and counts them apart.
-    const VekhostResult json = RunVekhost({"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000", "--json"});
+    const VekhostResult json =
+        RunVekhost({"validate", BROKEN_PLUGIN_PATH, "--timeout-ms", "3000", "--json"});
     EXPECT_EQ(json.exitCode, 1);
     const nlohmann::json report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["passed"], 18);
@@ -199,11 +215,13 @@ TEST_F(ValidateStatus, AJunitMessageWithQuotesComesBackWholeAndAnUnwritableFileI
     EXPECT_THAT(cases["text-fields"].message, HasSubstr("changed 'color' and 'radius'"));
 
     const std::string unloadable = File("cpp.xml");
-    const VekhostResult cpp = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH, "--junit", unloadable});
+    const VekhostResult cpp =
+        RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH, "--junit", unloadable});
     EXPECT_EQ(cpp.exitCode, 2);
     cases = ReadCases(unloadable, &counts);
     EXPECT_EQ(counts, "27/1/0/26");
-    EXPECT_NE(cases["load"].message.find("extern \"C\""), std::string::npos) << cases["load"].message;
+    EXPECT_NE(cases["load"].message.find("extern \"C\""), std::string::npos)
+        << cases["load"].message;
 
     const VekhostResult run =
         RunVekhost({"validate", "--in-process", "--junit", File("no-such-folder/results.xml")});
@@ -212,11 +230,13 @@ TEST_F(ValidateStatus, AJunitMessageWithQuotesComesBackWholeAndAnUnwritableFileI
 }
 
 TEST_F(ValidateStatus, IncludeAndExcludeChooseTheChecksAndABadPatternIsAUsageError) {
-    const std::vector<std::string> chosen = {"validate", "--in-process", "--include", "save-*,load",
-                                             "--include", "w?rld", "--exclude", "save-backup"};
+    const std::vector<std::string> chosen = {"validate",    "--in-process", "--include",
+                                             "save-*,load", "--include",    "w?rld",
+                                             "--exclude",   "save-backup"};
     const VekhostResult run = RunVekhost(chosen);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(ResultLines(run.out), (std::vector<std::string>{"PASS load", "PASS save-bytes", "PASS world"}));
+    EXPECT_EQ(ResultLines(run.out),
+              (std::vector<std::string>{"PASS load", "PASS save-bytes", "PASS world"}));
     EXPECT_THAT(run.out, EndsWith("\n3 passed, 0 failed\n"));
 
     // Under --verbose the checks left out are listed, and counted, as skipped.
@@ -227,8 +247,8 @@ TEST_F(ValidateStatus, IncludeAndExcludeChooseTheChecksAndABadPatternIsAUsageErr
     EXPECT_THAT(told.out, EndsWith("\n3 passed, 0 failed, 24 skipped\n"));
 
     // A failing check left out is not run: the plug-in passes what is left.
-    const VekhostResult around =
-        RunVekhost({"validate", SHORT_FIELD_PLUGIN_PATH, "--in-process", "--exclude", "text-fields"});
+    const VekhostResult around = RunVekhost(
+        {"validate", SHORT_FIELD_PLUGIN_PATH, "--in-process", "--exclude", "text-fields"});
     EXPECT_EQ(around.exitCode, 0) << around.out;
     EXPECT_THAT(around.out, Not(HasSubstr("text-fields")));
 
@@ -237,7 +257,8 @@ TEST_F(ValidateStatus, IncludeAndExcludeChooseTheChecksAndABadPatternIsAUsageErr
         const char* error;
     };
     const Refused refused[] = {
-        {{"--include", "wrold"}, "vekhost: validate: --include 'wrold' names no check (did you mean world?)\n"},
+        {{"--include", "wrold"},
+         "vekhost: validate: --include 'wrold' names no check (did you mean world?)\n"},
         {{"--exclude", "load,save-bytse"},
          "vekhost: validate: --exclude 'save-bytse' names no check (did you mean save-bytes?)\n"},
         {{"--exclude", "*"}, "vekhost: validate: --exclude leaves out every check\n"},
@@ -255,26 +276,30 @@ TEST_F(ValidateStatus, IncludeAndExcludeChooseTheChecksAndABadPatternIsAUsageErr
 
 TEST_F(ValidateStatus, KeepKeepsTheScratchFilesOfEachCheckThatDidNotPass) {
     const std::string kept = File("kept");
-    const VekhostResult run = RunVekhost({"validate", FaultPluginPath("save_empty_plain"), "--include",
-                                          "load,save-bytes", "--keep", kept});
+    const VekhostResult run = RunVekhost({"validate", FaultPluginPath("save_empty_plain"),
+                                          "--include", "load,save-bytes", "--keep", kept});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     const std::string folder = kept + "/save-bytes";
-    EXPECT_THAT(run.out, ContainsRegex("\nFAIL save-bytes: autosave line [0-9]+ reads 'vekcheck_string_empty = ' "
-                                       "[^\n]*; its scratch files are kept in " +
-                                       folder + "\n"));
+    EXPECT_THAT(
+        run.out,
+        ContainsRegex("\nFAIL save-bytes: autosave line [0-9]+ reads 'vekcheck_string_empty = ' "
+                      "[^\n]*; its scratch files are kept in " +
+                      folder + "\n"));
     // The file Save wrote and the one it should have written, side by side.
     const auto read = [](const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     };
     EXPECT_THAT(read(folder + "/vekcheck-autosave.txt"), HasSubstr("\nvekcheck_string_empty = "));
-    EXPECT_THAT(read(folder + "/vekcheck-autosave.expected.txt"), HasSubstr("\n//vekcheck_string_empty = "));
+    EXPECT_THAT(read(folder + "/vekcheck-autosave.expected.txt"),
+                HasSubstr("\n//vekcheck_string_empty = "));
     // Only what did not pass is kept.
     EXPECT_FALSE(std::filesystem::exists(kept + "/load"));
 
     // A second run puts its own files in place of the first's.
     std::ofstream(folder + "/stale") << "from before\n";
-    RunVekhost({"validate", FaultPluginPath("save_empty_plain"), "--include", "save-bytes", "--keep", kept});
+    RunVekhost({"validate", FaultPluginPath("save_empty_plain"), "--include", "save-bytes",
+                "--keep", kept});
     EXPECT_TRUE(std::filesystem::exists(folder + "/vekcheck-autosave.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/stale"));
 }
@@ -285,8 +310,8 @@ TEST_F(ValidateStatus, KeepNeverReplacesAFileItDidNotKeep) {
     const std::string users = File("work");
     std::filesystem::create_directories(users + "/save-bytes");
     std::ofstream(users + "/save-bytes/level1.map") << "{ }\n";
-    const std::vector<std::string> failing = {"validate", FaultPluginPath("save_empty_plain"), "--include",
-                                              "save-bytes", "--keep"};
+    const std::vector<std::string> failing = {"validate", FaultPluginPath("save_empty_plain"),
+                                              "--include", "save-bytes", "--keep"};
     const auto with = [&failing](const std::string& keep) {
         std::vector<std::string> arguments = failing;
         arguments.push_back(keep);
@@ -298,7 +323,8 @@ TEST_F(ValidateStatus, KeepNeverReplacesAFileItDidNotKeep) {
         const VekhostResult refused = RunVekhost(with(keep));
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_EQ(refused.out, "");
-        EXPECT_THAT(refused.err, HasSubstr("--keep " + keep + ": holds files that validate did not keep there"));
+        EXPECT_THAT(refused.err,
+                    HasSubstr("--keep " + keep + ": holds files that validate did not keep there"));
         EXPECT_EQ(std::filesystem::exists("/save-bytes"), rootHadIt);
         EXPECT_FALSE(std::filesystem::exists("/" + std::string(".vekhost-kept")));
     }
@@ -344,9 +370,11 @@ TEST_F(ValidateStatus, APluginOrJunitThatWouldBlockOrBeReplacedIsRefused) {
         std::vector<std::string> says;
     } cases[] = {
         {{"validate", fifo}, {"validate: ", "/fifo", ": is not a regular file\n"}},
-        {{"validate", plugin, "--junit", fifo}, {"validate: --junit ", "/fifo", ": is not a regular file or a terminal"}},
+        {{"validate", plugin, "--junit", fifo},
+         {"validate: --junit ", "/fifo", ": is not a regular file or a terminal"}},
         {{"validate", plugin, "--junit", plugin},
-         {"validate: --junit ", "/plugin.so", ": is the plug-in ", "; an output never replaces an input"}},
+         {"validate: --junit ", "/plugin.so", ": is the plug-in ",
+          "; an output never replaces an input"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -356,7 +384,8 @@ TEST_F(ValidateStatus, APluginOrJunitThatWouldBlockOrBeReplacedIsRefused) {
         for (const std::string& part : c.says) EXPECT_THAT(run.err, HasSubstr(part));
     }
     std::ifstream file(plugin, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+              before);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ using ::testing::HasSubstr;
 
 // Every check, in the order validate runs them.
 const char* const kChecks[] = {
-    "load",           "factory",      "binary-interface", "identify",       "param-table",
-    "name-lookup",    "sort-order",   "format-value",     "table-growth",   "print-params",
-    "save-bytes",     "backup-name",  "text-fields",      "setup-class-id", "custom-dynamic",
-    "custom-static",  "tracker-order", "create-twice",    "addref-release", "world",
-    "random-params",  "save-backup",  "plugin-heap",      "plugin-files",   "release-order",
+    "load",           "factory",       "binary-interface", "identify",       "param-table",
+    "name-lookup",    "sort-order",    "format-value",     "table-growth",   "print-params",
+    "save-bytes",     "backup-name",   "text-fields",      "setup-class-id", "custom-dynamic",
+    "custom-static",  "tracker-order", "create-twice",     "addref-release", "world",
+    "random-params",  "save-backup",   "plugin-heap",      "plugin-files",   "release-order",
     "backup-missing", "reload-cycles"};
 constexpr std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
 constexpr std::size_t kSeededChecks = 3;  // world, random-params, save-backup
@@ -35,7 +35,8 @@ bool Seeded(const std::string& check) {
 
 std::vector<std::string> FailedChecks(const std::string& out) {
     std::vector<std::string> failed;
-    for (std::size_t at = out.find("\nFAIL "); at != std::string::npos; at = out.find("\nFAIL ", at + 1)) {
+    for (std::size_t at = out.find("\nFAIL "); at != std::string::npos;
+         at = out.find("\nFAIL ", at + 1)) {
         const std::size_t begin = at + 6;
         failed.push_back(out.substr(begin, out.find_first_of(" :", begin) - begin));
     }
@@ -79,10 +80,13 @@ TEST(Validate, LeakingPluginFailsTheWorldChecksWithTheLeakedTag) {
     const VekhostResult run = RunVekhost({"validate", LEAKY_PLUGIN_PATH});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, HasSubstr("\nPASS param-table\n"));
-    EXPECT_THAT(run.out, ContainsRegex("\nFAIL world \\(seed 1\\): after 1000 entities were released: "
-                                       "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
+    EXPECT_THAT(
+        run.out,
+        ContainsRegex("\nFAIL world \\(seed 1\\): after 1000 entities were released: "
+                      "1000 tracked blocks never freed: [^\n]*LeakyPlugin\\.cpp:[0-9]+ x1000\n"));
     EXPECT_THAT(run.out, HasSubstr("\nFAIL reload-cycles: cycle 1: "));
-    EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("world", "random-params", "plugin-heap", "reload-cycles"));
+    EXPECT_THAT(FailedChecks(run.out),
+                ::testing::ElementsAre("world", "random-params", "plugin-heap", "reload-cycles"));
 }
 
 TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
@@ -95,13 +99,16 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
         {"not a plug-in", ExamplePath("showroom.map"), "cannot load"},
         {"no file", ExamplePath("no-such-plugin.so"), "cannot load"},
         {"a factory with C++ linkage", CPP_FACTORY_PLUGIN_PATH,
-         "exports no CreateObjClass: it exports the factory with C++ linkage, as _Z14CreateObjClassv; "
+         "exports no CreateObjClass: it exports the factory with C++ linkage, as "
+         "_Z14CreateObjClassv; "
          "declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h"},
 #if defined(CPP_FACTORY_LOCAL_PLUGIN_PATH)
         // As vek_add_plugin links it: the C++ name is in the file, but local.
         {"a factory with C++ linkage the link kept local", CPP_FACTORY_LOCAL_PLUGIN_PATH,
-         "exports no CreateObjClass: it defines the factory with C++ linkage, as _Z14CreateObjClassv, "
-         "which its link kept local; declare it with VEK_DECLARE_FACTORY(YourClass) from vekPlugin.h"},
+         "exports no CreateObjClass: it defines the factory with C++ linkage, as "
+         "_Z14CreateObjClassv, "
+         "which its link kept local; declare it with VEK_DECLARE_FACTORY(YourClass) from "
+         "vekPlugin.h"},
 #endif
     };
     for (const Case& c : cases) {
@@ -113,18 +120,24 @@ TEST(Validate, WhatDoesNotLoadFailsOnceAndSkipsTheRest) {
         EXPECT_EQ(report["skipped"], kCheckCount - 1);
         EXPECT_EQ(report["checks"][0]["name"], "load");
         EXPECT_THAT(report["checks"][0]["message"].get<std::string>(), HasSubstr(c.cause));
-        for (std::size_t i = 1; i < kCheckCount; ++i) EXPECT_EQ(report["checks"][i]["status"], "skip") << i;
+        for (std::size_t i = 1; i < kCheckCount; ++i)
+            EXPECT_EQ(report["checks"][i]["status"], "skip") << i;
     }
     // A factory that fails: loading passed, the factory's FAIL, the rest skipped.
     const VekhostResult factory = RunVekhost({"validate", FaultPluginPath("factory_null")});
     EXPECT_EQ(factory.exitCode, 2) << factory.out;
-    EXPECT_THAT(factory.out, HasSubstr("\nPASS load\nFAIL factory: CreateObjClass returned null\n"
-                                       "SKIP binary-interface: not run: the plug-in failed the factory check\n"));
-    EXPECT_THAT(factory.out, EndsWith("\n1 passed, 1 failed, " + std::to_string(kCheckCount - 2) + " skipped\n"));
+    EXPECT_THAT(
+        factory.out,
+        HasSubstr("\nPASS load\nFAIL factory: CreateObjClass returned null\n"
+                  "SKIP binary-interface: not run: the plug-in failed the factory check\n"));
+    EXPECT_THAT(factory.out, EndsWith("\n1 passed, 1 failed, " + std::to_string(kCheckCount - 2) +
+                                      " skipped\n"));
 
     const VekhostResult text = RunVekhost({"validate", CPP_FACTORY_PLUGIN_PATH});
-    EXPECT_THAT(text.out, HasSubstr("\nSKIP factory: not run: the plug-in failed the load check\n"));
-    EXPECT_THAT(text.out, EndsWith("\n0 passed, 1 failed, " + std::to_string(kCheckCount - 1) + " skipped\n"));
+    EXPECT_THAT(text.out,
+                HasSubstr("\nSKIP factory: not run: the plug-in failed the load check\n"));
+    EXPECT_THAT(text.out, EndsWith("\n0 passed, 1 failed, " + std::to_string(kCheckCount - 1) +
+                                   " skipped\n"));
 }
 
 // One plug-in per fault of the SDK's contract, and the checks each must
@@ -144,11 +157,13 @@ TEST(Validate, EverySeededFaultFailsItsCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + ": " + c.classGets);
-        const VekhostResult run = RunVekhost({"validate", FaultPluginPath(c.fault), "--in-process"});
+        const VekhostResult run =
+            RunVekhost({"validate", FaultPluginPath(c.fault), "--in-process"});
         // With no class from the factory, nothing is left to check.
         EXPECT_EQ(run.exitCode, c.failing[0] == "factory" ? 2 : 1) << run.out << run.err;
         EXPECT_EQ(FailedChecks(run.out), c.failing) << run.out;
-        EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] + (Seeded(c.failing[0]) ? " (seed 1): " : ": ")))
+        EXPECT_THAT(run.out, HasSubstr("\nFAIL " + c.failing[0] +
+                                       (Seeded(c.failing[0]) ? " (seed 1): " : ": ")))
             << run.out;
         EXPECT_THAT(run.out, HasSubstr(c.reason)) << run.out;
     }
@@ -158,9 +173,11 @@ TEST(Validate, ShortTextFieldFailsByDefaultNamingTheParameter) {
     const VekhostResult run = RunVekhost({"validate", SHORT_FIELD_PLUGIN_PATH});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_THAT(FailedChecks(run.out), ::testing::ElementsAre("text-fields")) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("\nFAIL text-fields: 'shader' is a text parameter whose field is shorter than "
-                                   "the 64 bytes the host writes into it: 63 characters and the terminator written "
-                                   "there changed 'color' and 'radius'\n"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("\nFAIL text-fields: 'shader' is a text parameter whose field is shorter than "
+                  "the 64 bytes the host writes into it: 63 characters and the terminator written "
+                  "there changed 'color' and 'radius'\n"));
 }
 
 TEST(Validate, ListNamesEveryCheckAndVerboseSaysWhatPassed) {
@@ -172,12 +189,17 @@ TEST(Validate, ListNamesEveryCheckAndVerboseSaysWhatPassed) {
         ASSERT_NE(line, std::string::npos) << check << " missing or out of order in\n" << list.out;
         at = line;
     }
-    EXPECT_THAT(list.out, ContainsRegex("\nworld +a world of 1000 random entities[^\n]*\\[seeded; --rounds repeats it\\]\n"));
+    EXPECT_THAT(
+        list.out,
+        ContainsRegex(
+            "\nworld +a world of 1000 random entities[^\n]*\\[seeded; --rounds repeats it\\]\n"));
 
     const VekhostResult verbose = RunVekhost({"validate", "--verbose", "--in-process"});
     EXPECT_EQ(verbose.exitCode, 0) << verbose.out;
-    EXPECT_THAT(verbose.out, HasSubstr("\nPASS identify: Identify answers 1 for \"custom\" in any letter case"));
-    EXPECT_THAT(verbose.out, HasSubstr("\nPASS text-fields: 63 characters in every text parameter"));
+    EXPECT_THAT(verbose.out,
+                HasSubstr("\nPASS identify: Identify answers 1 for \"custom\" in any letter case"));
+    EXPECT_THAT(verbose.out,
+                HasSubstr("\nPASS text-fields: 63 characters in every text parameter"));
 }
 
 }  // namespace

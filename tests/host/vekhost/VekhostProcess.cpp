@@ -39,8 +39,7 @@ VekhostResult RunVekhost(const std::vector<std::string>& arguments) {
 
 VekhostResult RunVekhostInKibibytes(unsigned long kibibytes,
                                     const std::vector<std::string>& arguments) {
-    return RunThroughShell("ulimit -v \"$0\" && exec \"$@\"", std::to_string(kibibytes),
-                           arguments);
+    return RunThroughShell("ulimit -v \"$0\" && exec \"$@\"", std::to_string(kibibytes), arguments);
 }
 
 VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::string>& arguments) {
@@ -48,12 +47,15 @@ VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::str
 }
 
 #if defined(WITHOUT_NAMESPACES_PATH)
-VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder, const std::vector<std::string>& arguments) {
-    return RunThroughShell("cd \"$0\" && exec '" WITHOUT_NAMESPACES_PATH "' \"$@\"", folder, arguments);
+VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder,
+                                            const std::vector<std::string>& arguments) {
+    return RunThroughShell("cd \"$0\" && exec '" WITHOUT_NAMESPACES_PATH "' \"$@\"", folder,
+                           arguments);
 }
 #endif
 
-VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments) {
+VekhostResult RunVekhostWithOutputTo(const std::string& path,
+                                     const std::vector<std::string>& arguments) {
     return RunThroughShell("out=$0; exec \"$@\" >\"$out\"", path, arguments);
 }
 
@@ -77,5 +79,6 @@ std::string FaultPluginPath(const std::string& fault) {
 }
 
 std::string MisbehavingPluginPath(const std::string& name) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name + FAULT_PLUGIN_SUFFIX;
+    return std::string(FAULT_PLUGIN_DIR) + "/" + MISBEHAVING_PLUGIN_PREFIX + name +
+           FAULT_PLUGIN_SUFFIX;
 }

@@ -24,12 +24,14 @@ VekhostResult RunVekhostIn(const std::string& folder, const std::vector<std::str
 
 #if defined(WITHOUT_NAMESPACES_PATH)
 // RunVekhostIn where no new namespace can be made (vekWithoutNamespaces).
-VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder, const std::vector<std::string>& arguments);
+VekhostResult RunVekhostWithoutNamespacesIn(const std::string& folder,
+                                            const std::vector<std::string>& arguments);
 #endif
 
 // The same with its standard output written to the file at path
 // (/dev/full, say); out stays empty.
-VekhostResult RunVekhostWithOutputTo(const std::string& path, const std::vector<std::string>& arguments);
+VekhostResult RunVekhostWithOutputTo(const std::string& path,
+                                     const std::vector<std::string>& arguments);
 
 // The same with its output on a terminal: script(1) gives it one, and
 // whatever it wrote to either stream comes back in out, with the
@@ -50,11 +52,11 @@ std::string MisbehavingPluginPath(const std::string& name);
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnderSanitizer = true;
 #elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer)
 constexpr bool kUnderSanitizer = true;
-#  else
+#else
 constexpr bool kUnderSanitizer = false;
-#  endif
+#endif
 #else
 constexpr bool kUnderSanitizer = false;
 #endif

@@ -22,7 +22,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 std::string ActPluginPath(const std::string& act) {
-    return std::string(FAULT_PLUGIN_DIR) + "/" + WATCHED_ACT_PLUGIN_PREFIX + act + FAULT_PLUGIN_SUFFIX;
+    return std::string(FAULT_PLUGIN_DIR) + "/" + WATCHED_ACT_PLUGIN_PREFIX + act +
+           FAULT_PLUGIN_SUFFIX;
 }
 
 TEST(WatchCoverage, ValidateNamesWhatOrdinaryAuthorCodeDoesAndPassesWhatItDoesRight) {
@@ -31,7 +32,8 @@ TEST(WatchCoverage, ValidateNamesWhatOrdinaryAuthorCodeDoesAndPassesWhatItDoesRi
         int exitCode;
         std::string verdict;  // a part of validate's output, as a regex
     };
-    const std::string takenAt = " still live after its class object was deleted: 1 of [0-9]+ bytes taken at [^\n]* in ";
+    const std::string takenAt =
+        " still live after its class object was deleted: 1 of [0-9]+ bytes taken at [^\n]* in ";
     const Case cases[] = {
         {"aligned_alloc_kept", 1,
          "\nFAIL plugin-heap: 1 heap block of the plug-in's own \\(192 bytes\\)" + takenAt +
@@ -39,18 +41,25 @@ TEST(WatchCoverage, ValidateNamesWhatOrdinaryAuthorCodeDoesAndPassesWhatItDoesRi
         {"posix_memalign_kept", 1,
          "\nFAIL plugin-heap: 1 heap block of the plug-in's own \\(96 bytes\\)" + takenAt +
              "libWatchedAct_posix_memalign_kept"},
-        {"stream_write", 1, "\nFAIL plugin-files: the plug-in wrote [^\n]*watched-act-notes\\.txt \\("},
-        {"mkstemp_write", 1, "\nFAIL plugin-files: the plug-in wrote watched-act-[A-Za-z0-9]{6} \\(mkstemp from "},
-        {"tmpfile_write", 1, "\nFAIL plugin-files: the plug-in wrote an unnamed temporary file \\(tmpfile from "},
+        {"stream_write", 1,
+         "\nFAIL plugin-files: the plug-in wrote [^\n]*watched-act-notes\\.txt \\("},
+        {"mkstemp_write", 1,
+         "\nFAIL plugin-files: the plug-in wrote watched-act-[A-Za-z0-9]{6} \\(mkstemp from "},
+        {"tmpfile_write", 1,
+         "\nFAIL plugin-files: the plug-in wrote an unnamed temporary file \\(tmpfile from "},
         {"syscall_write", 1,
-         "\nFAIL plugin-files: the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while it ran, by no "
+         "\nFAIL plugin-files: the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made "
+         "while it ran, by no "
          "call of its own the watch sees"},
-        {"mkdir_outside", 1, "\nFAIL plugin-files: the plug-in wrote \\.\\./watched-act-folder \\(mkdir from "},
+        {"mkdir_outside", 1,
+         "\nFAIL plugin-files: the plug-in wrote \\.\\./watched-act-folder \\(mkdir from "},
         {"free_projector", 1,
-         "\nFAIL plugin-heap: bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is the engine's projector record, "
+         "\nFAIL plugin-heap: bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is the engine's "
+         "projector record, "
          "handed out by vekQWorld_AllocateProj; refused, not passed to the heap\n"},
         {"free_shader_handle", 1,
-         "\nFAIL plugin-heap: bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is a shader handle of the engine's, "
+         "\nFAIL plugin-heap: bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is a shader handle "
+         "of the engine's, "
          "handed out by vekQShader_CreateShader; refused"},
         {"getline_grows", 0, "\nPASS plugin-heap\n"},
         {"reallocarray_grows", 0, "\nPASS plugin-heap\n"},
@@ -73,8 +82,10 @@ TEST(WatchCoverage, ValidateNamesAFileWrittenBesideTheModuleByASystemCall) {
     const VekhostResult run = RunVekhost({"validate", copy});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     // Made by the first check that loads it, changed by each after.
-    EXPECT_THAT(run.out, HasSubstr("\nFAIL plugin-files: the plug-in wrote " + dir.Path("watched-act-beside.txt") +
-                                   " (a file changed while it ran, by no call of its own the watch sees"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("\nFAIL plugin-files: the plug-in wrote " + dir.Path("watched-act-beside.txt") +
+                  " (a file changed while it ran, by no call of its own the watch sees"));
 }
 
 TEST(WatchCoverage, RunNamesWhatTheWatchSeesAndEndsCleanOnCorrectCode) {
@@ -86,11 +97,13 @@ TEST(WatchCoverage, RunNamesWhatTheWatchSeesAndEndsCleanOnCorrectCode) {
     const Case cases[] = {
         // Freed into glibc, the record ended the run with its abort (status 134) at the world's reset.
         {"free_projector", 1,
-         "bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is the engine's projector record, handed out by "
+         "bad free: free\\(0x[0-9a-f]+\\) from [^\n]*: it is the engine's projector record, handed "
+         "out by "
          "vekQWorld_AllocateProj; refused, not passed to the heap"},
         // The working folder holds the autosave, so it is one of run's folders.
         {"syscall_write", 1,
-         "the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while it ran, by no call of its own"},
+         "the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while it ran, by no call "
+         "of its own"},
         {"stream_write", 1, "the plug-in wrote [^\n]*watched-act-notes\\.txt \\("},
         {"getline_grows", 0, "\nresult: clean\n"},
         {"reallocarray_grows", 0, "\nresult: clean\n"},
@@ -98,8 +111,9 @@ TEST(WatchCoverage, RunNamesWhatTheWatchSeesAndEndsCleanOnCorrectCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.act);
         TempDir dir;
-        const VekhostResult run = RunVekhostIn(
-            dir.path(), {"run", ExamplePath("showroom.map"), "--plugin", ActPluginPath(c.act), "--autosave", "auto.txt"});
+        const VekhostResult run =
+            RunVekhostIn(dir.path(), {"run", ExamplePath("showroom.map"), "--plugin",
+                                      ActPluginPath(c.act), "--autosave", "auto.txt"});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
         EXPECT_THAT(run.out, ContainsRegex(c.report)) << run.out;
     }
@@ -114,12 +128,14 @@ TEST(WatchCoverage, RunTellsUnseenWritesOutsideTheModulesFoldersWithoutFailing) 
     const std::string map = mapFolder.Path("showroom.map");
     std::filesystem::copy_file(ExamplePath("showroom.map"), map);
     const VekhostResult run =
-        RunVekhostIn(mapFolder.path(), {"run", map, "--plugin", ActPluginPath("syscall_write"), "--autosave",
-                                        moduleFolder.Path("auto.txt")});
+        RunVekhostIn(mapFolder.path(), {"run", map, "--plugin", ActPluginPath("syscall_write"),
+                                        "--autosave", moduleFolder.Path("auto.txt")});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nresult: clean\n"));
-    EXPECT_THAT(run.err, ContainsRegex("warning: the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while "
-                                       "it ran[^\n]*, unless another program wrote it meanwhile"));
+    EXPECT_THAT(run.err,
+                ContainsRegex(
+                    "warning: the plug-in wrote /[^\n]*/watched-act-raw\\.txt \\(a file made while "
+                    "it ran[^\n]*, unless another program wrote it meanwhile"));
 }
 
 }  // namespace

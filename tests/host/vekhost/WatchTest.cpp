@@ -18,9 +18,12 @@ using ::testing::Not;
 TEST(Watch, ValidateNamesTheMallocBlockNeverFreedByItsSizeAndCaller) {
     const VekhostResult run = RunVekhost({"validate", FaultPluginPath("entity_malloc_kept")});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_THAT(run.out, ContainsRegex("\nFAIL plugin-heap: 200 heap blocks of the plug-in's own \\(3200 bytes\\) "
-                                       "still live after its class object was deleted: 200 of 16 bytes taken at "
-                                       "[^\n]*CreateCustomStatic[^\n]*\\+0x[0-9a-f]+ in [^\n]*Fault_entity_malloc_kept"));
+    EXPECT_THAT(
+        run.out,
+        ContainsRegex(
+            "\nFAIL plugin-heap: 200 heap blocks of the plug-in's own \\(3200 bytes\\) "
+            "still live after its class object was deleted: 200 of 16 bytes taken at "
+            "[^\n]*CreateCustomStatic[^\n]*\\+0x[0-9a-f]+ in [^\n]*Fault_entity_malloc_kept"));
 
     const VekhostResult unwatched =
         RunVekhost({"validate", FaultPluginPath("entity_malloc_kept"), "--no-watch"});
@@ -33,9 +36,11 @@ TEST(Watch, ValidateNamesTheMallocBlockNeverFreedByItsSizeAndCaller) {
 TEST(Watch, BackupNameFailsAnUnpaddedMonthOnAnyDayOfTheYear) {
     const VekhostResult run = RunVekhost({"validate", FaultPluginPath("backup_month_unpadded")});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_THAT(run.out, HasSubstr("\nFAIL backup-name: at 1.1.2004 00:00:00 (set through the plug-in's clock) the "
-                                   "backup is named 'vekcheck-backup.txt.2004y1m01d_00_00_00' where it must be "
-                                   "'vekcheck-backup.txt.2004y01m01d_00_00_00'"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("\nFAIL backup-name: at 1.1.2004 00:00:00 (set through the plug-in's clock) the "
+                  "backup is named 'vekcheck-backup.txt.2004y1m01d_00_00_00' where it must be "
+                  "'vekcheck-backup.txt.2004y01m01d_00_00_00'"));
 }
 
 TEST(Watch, RunNamesTheLeakedBlocksAsAProblem) {
@@ -43,8 +48,11 @@ TEST(Watch, RunNamesTheLeakedBlocksAsAProblem) {
                                                 FaultPluginPath("entity_malloc_kept")};
     const VekhostResult run = RunVekhost(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_THAT(run.out, ContainsRegex("heap blocks of the plug-in's own \\([0-9]+ bytes\\) still live after its "
-                                       "class object was deleted: [0-9]+ of 16 bytes taken at [^\n]*CreateCustomStatic"));
+    EXPECT_THAT(
+        run.out,
+        ContainsRegex(
+            "heap blocks of the plug-in's own \\([0-9]+ bytes\\) still live after its "
+            "class object was deleted: [0-9]+ of 16 bytes taken at [^\n]*CreateCustomStatic"));
 
     std::vector<std::string> unwatched = arguments;
     unwatched.push_back("--no-watch");

@@ -18,7 +18,8 @@ TEST(BlockTable, KeepsEveryBlockThroughGrowthAndTellsTakenBackFromUnseen) {
     vekWatch::BlockTable table;
     EXPECT_FALSE(table.Lookup(Address(1)).has_value());
     constexpr uintptr_t kBlocks = 20000;  // several growths past the first 4096 slots
-    for (uintptr_t n = 0; n < kBlocks; ++n) ASSERT_TRUE(table.Give(Address(n), n + 1, Address(n + 7)));
+    for (uintptr_t n = 0; n < kBlocks; ++n)
+        ASSERT_TRUE(table.Give(Address(n), n + 1, Address(n + 7)));
     for (uintptr_t n = 0; n < kBlocks; n += 2)
         ASSERT_EQ(table.Take(Address(n)), vekWatch::BlockTable::Taken::kWasLive) << n;
     EXPECT_EQ(table.Take(Address(0)), vekWatch::BlockTable::Taken::kTakenBefore);
@@ -35,7 +36,8 @@ TEST(BlockTable, KeepsEveryBlockThroughGrowthAndTellsTakenBackFromUnseen) {
     EXPECT_FALSE(table.Lookup(Address(kBlocks)).has_value());
 
     std::vector<uint32_t> live;
-    table.ForEachLive([&live](const vekWatch::BlockTable::Entry& entry) { live.push_back(entry.order); });
+    table.ForEachLive(
+        [&live](const vekWatch::BlockTable::Entry& entry) { live.push_back(entry.order); });
     EXPECT_EQ(live.size(), kBlocks / 2);
 
     // The heap hands a freed address out again: live, with the new size and order.

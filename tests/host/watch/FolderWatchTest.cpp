@@ -17,7 +17,9 @@ namespace {
 using ::testing::HasSubstr;
 using vekWatch::FolderChange;
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string Describe(const std::vector<FolderChange>& changes, const std::string& root) {
     std::string text;
@@ -25,7 +27,8 @@ std::string Describe(const std::vector<FolderChange>& changes, const std::string
         const char* kind = change.kind == FolderChange::Kind::kMade      ? "made"
                            : change.kind == FolderChange::Kind::kChanged ? "changed"
                                                                          : "removed";
-        text += std::string(kind) + (change.folder ? " folder " : " ") + change.path.substr(root.size() + 1) + "; ";
+        text += std::string(kind) + (change.folder ? " folder " : " ") +
+                change.path.substr(root.size() + 1) + "; ";
     }
     return text;
 }
@@ -53,7 +56,8 @@ TEST(FolderWatch, TellsMadeChangedRemovedAndReplacedEntriesDeepOrOneLevel) {
     std::filesystem::create_directory(dir.Path("made"));
 
     EXPECT_EQ(Describe(deep.Changes(), dir.path()),
-              "removed gone.txt; changed grown.txt; made inner/new.txt; made folder made; changed swapped.txt; ");
+              "removed gone.txt; changed grown.txt; made inner/new.txt; made folder made; changed "
+              "swapped.txt; ");
     EXPECT_EQ(Describe(shallow.Changes(), dir.path()),
               "removed gone.txt; changed grown.txt; made folder made; changed swapped.txt; ");
 }
@@ -75,10 +79,13 @@ TEST(FolderWatch, UnseenWritesLeaveOutTheAllowedNamesTheirBackupsAndWhatARecorde
         // Named relative to the folder the plug-in was in then, which need not be this one.
         {"fopen(\"w\")", "relative.log", true, "here", "/data/relative.log"},
     };
-    const std::vector<std::string> unseen = vekWatch::UnseenWriteFindings(changes, files, {"/data/omni2.txt"});
+    const std::vector<std::string> unseen =
+        vekWatch::UnseenWriteFindings(changes, files, {"/data/omni2.txt"});
     ASSERT_EQ(unseen.size(), 2u);
-    EXPECT_THAT(unseen[0], HasSubstr("the plug-in wrote /data/cache (a folder made while it ran, by no call"));
-    EXPECT_THAT(unseen[1], HasSubstr("the plug-in wrote /data/notes.txt (a file removed while it ran"));
+    EXPECT_THAT(unseen[0],
+                HasSubstr("the plug-in wrote /data/cache (a folder made while it ran, by no call"));
+    EXPECT_THAT(unseen[1],
+                HasSubstr("the plug-in wrote /data/notes.txt (a file removed while it ran"));
 }
 
 }  // namespace

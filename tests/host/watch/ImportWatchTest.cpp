@@ -24,25 +24,40 @@ TEST_F(ImportWatch, EachHeapRecorderRecordsTheBlockUntilItIsGivenBack) {
     const auto free = Probe<void(void*)>("ProbeFree");
     const auto remove = Probe<void(void*)>("ProbeDelete");
     const auto removeArray = Probe<void(void*)>("ProbeDeleteArray");
-    ExpectEachRecordedUntilGivenBack({
-        {"malloc", [] { return Probe<void*(std::size_t)>("ProbeMalloc")(24); }, 24, free},
-        {"calloc", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeCalloc")(3, 8); }, 24, free},
-        {"realloc of null", [] { return Probe<void*(void*, std::size_t)>("ProbeRealloc")(nullptr, 16); }, 16, free},
-        {"strdup", [] { return Probe<void*(const char*)>("ProbeStrdup")("abc"); }, 4, free},
-        {"operator new", [] { return Probe<void*(std::size_t)>("ProbeNew")(40); }, 40, remove},
-        {"operator new[]", [] { return Probe<void*(std::size_t)>("ProbeNewArray")(8); }, 8, removeArray},
-        {"reallocarray of null",
-         [] { return Probe<void*(void*, std::size_t, std::size_t)>("ProbeReallocarray")(nullptr, 3, 8); }, 24, free},
-        {"aligned_alloc", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeAlignedAlloc")(64, 128); }, 128,
-         free},
-        {"posix_memalign", [] { return Probe<void*(std::size_t, std::size_t)>("ProbePosixMemalign")(64, 100); }, 100,
-         free},
-        {"memalign", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeMemalign")(32, 40); }, 40, free},
-        {"valloc", [] { return Probe<void*(std::size_t)>("ProbeValloc")(10); }, 10, free},
-        {"asprintf", [] { return Probe<void*(int)>("ProbeAsprintf")(12345); }, 6, free},
-        {"realpath", [] { return Probe<void*(const char*)>("ProbeRealpath")("/"); }, 2, free},
-        {"open_memstream", [] { return Probe<void*(const char*)>("ProbeMemoryStream")("abc"); }, 4, free},
-    }, "libwatchProbe.so");
+    ExpectEachRecordedUntilGivenBack(
+        {
+            {"malloc", [] { return Probe<void*(std::size_t)>("ProbeMalloc")(24); }, 24, free},
+            {"calloc", [] { return Probe<void*(std::size_t, std::size_t)>("ProbeCalloc")(3, 8); },
+             24, free},
+            {"realloc of null",
+             [] { return Probe<void*(void*, std::size_t)>("ProbeRealloc")(nullptr, 16); }, 16,
+             free},
+            {"strdup", [] { return Probe<void*(const char*)>("ProbeStrdup")("abc"); }, 4, free},
+            {"operator new", [] { return Probe<void*(std::size_t)>("ProbeNew")(40); }, 40, remove},
+            {"operator new[]", [] { return Probe<void*(std::size_t)>("ProbeNewArray")(8); }, 8,
+             removeArray},
+            {"reallocarray of null",
+             [] {
+                 return Probe<void*(void*, std::size_t, std::size_t)>("ProbeReallocarray")(nullptr,
+                                                                                           3, 8);
+             },
+             24, free},
+            {"aligned_alloc",
+             [] { return Probe<void*(std::size_t, std::size_t)>("ProbeAlignedAlloc")(64, 128); },
+             128, free},
+            {"posix_memalign",
+             [] { return Probe<void*(std::size_t, std::size_t)>("ProbePosixMemalign")(64, 100); },
+             100, free},
+            {"memalign",
+             [] { return Probe<void*(std::size_t, std::size_t)>("ProbeMemalign")(32, 40); }, 40,
+             free},
+            {"valloc", [] { return Probe<void*(std::size_t)>("ProbeValloc")(10); }, 10, free},
+            {"asprintf", [] { return Probe<void*(int)>("ProbeAsprintf")(12345); }, 6, free},
+            {"realpath", [] { return Probe<void*(const char*)>("ProbeRealpath")("/"); }, 2, free},
+            {"open_memstream", [] { return Probe<void*(const char*)>("ProbeMemoryStream")("abc"); },
+             4, free},
+        },
+        "libwatchProbe.so");
 }
 
 // The C library's realloc inside getline is not the probe's: the block it
@@ -65,14 +80,32 @@ TEST_F(ImportWatch, GetlineMovesTheBlockItGrows) {
 TEST_F(ImportWatch, ABadFreeIsRefusedAndNamedNeverAnAbort) {
     const auto malloc = Probe<void*(std::size_t)>("ProbeMalloc");
     const auto free = Probe<void(void*)>("ProbeFree");
-    ExpectEachRefusedAndNamed({
-        {"twice", [&] { void* b = malloc(16); free(b); free(b); }, "taken that block back already"},
-        {"inside a block", [&] { char* b = static_cast<char*>(malloc(64)); free(b + 8); free(b); },
-         "points 8 bytes into a block of 64 bytes"},
-        {"the stack", [] { Probe<void()>("ProbeFreeStack")(); }, "on the stack"},
-        {"delete of a freed block", [&] { void* b = malloc(16); free(b); Probe<void(void*)>("ProbeDelete")(b); },
-         "taken that block back already"},
-    }, "libwatchProbe.so");
+    ExpectEachRefusedAndNamed(
+        {
+            {"twice",
+             [&] {
+                 void* b = malloc(16);
+                 free(b);
+                 free(b);
+             },
+             "taken that block back already"},
+            {"inside a block",
+             [&] {
+                 char* b = static_cast<char*>(malloc(64));
+                 free(b + 8);
+                 free(b);
+             },
+             "points 8 bytes into a block of 64 bytes"},
+            {"the stack", [] { Probe<void()>("ProbeFreeStack")(); }, "on the stack"},
+            {"delete of a freed block",
+             [&] {
+                 void* b = malloc(16);
+                 free(b);
+                 Probe<void(void*)>("ProbeDelete")(b);
+             },
+             "taken that block back already"},
+        },
+        "libwatchProbe.so");
 }
 
 TEST_F(ImportWatch, LeakFindingNamesCountSizesAndCaller) {
@@ -87,20 +120,25 @@ TEST_F(ImportWatch, LeakFindingNamesCountSizesAndCaller) {
 }
 
 TEST_F(ImportWatch, EachFileRecorderRecordsThePathAndWhetherItWrites) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vekhost-watch-test";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "vekhost-watch-test";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "file.txt").string();
     const std::string moved = path + ".moved";
     const auto fopen = Probe<int(const char*, const char*)>("ProbeFopen");
     const auto open = Probe<int(const char*, int)>("ProbeOpen");
     ExpectEachFileCallRecorded({
-        {"fopen to write", [&] { EXPECT_EQ(fopen(path.c_str(), "wb"), 1); }, "fopen(\"wb\")", true, 1},
-        {"fopen to read", [&] { EXPECT_EQ(fopen(path.c_str(), "rb"), 1); }, "fopen(\"rb\")", false, 1},
+        {"fopen to write", [&] { EXPECT_EQ(fopen(path.c_str(), "wb"), 1); }, "fopen(\"wb\")", true,
+         1},
+        {"fopen to read", [&] { EXPECT_EQ(fopen(path.c_str(), "rb"), 1); }, "fopen(\"rb\")", false,
+         1},
         {"fopen to update", [&] { fopen(path.c_str(), "r+"); }, "fopen(\"r+\")", true, 1},
         {"open to read", [&] { EXPECT_EQ(open(path.c_str(), O_RDONLY), 1); }, "open", false, 1},
         {"open to create", [&] { open(path.c_str(), O_WRONLY | O_CREAT); }, "open", true, 1},
-        {"stat", [&] { EXPECT_EQ(Probe<int(const char*)>("ProbeStat")(path.c_str()), 0); }, "stat", false, 0},
-        {"rename", [&] { Probe<int(const char*, const char*)>("ProbeRename")(path.c_str(), moved.c_str()); },
+        {"stat", [&] { EXPECT_EQ(Probe<int(const char*)>("ProbeStat")(path.c_str()), 0); }, "stat",
+         false, 0},
+        {"rename",
+         [&] { Probe<int(const char*, const char*)>("ProbeRename")(path.c_str(), moved.c_str()); },
          "rename (from)", true, 0},
         {"unlink", [&] { EXPECT_EQ(Probe<int(const char*)>("ProbeUnlink")(moved.c_str()), 0); },
          "unlink", true, 0},
@@ -117,7 +155,8 @@ TEST_F(ImportWatch, StrayFilesAreThoseBesideTheAllowedNamesAndTheirDotNames) {
         {"fopen(\"w\")", "/data/omni2.txtx", true, "there"},
         {"fopen(\"w\")", "/data/notes.log", true, "there"},
     };
-    const std::vector<std::string> stray = vekWatch::StrayFileFindings(files, {"/data/omni2.txt", ""});
+    const std::vector<std::string> stray =
+        vekWatch::StrayFileFindings(files, {"/data/omni2.txt", ""});
     ASSERT_EQ(stray.size(), 2u);
     EXPECT_THAT(stray[0], HasSubstr("wrote /data/omni2.txtx (fopen(\"w\") from there)"));
     EXPECT_THAT(stray[1], HasSubstr("/data/notes.log"));
@@ -126,7 +165,8 @@ TEST_F(ImportWatch, StrayFilesAreThoseBesideTheAllowedNamesAndTheirDotNames) {
 TEST_F(ImportWatch, EachClockRecorderCountsAndGivesTheSetTime) {
     ExpectEachClockReadSetAndCounted({
         {"time", [] { return Probe<long long()>("ProbeTime")(); }, kSetSeconds},
-        {"localtime_r", [] { return static_cast<long long>(Probe<int()>("ProbeLocalYear")()); }, 2003},
+        {"localtime_r", [] { return static_cast<long long>(Probe<int()>("ProbeLocalYear")()); },
+         2003},
         {"localtime", [] { return static_cast<long long>(Probe<int()>("ProbeLocalMonth")()); }, 11},
         {"gettimeofday", [] { return Probe<long long()>("ProbeTimeOfDay")(); }, kSetSeconds},
         {"clock_gettime", [] { return Probe<long long()>("ProbeClockRealtime")(); }, kSetSeconds},

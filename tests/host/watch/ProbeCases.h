@@ -31,7 +31,8 @@ F* Probe(const char* name) {
         if (loaded != nullptr) vekWatch::Attach(loaded);
         return loaded;
     }();
-    return library == nullptr ? nullptr : reinterpret_cast<F*>(vekHostPlatform::FindSymbol(library, name));
+    return library == nullptr ? nullptr
+                              : reinterpret_cast<F*>(vekHostPlatform::FindSymbol(library, name));
 }
 
 class ImportWatch : public ::testing::Test {
@@ -52,7 +53,8 @@ struct HeapCase {
     std::function<void(void*)> give;
 };
 
-inline void ExpectEachRecordedUntilGivenBack(const std::vector<HeapCase>& cases, const char* module) {
+inline void ExpectEachRecordedUntilGivenBack(const std::vector<HeapCase>& cases,
+                                             const char* module) {
     for (const HeapCase& item : cases) {
         SCOPED_TRACE(item.name);
         void* block = item.take();

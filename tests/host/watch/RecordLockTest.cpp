@@ -21,8 +21,7 @@ TEST(RecordLock, OwnerAndOtherThreadsLoseNoUpdate) {
     auto step = [&] {
         std::lock_guard<vekWatch::RecordLock> hold(lock);
         const long seen = count;
-        for (volatile int wait = 0; wait < 200; wait = wait + 1) {
-        }
+        for (volatile int wait = 0; wait < 200; wait = wait + 1) {}
         count = seen + 1;
     };
     std::atomic<bool> go{false};

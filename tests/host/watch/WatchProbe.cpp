@@ -20,8 +20,12 @@ PROBE void* ProbeRealloc(void* block, size_t size) { return realloc(block, size)
 PROBE void* ProbeStrdup(const char* text) { return strdup(text); }
 PROBE void* ProbeNew(size_t size) { return ::operator new(size); }
 PROBE void* ProbeNewArray(size_t size) { return new char[size]; }
-PROBE void* ProbeReallocarray(void* block, size_t count, size_t size) { return reallocarray(block, count, size); }
-PROBE void* ProbeAlignedAlloc(size_t alignment, size_t size) { return aligned_alloc(alignment, size); }
+PROBE void* ProbeReallocarray(void* block, size_t count, size_t size) {
+    return reallocarray(block, count, size);
+}
+PROBE void* ProbeAlignedAlloc(size_t alignment, size_t size) {
+    return aligned_alloc(alignment, size);
+}
 PROBE void* ProbePosixMemalign(size_t alignment, size_t size) {
     void* block = nullptr;
     return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;

@@ -54,31 +54,37 @@ PROBE int ProbeAccess(const char* path) { return _access(path, 0); }
 
 // 1 when the file could be opened so, with the last error it left.
 PROBE int ProbeCreateFileA(const char* path, DWORD access, DWORD disposition, DWORD* error) {
-    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     *error = GetLastError();
     if (file == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(file);
     return 1;
 }
 PROBE int ProbeCreateFileW(const wchar_t* path, DWORD access, DWORD disposition) {
-    HANDLE file = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     CloseHandle(file);
     return 1;
 }
-PROBE int ProbeCopyFileA(const char* from, const char* to) { return CopyFileA(from, to, FALSE) != 0; }
+PROBE int ProbeCopyFileA(const char* from, const char* to) {
+    return CopyFileA(from, to, FALSE) != 0;
+}
 PROBE int ProbeMoveFileExA(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
-PROBE int ProbeSetFileAttributesA(const char* path) { return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0; }
+PROBE int ProbeSetFileAttributesA(const char* path) {
+    return SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL) != 0;
+}
 PROBE DWORD ProbeGetFileAttributesA(const char* path) { return GetFileAttributesA(path); }
 PROBE int ProbeDeleteFileA(const char* path) { return DeleteFileA(path) != 0; }
 
 // The clock's fields as one number, YYYYMMDDhhmmss.
 long long Packed(const SYSTEMTIME& t) {
-    return ((((t.wYear * 100LL + t.wMonth) * 100 + t.wDay) * 100 + t.wHour) * 100 + t.wMinute) * 100 + t.wSecond;
+    return ((((t.wYear * 100LL + t.wMonth) * 100 + t.wDay) * 100 + t.wHour) * 100 + t.wMinute) *
+               100 +
+           t.wSecond;
 }
 PROBE long long ProbeGetLocalTime() {
     SYSTEMTIME now;
@@ -94,7 +100,8 @@ PROBE long long ProbeGetSystemTime() {
 PROBE long long ProbeGetSystemTimeAsFileTime() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     return static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
 }
 PROBE long long ProbeTime() { return static_cast<long long>(time(nullptr)); }

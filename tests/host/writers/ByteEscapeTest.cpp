@@ -19,7 +19,8 @@ TEST(HostByteEscape, QuotedBytesShowEveryByteThatCouldBreakTheMessage) {
         {"empty", "", std::string::npos, "''"},
         {"line break and NUL", std::string("PASS\n\0", 6), std::string::npos, "'PASS\\x0a\\x00'"},
         {"its own quote and a backslash", "a'b\\c", std::string::npos, "'a\\x27b\\x5cc'"},
-        {"bytes of 0x80 and up, DEL", "\xE9\xC3\xA9\x7F", std::string::npos, "'\\xe9\\xc3\\xa9\\x7f'"},
+        {"bytes of 0x80 and up, DEL", "\xE9\xC3\xA9\x7F", std::string::npos,
+         "'\\xe9\\xc3\\xa9\\x7f'"},
         {"cut", "abcdef", 3, "'abc'..."},
         {"cut at its length", "abc", 3, "'abc'"},
     };

@@ -27,14 +27,15 @@ std::string Dumped(const Json& value) {
 // Random bytes biased towards what breaks a decoder: UTF-8 leads and
 // continuations, control bytes, quotes and backslashes.
 std::string RandomBytes(std::mt19937& random) {
-    static const unsigned char kInteresting[] = {0x00, 0x01, 0x1F, '"', '\\', 0x7F, 0x80, 0xBF,
-                                                 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0,
-                                                 0xF4, 0xF5, 0xFF, 0xA0, 0x9F, 0x8F, 0x90};
+    static const unsigned char kInteresting[] = {0x00, 0x01, 0x1F, '"',  '\\', 0x7F, 0x80, 0xBF,
+                                                 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4,
+                                                 0xF5, 0xFF, 0xA0, 0x9F, 0x8F, 0x90};
     std::string text(random() % 12, '\0');
     for (char& c : text) {
         const unsigned pick = random() % 3;
-        c = static_cast<char>(pick == 0 ? kInteresting[random() % sizeof kInteresting]
-                                        : pick == 1 ? 'a' + random() % 26 : random() % 256);
+        c = static_cast<char>(pick == 0   ? kInteresting[random() % sizeof kInteresting]
+                              : pick == 1 ? 'a' + random() % 26
+                                          : random() % 256);
     }
     return text;
 }
@@ -109,9 +110,22 @@ std::string ReferenceFloat(float number) {
 }
 
 TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
-    std::vector<float> floats = {0.0f, -0.0f, 0.1f, -2930.4f, 29.7f, 1.0f, 1e-5f, 1e-4f, 1e15f,
-                                 1e16f, 123456789.0f, 3.4028235e38f, 1.17549435e-38f, 1e-45f,
-                                 std::numeric_limits<float>::infinity(), std::nanf("")};
+    std::vector<float> floats = {0.0f,
+                                 -0.0f,
+                                 0.1f,
+                                 -2930.4f,
+                                 29.7f,
+                                 1.0f,
+                                 1e-5f,
+                                 1e-4f,
+                                 1e15f,
+                                 1e16f,
+                                 123456789.0f,
+                                 3.4028235e38f,
+                                 1.17549435e-38f,
+                                 1e-45f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::nanf("")};
     // Floats whose shortest text is their exact value, as an editor's grid
     // gives them, take a path of their own: eighths, whole numbers, powers
     // of two, and large and tiny numbers past the layout's switches.
@@ -130,19 +144,36 @@ TEST(HostJsonStream, FloatsAreWrittenAsTheirShortestTextReadAsADouble) {
 // them out: around each switch between plain digits and the exponent
 // form, at the ends of the range, and over random bit patterns.
 TEST(HostJsonStream, DoublesAreWrittenAsNlohmannWritesThem) {
-    std::vector<double> doubles = {0.0, -0.0, 0.1, -2.5, 3.0, 1e-5, 1.5e-5, 1e-4, 0.00012345, 1e15,
-                                   999999999999999.0, 1e16, 123456789012345.6, 1.5e16, 1e21, 1e100,
-                                   1e-100, 5e-324, 2.2250738585072014e-308,
+    std::vector<double> doubles = {0.0,
+                                   -0.0,
+                                   0.1,
+                                   -2.5,
+                                   3.0,
+                                   1e-5,
+                                   1.5e-5,
+                                   1e-4,
+                                   0.00012345,
+                                   1e15,
+                                   999999999999999.0,
+                                   1e16,
+                                   123456789012345.6,
+                                   1.5e16,
+                                   1e21,
+                                   1e100,
+                                   1e-100,
+                                   5e-324,
+                                   2.2250738585072014e-308,
                                    std::numeric_limits<double>::max(),
-                                   std::numeric_limits<double>::infinity(), std::nan("")};
+                                   std::numeric_limits<double>::infinity(),
+                                   std::nan("")};
     for (double ten = 1e-10; ten < 1e20; ten *= 10.0) {
         doubles.push_back(ten);
         doubles.push_back(-ten * 1.25);
     }
     AddRandomBits<uint64_t>(&doubles, 11);
     for (const double number : doubles)
-        ASSERT_TRUE(SameOrShorterDigits(Streamed(number),
-                                        Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
+        ASSERT_TRUE(SameOrShorterDigits(
+            Streamed(number), Dumped(std::isfinite(number) ? Json(number) : Json(nullptr))))
             << number;
 }
 
@@ -181,12 +212,11 @@ TEST(HostJsonStream, LayoutIsDumpTwo) {
         json.EndObject();
         EXPECT_TRUE(json.Finish());
     }
-    const Json tree = {
-        {"empty object", Json::object()},
-        {"empty list", Json::array()},
-        {"values", Json::array({-7, UINT64_MAX, true, false, nullptr, 0.5, nullptr, "a\n\"b\"",
-                                Json{{"deep", Json::array({large})}},
-                                Json{{"tree", Json::array({1, 2})}}})}};
+    const Json tree = {{"empty object", Json::object()},
+                       {"empty list", Json::array()},
+                       {"values", Json::array({-7, UINT64_MAX, true, false, nullptr, 0.5, nullptr,
+                                               "a\n\"b\"", Json{{"deep", Json::array({large})}},
+                                               Json{{"tree", Json::array({1, 2})}}})}};
     EXPECT_EQ(text, Dumped(tree));
 }
 

@@ -58,7 +58,8 @@ public:
     uint32_t Of(std::string_view text) {
         const auto found = index_.find(std::string(text));
         if (found != index_.end()) return found->second;
-        const auto added = index_.emplace(std::string(text), static_cast<uint32_t>(order_.size())).first;
+        const auto added =
+            index_.emplace(std::string(text), static_cast<uint32_t>(order_.size())).first;
         order_.push_back(&added->first);
         return added->second;
     }
@@ -92,7 +93,8 @@ void AppendAsciiText(std::string* out, std::string_view text) {
                 continue;
             }
             unsigned code = byte & (0x7Fu >> length);
-            for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+            for (int i = 1; i < length; ++i)
+                code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
             if (code >= 0x10000) {
                 code -= 0x10000;
                 AppendUnicodeEscape(out, 0xD800 + (code >> 10));
@@ -109,7 +111,9 @@ void AppendAsciiText(std::string* out, std::string_view text) {
         case '\t': *out += "\\t"; break;
         case '\n': *out += "\\n"; break;
         case '\r': *out += "\\r"; break;
-        case '<': case '>': case '&': AppendUnicodeEscape(out, byte); break;
+        case '<':
+        case '>':
+        case '&': AppendUnicodeEscape(out, byte); break;
         default:
             if (byte < 0x20 || byte == 0x7F)
                 AppendUnicodeEscape(out, byte);
@@ -125,7 +129,8 @@ std::string_view AsRead(const MapParseResult& map, std::string_view asRead, std:
     if (asRead.empty() || asRead.size() != map.bytes.size()) return text;
     const auto start = reinterpret_cast<std::uintptr_t>(map.bytes.data());
     const auto place = reinterpret_cast<std::uintptr_t>(text.data());
-    if (place < start || place - start > asRead.size() || text.size() > asRead.size() - (place - start))
+    if (place < start || place - start > asRead.size() ||
+        text.size() > asRead.size() - (place - start))
         return text;
     return asRead.substr(place - start, text.size());
 }
@@ -144,8 +149,8 @@ std::string PositionText(const D3DXVECTOR3& position) {
 }
 
 // Writes the keys block; gives each entity's record length.
-std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
-                                Texts* texts, Out* out) {
+std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& map,
+                                std::string_view asRead, Texts* texts, Out* out) {
     std::vector<uint32_t> lengths(record.entities.size(), 0);
     out->Text("<script type=\"text/plain\" id=\"run-keys\">");
     for (std::size_t i = 0; i < record.entities.size(); ++i) {
@@ -222,9 +227,9 @@ struct Plan {
     float constReal = 0.0f;
     std::vector<uint32_t> dictionary;  // float bits, in code order
     std::unordered_map<uint32_t, uint8_t> codes;
-    std::size_t at = 0;      // offset of the rows in the byte block
+    std::size_t at = 0;        // offset of the rows in the byte block
     std::size_t valuesAt = 0;  // a dictionary's values
-    int gridShift = 0;  // a grid column's rows are whole multiples of 2^-gridShift
+    int gridShift = 0;         // a grid column's rows are whole multiples of 2^-gridShift
 };
 
 uint32_t BitsOf(float number) {
@@ -238,10 +243,12 @@ std::size_t Aligned(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
 // The finest grid the columns' floats are taken to lie on: an editor's
 // eighth of a unit and finer.
 constexpr int kMostGridShift = 8;
-constexpr double kMostGridSteps = 1099511627776.0;  // 2^40: a grid value past it is stored as a float
+constexpr double kMostGridSteps =
+    1099511627776.0;  // 2^40: a grid value past it is stored as a float
 
 uint64_t ZigZag(int64_t number) {
-    return number >= 0 ? static_cast<uint64_t>(number) << 1 : (static_cast<uint64_t>(-(number + 1)) << 1) | 1;
+    return number >= 0 ? static_cast<uint64_t>(number) << 1
+                       : (static_cast<uint64_t>(-(number + 1)) << 1) | 1;
 }
 
 std::size_t VarintBytes(uint64_t number) {
@@ -258,7 +265,8 @@ std::size_t VarintBytes(uint64_t number) {
 int64_t GridStep(const Column& column, std::size_t row, int shift) {
     const double scale = std::ldexp(1.0, shift);
     const auto now = static_cast<int64_t>(static_cast<double>(column.real(row)) * scale);
-    const auto before = row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
+    const auto before =
+        row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
     return now - before;
 }
 
@@ -279,7 +287,8 @@ bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* b
         if (shift > kMostGridShift) return false;
     }
     std::size_t bytes = 0;
-    for (std::size_t row = 0; row < rows; ++row) bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
+    for (std::size_t row = 0; row < rows; ++row)
+        bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
     if (bytes >= 3 * rows) return false;
     plan->encoding = Encoding::kGrid;
     plan->gridShift = shift;
@@ -392,7 +401,8 @@ public:
 
 private:
     void Emit() {
-        static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        static const char kAlphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         const uint32_t group = (uint32_t{held_[0]} << 16) | (uint32_t{held_[1]} << 8) | held_[2];
         std::string* text = out_->text();
         for (int shift = 18; shift >= 0; shift -= 6) *text += kAlphabet[(group >> shift) & 0x3F];
@@ -407,8 +417,7 @@ private:
 void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, Base64Out* bytes) {
     switch (plan.encoding) {
     case Encoding::kConst:
-    case Encoding::kLike:
-        return;
+    case Encoding::kLike: return;
     case Encoding::kF32:
         bytes->PadTo(plan.at);
         for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(column.real(row)), 4);
@@ -427,7 +436,8 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
     case Encoding::kDict:
         bytes->PadTo(plan.valuesAt);
         for (const uint32_t bits : plan.dictionary) bytes->Little(bits, 4);
-        for (std::size_t row = 0; row < rows; ++row) bytes->Byte(plan.codes.at(BitsOf(column.real(row))));
+        for (std::size_t row = 0; row < rows; ++row)
+            bytes->Byte(plan.codes.at(BitsOf(column.real(row))));
         return;
     case Encoding::kRange:
     case Encoding::kF64: {
@@ -444,7 +454,8 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
             }
             const int64_t stored = column.delta ? value - previous : value;
             previous = value;
-            bytes->Little(static_cast<uint64_t>(stored) - static_cast<uint64_t>(plan.base), plan.width);
+            bytes->Little(static_cast<uint64_t>(stored) - static_cast<uint64_t>(plan.base),
+                          plan.width);
         }
         return;
     }
@@ -470,16 +481,12 @@ void AppendPlan(std::string* out, const Column& column, const Plan& plan) {
         *out += ",\"by\":";
         AppendScriptJsonString(out, column.likeBy);
         break;
-    case Encoding::kF32:
-        *out += ",\"enc\":\"f32\"";
-        break;
+    case Encoding::kF32: *out += ",\"enc\":\"f32\""; break;
     case Encoding::kGrid:
         *out += ",\"enc\":\"grid\",\"shift\":";
         AppendNumber(out, plan.gridShift);
         break;
-    case Encoding::kF64:
-        *out += ",\"enc\":\"f64\"";
-        break;
+    case Encoding::kF64: *out += ",\"enc\":\"f64\""; break;
     case Encoding::kDict:
         *out += ",\"enc\":\"dict\",\"size\":";
         AppendNumber(out, plan.dictionary.size());
@@ -510,7 +517,8 @@ int64_t ShapeKind(const PlanShape& shape) {
 }
 
 bool SamePosition(const RunRecord& record, const RequestRow& row, int axis) {
-    if (row.entity < 0 || static_cast<std::size_t>(row.entity) >= record.entities.size()) return false;
+    if (row.entity < 0 || static_cast<std::size_t>(row.entity) >= record.entities.size())
+        return false;
     const D3DXVECTOR3& own = record.entities[static_cast<std::size_t>(row.entity)].position;
     const float mine = axis == 0 ? row.position.x : axis == 1 ? row.position.y : row.position.z;
     const float its = axis == 0 ? own.x : axis == 1 ? own.y : own.z;
@@ -532,13 +540,15 @@ Column Integer(const char* name, std::function<int64_t(std::size_t)> integer, bo
 }
 
 template <typename Row>
-void AddRequestColumns(const RunRecord& record, const std::vector<Row>& rows, const std::vector<uint32_t>& shaders,
-                       std::vector<Column>* columns) {
+void AddRequestColumns(const RunRecord& record, const std::vector<Row>& rows,
+                       const std::vector<uint32_t>& shaders, std::vector<Column>* columns) {
     // The entity the request was made for (by the position it passed), -1
     // for none; the request's line in the map; the position passed (the
     // map's frame, as "origin" reads); the shader named (run-texts).
-    columns->push_back(Integer("entity", [&rows](std::size_t i) -> int64_t { return rows[i].entity; }, true));
-    columns->push_back(Integer("line", [&rows](std::size_t i) -> int64_t { return rows[i].line; }, true));
+    columns->push_back(Integer(
+        "entity", [&rows](std::size_t i) -> int64_t { return rows[i].entity; }, true));
+    columns->push_back(Integer(
+        "line", [&rows](std::size_t i) -> int64_t { return rows[i].line; }, true));
     static const char* const kAxes[] = {"x", "y", "z"};
     for (int axis = 0; axis < 3; ++axis) {
         Column column = Real(kAxes[axis], [&rows, axis](std::size_t i) {
@@ -548,15 +558,18 @@ void AddRequestColumns(const RunRecord& record, const std::vector<Row>& rows, co
         column.likeTable = "entities";
         column.likeColumn = kAxes[axis];
         column.likeBy = "entity";
-        column.likeHolds = [&record, &rows, axis](std::size_t i) { return SamePosition(record, rows[i], axis); };
+        column.likeHolds = [&record, &rows, axis](std::size_t i) {
+            return SamePosition(record, rows[i], axis);
+        };
         columns->push_back(column);
     }
-    columns->push_back(Integer("shader", [&shaders](std::size_t i) -> int64_t { return shaders[i]; }));
+    columns->push_back(
+        Integer("shader", [&shaders](std::size_t i) -> int64_t { return shaders[i]; }));
 }
 
-
 Column Corners(const char* name, const std::vector<PlanCorner>& corners, bool second) {
-    return Real(name, [&corners, second](std::size_t i) { return second ? corners[i].y : corners[i].x; });
+    return Real(name,
+                [&corners, second](std::size_t i) { return second ? corners[i].y : corners[i].x; });
 }
 
 void AppendTexts(std::string* out, const char* key, std::string_view text, bool* first) {
@@ -651,7 +664,8 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
     classes.reserve(record.entities.size());
     for (const EntityRow& row : record.entities) classes.push_back(texts.Of(row.classname));
     std::vector<uint32_t> projectorShaders, lightShaders;
-    for (const ProjectorRow& row : record.projectors) projectorShaders.push_back(texts.Of(row.shaderName));
+    for (const ProjectorRow& row : record.projectors)
+        projectorShaders.push_back(texts.Of(row.shaderName));
     for (const LightRow& row : record.lights) lightShaders.push_back(texts.Of(row.shaderName));
     texts.Write(&out);
 
@@ -664,95 +678,167 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
 
     std::vector<Table> tables;
     // Every map entity, in map order; its row is its map index.
-    tables.push_back({"entities", entities.size(), {
-        Integer("line", [&](std::size_t i) -> int64_t { return entities[i].line; }, true),  // of its "{"
-        Integer("class", [&](std::size_t i) -> int64_t { return classes[i]; }),  // its classname (run-texts)
-        // 1: of the class, handed to the plug-in; 2: has a position
-        Integer("flags", [&](std::size_t i) -> int64_t {
-            return (entities[i].ofClass ? 1 : 0) | (entities[i].hasOrigin ? 2 : 0);
-        }),
-        Real("x", [&](std::size_t i) { return entities[i].position.x; }),  // its position, the map's frame
-        Real("y", [&](std::size_t i) { return entities[i].position.y; }),
-        Real("z", [&](std::size_t i) { return entities[i].position.z; }),
-        Integer("model", [&](std::size_t i) -> int64_t { return entities[i].brushModel; }),  // -1 none
-        // CreateCustomStatic's result, for the class's own
-        Integer("result", [&](std::size_t i) -> int64_t { return static_cast<uint32_t>(entities[i].createResult); }),
-        Integer("keys", [&](std::size_t i) -> int64_t { return keyLengths[i]; }),  // its record in run-keys
-    }});
+    tables.push_back(
+        {"entities",
+         entities.size(),
+         {
+             Integer(
+                 "line", [&](std::size_t i) -> int64_t { return entities[i].line; },
+                 true),  // of its "{"
+             Integer("class",
+                     [&](std::size_t i) -> int64_t {
+                         return classes[i];
+                     }),  // its classname (run-texts)
+             // 1: of the class, handed to the plug-in; 2: has a position
+             Integer("flags",
+                     [&](std::size_t i) -> int64_t {
+                         return (entities[i].ofClass ? 1 : 0) | (entities[i].hasOrigin ? 2 : 0);
+                     }),
+             Real("x",
+                  [&](std::size_t i) {
+                      return entities[i].position.x;
+                  }),  // its position, the map's frame
+             Real("y", [&](std::size_t i) { return entities[i].position.y; }),
+             Real("z", [&](std::size_t i) { return entities[i].position.z; }),
+             Integer("model",
+                     [&](std::size_t i) -> int64_t { return entities[i].brushModel; }),  // -1 none
+             // CreateCustomStatic's result, for the class's own
+             Integer("result",
+                     [&](std::size_t i) -> int64_t {
+                         return static_cast<uint32_t>(entities[i].createResult);
+                     }),
+             Integer("keys",
+                     [&](std::size_t i) -> int64_t {
+                         return keyLengths[i];
+                     }),  // its record in run-keys
+         }});
     // The projectors requested while the world was built, in order.
     Table projectorTable{"projectors", projectors.size(), {}};
     AddRequestColumns(record, projectors, projectorShaders, &projectorTable.columns);
-    projectorTable.columns.insert(projectorTable.columns.end(), {
-        // The axis as the plug-in passed it, in the engine's frame (y up)
-        Real("axisX", [&](std::size_t i) { return projectors[i].axis.x; }),
-        Real("axisY", [&](std::size_t i) { return projectors[i].axis.y; }),
-        Real("axisZ", [&](std::size_t i) { return projectors[i].axis.z; }),
-        Integer("kind", [&](std::size_t i) -> int64_t { return projectors[i].kind; }),
-        Integer("color", [&](std::size_t i) -> int64_t { return projectors[i].color; }),  // ARGB
-        Real("radius", [&](std::size_t i) { return projectors[i].radius; }),
-        Real("height", [&](std::size_t i) { return projectors[i].height; }),
-        Real("angle", [&](std::size_t i) { return projectors[i].angle; }),
-        // The four constants behind height, as the plug-in gave them
-        Integer("arg9", [&](std::size_t i) -> int64_t { return projectors[i].arg9; }),
-        Integer("arg10", [&](std::size_t i) -> int64_t { return projectors[i].arg10; }),
-        Integer("arg11", [&](std::size_t i) -> int64_t { return projectors[i].arg11; }),
-        Integer("arg12", [&](std::size_t i) -> int64_t { return projectors[i].arg12; }),
-        Integer("granted", [&](std::size_t i) -> int64_t { return projectors[i].granted ? 1 : 0; }),
-    });
+    projectorTable.columns.insert(
+        projectorTable.columns.end(),
+        {
+            // The axis as the plug-in passed it, in the engine's frame (y up)
+            Real("axisX", [&](std::size_t i) { return projectors[i].axis.x; }),
+            Real("axisY", [&](std::size_t i) { return projectors[i].axis.y; }),
+            Real("axisZ", [&](std::size_t i) { return projectors[i].axis.z; }),
+            Integer("kind", [&](std::size_t i) -> int64_t { return projectors[i].kind; }),
+            Integer("color",
+                    [&](std::size_t i) -> int64_t { return projectors[i].color; }),  // ARGB
+            Real("radius", [&](std::size_t i) { return projectors[i].radius; }),
+            Real("height", [&](std::size_t i) { return projectors[i].height; }),
+            Real("angle", [&](std::size_t i) { return projectors[i].angle; }),
+            // The four constants behind height, as the plug-in gave them
+            Integer("arg9", [&](std::size_t i) -> int64_t { return projectors[i].arg9; }),
+            Integer("arg10", [&](std::size_t i) -> int64_t { return projectors[i].arg10; }),
+            Integer("arg11", [&](std::size_t i) -> int64_t { return projectors[i].arg11; }),
+            Integer("arg12", [&](std::size_t i) -> int64_t { return projectors[i].arg12; }),
+            Integer("granted",
+                    [&](std::size_t i) -> int64_t { return projectors[i].granted ? 1 : 0; }),
+        });
     tables.push_back(std::move(projectorTable));
     // The omni lights requested while the world was built, in order.
     Table lightTable{"lights", lights.size(), {}};
     AddRequestColumns(record, lights, lightShaders, &lightTable.columns);
-    lightTable.columns.insert(lightTable.columns.end(), {
-        Real("radius", [&](std::size_t i) { return lights[i].radius; }),
-        Integer("diffuse", [&](std::size_t i) -> int64_t { return lights[i].diffuse; }),  // ARGB
-        Integer("ambient", [&](std::size_t i) -> int64_t { return lights[i].ambient; }),
-    });
+    lightTable.columns.insert(
+        lightTable.columns.end(),
+        {
+            Real("radius", [&](std::size_t i) { return lights[i].radius; }),
+            Integer("diffuse",
+                    [&](std::size_t i) -> int64_t { return lights[i].diffuse; }),  // ARGB
+            Integer("ambient", [&](std::size_t i) -> int64_t { return lights[i].ambient; }),
+        });
     tables.push_back(std::move(lightTable));
     // Each brush's footprint and patch's outline, in map order.
-    tables.push_back({"shapes", shapes.size(), {
-        Integer("entity", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].entity); }, true),
-        Integer("kind", [&](std::size_t i) -> int64_t { return ShapeKind(shapes[i]); }),  // see ShapeKind
-        // Its corners in planCorners (x, y), counter-clockwise
-        Integer("first", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].first); }, true),
-        Integer("count", [&](std::size_t i) -> int64_t { return shapes[i].count; }),
-        Real("zMin", [&](std::size_t i) { return shapes[i].zMin; }),  // its lowest and highest point
-        Real("zMax", [&](std::size_t i) { return shapes[i].zMax; }),
-        // Seen from the front, in frontCorners (x, z); count 0: not solved
-        Integer("frontFirst", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].frontFirst); }, true),
-        Integer("frontCount", [&](std::size_t i) -> int64_t { return shapes[i].frontCount; }),
-        // Seen from the side, in sideCorners (y, z)
-        Integer("sideFirst", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].sideFirst); }, true),
-        Integer("sideCount", [&](std::size_t i) -> int64_t { return shapes[i].sideCount; }),
-    }});
-    tables.push_back({"planCorners", record.planCorners.size(),
-                      {Corners("x", record.planCorners, false), Corners("y", record.planCorners, true)}});
-    tables.push_back({"frontCorners", record.frontCorners.size(),
-                      {Corners("x", record.frontCorners, false), Corners("z", record.frontCorners, true)}});
-    tables.push_back({"sideCorners", record.sideCorners.size(),
-                      {Corners("y", record.sideCorners, false), Corners("z", record.sideCorners, true)}});
+    tables.push_back(
+        {"shapes",
+         shapes.size(),
+         {
+             Integer(
+                 "entity",
+                 [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].entity); },
+                 true),
+             Integer(
+                 "kind",
+                 [&](std::size_t i) -> int64_t { return ShapeKind(shapes[i]); }),  // see ShapeKind
+             // Its corners in planCorners (x, y), counter-clockwise
+             Integer(
+                 "first",
+                 [&](std::size_t i) -> int64_t { return static_cast<int64_t>(shapes[i].first); },
+                 true),
+             Integer("count", [&](std::size_t i) -> int64_t { return shapes[i].count; }),
+             Real("zMin",
+                  [&](std::size_t i) { return shapes[i].zMin; }),  // its lowest and highest point
+             Real("zMax", [&](std::size_t i) { return shapes[i].zMax; }),
+             // Seen from the front, in frontCorners (x, z); count 0: not solved
+             Integer(
+                 "frontFirst",
+                 [&](std::size_t i) -> int64_t {
+                     return static_cast<int64_t>(shapes[i].frontFirst);
+                 },
+                 true),
+             Integer("frontCount", [&](std::size_t i) -> int64_t { return shapes[i].frontCount; }),
+             // Seen from the side, in sideCorners (y, z)
+             Integer(
+                 "sideFirst",
+                 [&](std::size_t i) -> int64_t {
+                     return static_cast<int64_t>(shapes[i].sideFirst);
+                 },
+                 true),
+             Integer("sideCount", [&](std::size_t i) -> int64_t { return shapes[i].sideCount; }),
+         }});
+    tables.push_back(
+        {"planCorners",
+         record.planCorners.size(),
+         {Corners("x", record.planCorners, false), Corners("y", record.planCorners, true)}});
+    tables.push_back(
+        {"frontCorners",
+         record.frontCorners.size(),
+         {Corners("x", record.frontCorners, false), Corners("z", record.frontCorners, true)}});
+    tables.push_back(
+        {"sideCorners",
+         record.sideCorners.size(),
+         {Corners("y", record.sideCorners, false), Corners("z", record.sideCorners, true)}});
     // Each light's reach at its own height, stopped by the walls: the row
     // of lights it belongs to, its corners in reachCorners (x, y).
-    tables.push_back({"reaches", reaches.size(), {
-        Integer("light", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].light); }, true),
-        Integer("first", [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].first); }, true),
-        Integer("count", [&](std::size_t i) -> int64_t { return reaches[i].count; }),
-    }});
-    tables.push_back({"reachCorners", record.reachCorners.size(),
-                      {Corners("x", record.reachCorners, false), Corners("y", record.reachCorners, true)}});
+    tables.push_back(
+        {"reaches",
+         reaches.size(),
+         {
+             Integer(
+                 "light",
+                 [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].light); },
+                 true),
+             Integer(
+                 "first",
+                 [&](std::size_t i) -> int64_t { return static_cast<int64_t>(reaches[i].first); },
+                 true),
+             Integer("count", [&](std::size_t i) -> int64_t { return reaches[i].count; }),
+         }});
+    tables.push_back(
+        {"reachCorners",
+         record.reachCorners.size(),
+         {Corners("x", record.reachCorners, false), Corners("y", record.reachCorners, true)}});
     // The brush models drawn, in order of first draw, and their draws.
-    tables.push_back({"brushModels", models.size(), {
-        Integer("model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
-        Integer("draws", [&](std::size_t i) -> int64_t {
-            return static_cast<int64_t>(std::min<uint64_t>(models[i].draws, INT64_MAX));
-        }),
-    }});
+    tables.push_back(
+        {"brushModels",
+         models.size(),
+         {
+             Integer(
+                 "model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
+             Integer("draws",
+                     [&](std::size_t i) -> int64_t {
+                         return static_cast<int64_t>(
+                             std::min<uint64_t>(models[i].draws, INT64_MAX));
+                     }),
+         }});
 
     std::size_t blockSize = 0;
     std::vector<std::vector<Plan>> plans;
     for (const Table& table : tables) {
         plans.emplace_back();
-        for (const Column& column : table.columns) plans.back().push_back(PlanColumn(column, table.rows, &blockSize));
+        for (const Column& column : table.columns)
+            plans.back().push_back(PlanColumn(column, table.rows, &blockSize));
     }
 
     out.Text("<script type=\"application/json\" id=\"run-data\">{");

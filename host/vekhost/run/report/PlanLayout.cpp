@@ -166,8 +166,9 @@ void PlaceLabels(const RunRecord& record, PlanLayout* plan) {
     // A cell of the raster is a quarter of a unit: a label beside a dot
     // keeps half a unit from it, two cells, so that a lone marker's label
     // still finds its first place.
-    LabelRoom room(Box{plan->left, plan->top, plan->left + plan->width, plan->top + plan->planHeight},
-                   unit * 0.25, h * 4.0);
+    LabelRoom room(
+        Box{plan->left, plan->top, plan->left + plan->width, plan->top + plan->planHeight},
+        unit * 0.25, h * 4.0);
     AddMarks(*plan, &room);
     for (const bool ofClass : {true, false}) {
         for (const PlanMarker& marker : plan->markers) {
@@ -189,7 +190,8 @@ void PlaceLabels(const RunRecord& record, PlanLayout* plan) {
                     if (!room.Free(box)) continue;
                     room.AddLabel(box);
                     // The baseline sits a fifth of the size above the box's foot.
-                    plan->labels.push_back(PlanLabel{box.left, box.bottom - h * 0.2, marker.entity});
+                    plan->labels.push_back(
+                        PlanLabel{box.left, box.bottom - h * 0.2, marker.entity});
                     placed = true;
                     break;
                 }
@@ -218,7 +220,8 @@ void CountInCells(const RunRecord& record, const MarkerPlaces& places, double or
         const uint64_t key = static_cast<uint64_t>(row) << 32 | static_cast<uint32_t>(column);
         const auto made = cells.try_emplace(
             key, PlanCell{originX + (static_cast<double>(column) + 0.5) * plan->cellSize,
-                          originY + (static_cast<double>(row) + 0.5) * plan->cellSize, 0, false, i, x, y});
+                          originY + (static_cast<double>(row) + 0.5) * plan->cellSize, 0, false, i,
+                          x, y});
         ++made.first->second.count;
         made.first->second.ofClass |= record.entities[i].ofClass;
         ++plan->cellMarkers;
@@ -234,19 +237,23 @@ std::string Count(std::size_t number) { return UnsignedText(number); }
 
 void AddSkippedNotes(const RunRecord& record, PlanLayout* plan) {
     const GeometryCounts& geometry = record.geometry;
-    auto note = [&](std::string text) { plan->legend.push_back({LegendSample::kNone, std::move(text)}); };
+    auto note = [&](std::string text) {
+        plan->legend.push_back({LegendSample::kNone, std::move(text)});
+    };
     if (plan->inCells) {
         note(Count(plan->cellMarkers) + " markers, more than " + Count(kMostPlanMarkers) +
              ": counted in cells of " + PlanNumber(plan->cellSize) + " units");
         std::string leftOut;
-        if (plan->drawn.lightsLeftOut > 0) leftOut = Count(plan->drawn.lightsLeftOut) + " lights' radii";
+        if (plan->drawn.lightsLeftOut > 0)
+            leftOut = Count(plan->drawn.lightsLeftOut) + " lights' radii";
         if (plan->drawn.projectorsLeftOut > 0)
             leftOut += (leftOut.empty() ? "" : ", ") + Count(plan->drawn.projectorsLeftOut) +
                        " projectors' reach and axes";
         if (!leftOut.empty()) note("left out with them: " + leftOut);
     }
     if (geometry.brushes == 0 && geometry.patches == 0) {
-        note("no brushes or patches in this map (as in a compiled level's entity text): entities only");
+        note("no brushes or patches in this map (as in a compiled level's entity text): entities "
+             "only");
     }
     if (geometry.SkippedBrushes() > 0) {
         std::string text = Count(geometry.SkippedBrushes()) + " of " + Count(geometry.brushes) +
@@ -271,7 +278,8 @@ void AddSkippedNotes(const RunRecord& record, PlanLayout* plan) {
         note(Count(geometry.unreadablePatches) + " of " + Count(geometry.patches) +
              " patches skipped: no outline in plan");
     if (plan->labelsLeftOut > 0)
-        note(Count(plan->labelsLeftOut) + " of " + Count(plan->labelsLeftOut + plan->labels.size()) +
+        note(Count(plan->labelsLeftOut) + " of " +
+             Count(plan->labelsLeftOut + plan->labels.size()) +
              " labels left out where they would cover another label or marker");
 }
 
@@ -290,17 +298,19 @@ void AddLegend(const RunRecord& record, PlanLayout* plan) {
         row(LegendSample::kVolume,
             "volume (trigger and the like): its outline (" + Count(drawn.volumeBrushes) + ")");
     if (drawn.patches > 0)
-        row(LegendSample::kPatch, "patch: its control points' outline (" + Count(drawn.patches) + ")");
-    if (plan->inCells)
-        row(LegendSample::kCell, "cell of markers: how many stand in it");
-    if (drawn.classEntity) row(LegendSample::kClassDot, "entity of class " + record.className + " (#map index)");
+        row(LegendSample::kPatch,
+            "patch: its control points' outline (" + Count(drawn.patches) + ")");
+    if (plan->inCells) row(LegendSample::kCell, "cell of markers: how many stand in it");
+    if (drawn.classEntity)
+        row(LegendSample::kClassDot, "entity of class " + record.className + " (#map index)");
     if (drawn.otherEntity) row(LegendSample::kOtherDot, "entity of another class, ignored");
     if (drawn.light) row(LegendSample::kLight, "omni light: its radius, in its diffuse color");
     if (drawn.lightReach)
         row(LegendSample::kLightReach, "omni light's reach at its height, stopped by walls");
     if (drawn.projectorReach) row(LegendSample::kProjectorReach, "projector reach: its radius");
     if (drawn.axisInPlan) row(LegendSample::kAxis, "projector axis (map x, y)");
-    if (drawn.axisUpright) row(LegendSample::kUpright, "projector axis upright: up (dot) or down (cross)");
+    if (drawn.axisUpright)
+        row(LegendSample::kUpright, "projector axis upright: up (dot) or down (cross)");
     AddSkippedNotes(record, plan);
 }
 
@@ -337,7 +347,8 @@ void AddDrawnToBounds(const RunRecord& record, PlanLayout* plan, Bounds* bounds,
             if (reach.count < 3 || reach.first + reach.count > record.reachCorners.size()) continue;
             drawn.lightReach = true;
             for (uint32_t i = 0; i < reach.count; ++i)
-                bounds->Add(record.reachCorners[reach.first + i].x, record.reachCorners[reach.first + i].y);
+                bounds->Add(record.reachCorners[reach.first + i].x,
+                            record.reachCorners[reach.first + i].y);
         }
     }
     for (const ProjectorRow& row : record.projectors) {

@@ -82,8 +82,19 @@ struct CircleStyle {
 
 // A row of the legend: the sample drawn before its text.
 enum class LegendSample : uint8_t {
-    kNone, kWorldBrush, kModelBrush, kVolume, kPatch, kClassDot, kOtherDot, kCell, kLight,
-    kLightReach, kProjectorReach, kAxis, kUpright,
+    kNone,
+    kWorldBrush,
+    kModelBrush,
+    kVolume,
+    kPatch,
+    kClassDot,
+    kOtherDot,
+    kCell,
+    kLight,
+    kLightReach,
+    kProjectorReach,
+    kAxis,
+    kUpright,
 };
 struct LegendRow {
     LegendSample sample;
@@ -111,7 +122,7 @@ struct PlanLayout {
     std::vector<PlanLabel> labels;
     std::size_t labelsLeftOut = 0;
     std::vector<LegendRow> legend;  // under the scale bar
-    double scaleBar = 0;  // its length, world units
+    double scaleBar = 0;            // its length, world units
 };
 
 PlanLayout LayOutPlan(const RunRecord& record);

@@ -12,9 +12,15 @@ bool WriteRefusedMapJson(std::string_view mapPath, const MapParseResult& map, st
     json.Text(mapPath);
     const bool placed = map.errorLine != 0;
     json.PlainKey("line");
-    if (placed) json.Unsigned(map.errorLine); else json.Null();
+    if (placed)
+        json.Unsigned(map.errorLine);
+    else
+        json.Null();
     json.PlainKey("column");
-    if (placed) json.Unsigned(map.errorColumn); else json.Null();
+    if (placed)
+        json.Unsigned(map.errorColumn);
+    else
+        json.Null();
     json.PlainKey("message");
     json.Text(map.errorMessage);
     json.EndObject();

@@ -50,12 +50,14 @@ public:
         : record_(record), plan_(plan), unit_(plan.unit), out_(*out) {
         const std::string strokeWidth = Num(unit_ * 0.12);
         floorStyle_ = "fill=\"" + std::string(kFloorFill) + "\" fill-opacity=\"0.22\" stroke=\"" +
-                      kFloorStroke + "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
+                      kFloorStroke + "\" stroke-width=\"" + strokeWidth +
+                      "\" stroke-linejoin=\"round\"";
         modelStyle_ = "fill=\"" + std::string(kModelFill) + "\" fill-opacity=\"0.35\" stroke=\"" +
-                      kModelStroke + "\" stroke-width=\"" + strokeWidth + "\" stroke-linejoin=\"round\"";
-        volumeStyle_ = "fill=\"none\" stroke=\"" + std::string(kVolumeStroke) + "\" stroke-width=\"" +
-                       strokeWidth + "\" stroke-dasharray=\"" + Num(unit_ * 1.2) + " " +
-                       Num(unit_ * 0.5) + "\"";
+                      kModelStroke + "\" stroke-width=\"" + strokeWidth +
+                      "\" stroke-linejoin=\"round\"";
+        volumeStyle_ = "fill=\"none\" stroke=\"" + std::string(kVolumeStroke) +
+                       "\" stroke-width=\"" + strokeWidth + "\" stroke-dasharray=\"" +
+                       Num(unit_ * 1.2) + " " + Num(unit_ * 0.5) + "\"";
         patchStyle_ = "fill=\"none\" stroke=\"" + std::string(kPatchStroke) + "\" stroke-width=\"" +
                       strokeWidth + "\" stroke-dasharray=\"" + Num(unit_ * 0.6) + " " +
                       Num(unit_ * 0.4) + "\"";
@@ -91,13 +93,15 @@ private:
         out_ << '>' << XmlEscape(text) << "</text>\n";
     }
     // sample: the legend's, in the style of a single circle.
-    void LightCircle(double x, double y, double radius, const std::string& color, bool sample = false) {
+    void LightCircle(double x, double y, double radius, const std::string& color,
+                     bool sample = false) {
         const CircleStyle style = sample ? CircleStyle() : plan_.circles;
         std::string line = "  <circle cx=\"" + Num(x) + "\" cy=\"" + Num(-y) + "\" r=\"" +
                            Num(radius) + "\" fill=\"" + color + "\" fill-opacity=\"" +
                            Num(style.fillOpacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
                            Num(unit_ * 0.15) + "\"";
-        if (style.strokeOpacity < 1.0) line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
+        if (style.strokeOpacity < 1.0)
+            line += " stroke-opacity=\"" + Num(style.strokeOpacity) + "\"";
         Line(line + "/>");
     }
     // A projector's reach: its radius around it, dashed so that it reads
@@ -113,7 +117,8 @@ private:
         Line(line + "/>");
     }
     // A closed outline, or a line for two corners, in the group's style.
-    void Shape(const PlanCorner* corners, uint32_t count, const std::string& style = std::string()) {
+    void Shape(const PlanCorner* corners, uint32_t count,
+               const std::string& style = std::string()) {
         out_ << "    <path d=\"";
         for (uint32_t i = 0; i < count; ++i) {
             out_ << (i == 0 ? "M" : " L") << Num(corners[i].x) << ','
@@ -133,9 +138,10 @@ private:
     // A bar of length world units from (x, y), with end ticks and its length.
     void ScaleBar(double x, double y, double length) {
         const double tick = unit_ * 1.2;
-        Line("  <path d=\"M" + Num(x) + "," + Num(-y - tick) + " L" + Num(x) + "," + Num(-y) + " L" +
-             Num(x + length) + "," + Num(-y) + " L" + Num(x + length) + "," + Num(-y - tick) +
-             "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Num(unit_ * 0.4) + "\"/>");
+        Line("  <path d=\"M" + Num(x) + "," + Num(-y - tick) + " L" + Num(x) + "," + Num(-y) +
+             " L" + Num(x + length) + "," + Num(-y) + " L" + Num(x + length) + "," +
+             Num(-y - tick) + "\" fill=\"none\" stroke=\"black\" stroke-width=\"" +
+             Num(unit_ * 0.4) + "\"/>");
         Text(x + length + unit_ * 1.5, -y + unit_, PlanNumber(length) + " units", "black");
     }
     void AxisArrow(const PlanArrow& arrow, double length) {
@@ -179,7 +185,8 @@ private:
              "\" fill-opacity=\"" + Num(opacity) + "\" stroke=\"" + color + "\" stroke-width=\"" +
              Num(unit_ * 0.1) + "\"/>");
         const std::string text = sampleCount > 0.0 ? "n" : UnsignedText(cell.count);
-        const double size = std::min(plan_.fontSize, 2 * half * 0.9 / (0.58 * static_cast<double>(text.size())));
+        const double size =
+            std::min(plan_.fontSize, 2 * half * 0.9 / (0.58 * static_cast<double>(text.size())));
         Text(cell.x, -cell.y + size * 0.35, text, "black", size, true);
     }
 
@@ -194,13 +201,15 @@ void SvgDrawing::Header() {
     const PlanLayout& p = plan_;
     Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Line("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(p.pixelWidth) +
-         "\" height=\"" + Num(p.pixelHeight) + "\" viewBox=\"" + Num(p.left) + " " + Num(p.top) + " " +
-         Num(p.width) + " " + Num(p.height) + "\" font-family=\"sans-serif\">");
-    Line("  <title>" + XmlEscape("plan of " + record_.mapPath + " (class " + record_.className + ")") +
+         "\" height=\"" + Num(p.pixelHeight) + "\" viewBox=\"" + Num(p.left) + " " + Num(p.top) +
+         " " + Num(p.width) + " " + Num(p.height) + "\" font-family=\"sans-serif\">");
+    Line("  <title>" +
+         XmlEscape("plan of " + record_.mapPath + " (class " + record_.className + ")") +
          "</title>");
     Line("  <defs><marker id=\"arrowhead\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" "
          "markerWidth=\"4\" markerHeight=\"4\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
-         "fill=\"" + std::string(kAxisColor) + "\"/></marker></defs>");
+         "fill=\"" +
+         std::string(kAxisColor) + "\"/></marker></defs>");
     Line("  <rect x=\"" + Num(p.left) + "\" y=\"" + Num(p.top) + "\" width=\"" + Num(p.width) +
          "\" height=\"" + Num(p.height) + "\" fill=\"white\"/>");
 }
@@ -219,7 +228,8 @@ void SvgDrawing::Geometry() {
     const PlanDrawn& drawn = plan_.drawn;
     const Layer layers[] = {
         {"plan-world", "floor-plan", &floorStyle_, drawn.worldBrushes, false, PlanRole::kWorld},
-        {"plan-models", "model-footprints", &modelStyle_, drawn.modelBrushes, false, PlanRole::kModel},
+        {"plan-models", "model-footprints", &modelStyle_, drawn.modelBrushes, false,
+         PlanRole::kModel},
         {"plan-volumes", "volumes", &volumeStyle_, drawn.volumeBrushes, false, PlanRole::kVolume},
         {"plan-patches", "patches", &patchStyle_, drawn.patches, true, PlanRole::kModel}};
     for (const Layer& layer : layers) {
@@ -247,7 +257,8 @@ void SvgDrawing::Circles() {
         Open("plan-light-reach", "light-reach");
         const std::string opacity = Num(std::min(0.3, plan_.circles.fillOpacity * 1.5));
         for (const ReachShape& reach : record_.reaches) {
-            if (reach.count < 3 || reach.first + reach.count > record_.reachCorners.size()) continue;
+            if (reach.count < 3 || reach.first + reach.count > record_.reachCorners.size())
+                continue;
             const std::string color = reach.light < record_.lights.size()
                                           ? RgbOf(record_.lights[reach.light].diffuse)
                                           : std::string(kDefaultLightColor);
@@ -275,7 +286,8 @@ void SvgDrawing::Markers() {
     if (!plan_.markers.empty()) {
         Open("plan-markers", "markers");
         for (const PlanMarker& marker : plan_.markers)
-            Dot(marker.x, marker.y, record_.entities[marker.entity].ofClass ? kClassColor : kOtherColor);
+            Dot(marker.x, marker.y,
+                record_.entities[marker.entity].ofClass ? kClassColor : kOtherColor);
         Close();
     }
     if (!plan_.cells.empty()) {
@@ -293,7 +305,8 @@ void SvgDrawing::Markers() {
         Open("plan-labels", "labels");
         for (const PlanLabel& label : plan_.labels) {
             const EntityRow& row = record_.entities[label.entity];
-            Text(label.x, label.baseline, MarkerLabelText(row), row.ofClass ? kClassColor : kOtherColor);
+            Text(label.x, label.baseline, MarkerLabelText(row),
+                 row.ofClass ? kClassColor : kOtherColor);
         }
         Close();
     }
@@ -322,16 +335,20 @@ void SvgDrawing::Legend() {
         }
         case LegendSample::kLight: LightCircle(x, -y, unit_ * 1.5, kDefaultLightColor, true); break;
         case LegendSample::kLightReach: {
-            const PlanCorner wedge[] = {{static_cast<float>(x - unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
-                                        {static_cast<float>(x + unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
-                                        {static_cast<float>(x), static_cast<float>(-y + unit_ * 1.4)}};
-            Shape(wedge, 3, "fill=\"" + std::string(kDefaultLightColor) +
-                                "\" fill-opacity=\"0.3\" stroke=\"" + kDefaultLightColor +
-                                "\" stroke-width=\"" + Num(unit_ * 0.2) + "\"");
+            const PlanCorner wedge[] = {
+                {static_cast<float>(x - unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
+                {static_cast<float>(x + unit_ * 1.5), static_cast<float>(-y - unit_ * 1.2)},
+                {static_cast<float>(x), static_cast<float>(-y + unit_ * 1.4)}};
+            Shape(wedge, 3,
+                  "fill=\"" + std::string(kDefaultLightColor) +
+                      "\" fill-opacity=\"0.3\" stroke=\"" + kDefaultLightColor +
+                      "\" stroke-width=\"" + Num(unit_ * 0.2) + "\"");
             break;
         }
         case LegendSample::kProjectorReach: ReachCircle(x, -y, unit_ * 1.5); break;
-        case LegendSample::kAxis: AxisArrow(PlanArrow{x - unit_ * 1.5, -y, 1.0, 0.0, true}, unit_ * 3.0); break;
+        case LegendSample::kAxis:
+            AxisArrow(PlanArrow{x - unit_ * 1.5, -y, 1.0, 0.0, true}, unit_ * 3.0);
+            break;
         case LegendSample::kUpright: UprightMark(x, -y, true); break;
         }
         Text(x + unit_ * 5.0, y + unit_, row.text, "black");

@@ -128,9 +128,8 @@ std::string CountedOnly(std::size_t requests, std::size_t listed) {
 }
 
 bool Projectors(const RunRecord& record, std::FILE* out) {
-    TextTable table(
-        {"entity", "line", "position", "axis", "map axis", "kind", "shader", "color", "radius",
-         "height", "angle", "args 9-12"});
+    TextTable table({"entity", "line", "position", "axis", "map axis", "kind", "shader", "color",
+                     "radius", "height", "angle", "args 9-12"});
     table.ReserveRows(record.projectors.size());
     for (const ProjectorRow& row : record.projectors) {
         AppendEntityText(&table.NewCell(), row.entity);
@@ -139,9 +138,9 @@ bool Projectors(const RunRecord& record, std::FILE* out) {
         AppendVectorText(&table.NewCell(), row.axis);
         // The axis as passed is the engine's; beside it, the map's own.
         const MapVector mapAxis = MapFrameOf(row.axis);
-        AppendVectorText(&table.NewCell(), D3DXVECTOR3{static_cast<float>(mapAxis.x),
-                                                       static_cast<float>(mapAxis.y),
-                                                       static_cast<float>(mapAxis.z)});
+        AppendVectorText(&table.NewCell(),
+                         D3DXVECTOR3{static_cast<float>(mapAxis.x), static_cast<float>(mapAxis.y),
+                                     static_cast<float>(mapAxis.z)});
         AppendIntText(&table.NewCell(), row.kind);
         AppendShaderText(&table.NewCell(), row.shaderName, row.shaderHandle);
         AppendHex32Text(&table.NewCell(), row.color);
@@ -191,7 +190,8 @@ std::string Shaders(const RunRecord& record) {
     text += '\n';
     TextTable table({"handle", "name", "state"});
     for (const ShaderRow& row : record.shaders)
-        table.AddRow({AddressText(row.handle), Printable(row.name), row.live ? "LIVE" : "destroyed"});
+        table.AddRow(
+            {AddressText(row.handle), Printable(row.name), row.live ? "LIVE" : "destroyed"});
     return text + table.Render(kIndent);
 }
 
@@ -214,8 +214,8 @@ std::string Geometry(const RunRecord& record) {
                UnsignedText(counts.drawnBrushes) + " drawn in the plan; patches " +
                UnsignedText(counts.patches) + ", " + UnsignedText(counts.drawnPatches) + " drawn\n";
     }
-    const std::string tooMany =
-        "brushes of more than " + UnsignedText(kMostBrushPlanes) + " planes (more than an editor writes)";
+    const std::string tooMany = "brushes of more than " + UnsignedText(kMostBrushPlanes) +
+                                " planes (more than an editor writes)";
     const std::pair<std::size_t, const char*> skipped[] = {
         {counts.tooFewPlanes, "brushes of fewer than 4 planes"},
         {counts.tooManyPlanes, tooMany.c_str()},
@@ -255,11 +255,12 @@ std::string Leaks(const RunRecord& record) {
 std::string Files(const RunRecord& record) {
     std::string text;
     if (record.save.requested)
-        text += "\nsave: " + Printable(record.save.path) + (record.save.done ? " written" : " FAILED") +
-                '\n';
+        text += "\nsave: " + Printable(record.save.path) +
+                (record.save.done ? " written" : " FAILED") + '\n';
     if (record.backup.requested)
-        text += std::string(record.save.requested ? "" : "\n") + "backup: " +
-                Printable(record.backup.path) + (record.backup.done ? " backed up" : " FAILED") + '\n';
+        text += std::string(record.save.requested ? "" : "\n") +
+                "backup: " + Printable(record.backup.path) +
+                (record.backup.done ? " backed up" : " FAILED") + '\n';
     return text;
 }
 
@@ -285,10 +286,10 @@ std::string ConsoleOf(const RunRecord& record) { return Console(record.console);
 // time, so the report never stands whole in memory beside the run's record.
 bool WriteTextReport(const RunRecord& record, std::FILE* out) {
     using Section = bool (*)(const RunRecord&, std::FILE*);
-    const Section sections[] = {
-        Whole<Header>,  Whole<ConsoleOf>,   Entities,     Projectors,    Lights,
-        Whole<Shaders>, Whole<BrushModels>, Whole<Geometry>, Whole<Leaks>, Whole<Files>,
-        Whole<Result>};
+    const Section sections[] = {Whole<Header>,      Whole<ConsoleOf>, Entities,
+                                Projectors,         Lights,           Whole<Shaders>,
+                                Whole<BrushModels>, Whole<Geometry>,  Whole<Leaks>,
+                                Whole<Files>,       Whole<Result>};
     for (Section section : sections) section(record, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }

@@ -22,9 +22,10 @@ bool CheckBinaryInterface(const CheckContext& context, std::string* message) {
         return false;
     }
     if (facts.format == vekDriver::BinaryFormat::kElf) {
-        *message = "informational: " + facts.abiReason +
-                   "; its tables have g++'s layout, two destructor entries and every later slot one "
-                   "further than the engine's, which loads only Windows DLLs in Microsoft's layout";
+        *message =
+            "informational: " + facts.abiReason +
+            "; its tables have g++'s layout, two destructor entries and every later slot one "
+            "further than the engine's, which loads only Windows DLLs in Microsoft's layout";
         return true;
     }
     if (facts.format != vekDriver::BinaryFormat::kPe) {
@@ -49,11 +50,12 @@ bool CheckBinaryInterface(const CheckContext& context, std::string* message) {
     object.Delete();
 
     if (facts.abi == vekDriver::PluginAbi::kGnu) {
-        std::string text = facts.abiReason +
-                           ": built with g++'s C++ ABI, which the engine cannot use. Its tables hold two "
-                           "destructor entries (complete, then deleting) where the engine's hold one "
-                           "scalar deleting destructor at slot 0, so every slot from 1 on is one off the "
-                           "engine's";
+        std::string text =
+            facts.abiReason +
+            ": built with g++'s C++ ABI, which the engine cannot use. Its tables hold two "
+            "destructor entries (complete, then deleting) where the engine's hold one "
+            "scalar deleting destructor at slot 0, so every slot from 1 on is one off the "
+            "engine's";
         if (table.slots.size() > 1 && !table.slots[1].names.empty())
             text += ": the engine's AddParam call at slot 1 lands in " +
                     ReadableMember(table.slots[1].names[0].member);
@@ -62,14 +64,13 @@ bool CheckBinaryInterface(const CheckContext& context, std::string* message) {
     }
     std::string verdict;
     switch (vekDriver::JudgeClassTable(table, &verdict)) {
-        case vekDriver::TableVerdict::kEngines:
-            *message = "Microsoft's layout: " + verdict;
-            return true;
-        case vekDriver::TableVerdict::kNotExported:
-            *message = verdict;  // the author's fix; the slots cannot be judged without it
-            return false;
-        case vekDriver::TableVerdict::kNotEngines:
-            break;
+    case vekDriver::TableVerdict::kEngines:
+        *message = "Microsoft's layout: " + verdict;
+        return true;
+    case vekDriver::TableVerdict::kNotExported:
+        *message = verdict;  // the author's fix; the slots cannot be judged without it
+        return false;
+    case vekDriver::TableVerdict::kNotEngines: break;
     }
     *message = "Microsoft's layout, but " + verdict;
     return false;

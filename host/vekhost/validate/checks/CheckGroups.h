@@ -72,7 +72,8 @@ bool CheckRandomParams(const CheckContext& context, std::string* message);
 bool CheckPluginHeap(const CheckContext& context, std::string* message);
 bool CheckPluginFiles(const CheckContext& context, std::string* message);
 bool BackupNamesAtSetTimes(vekDriver::ClassObject module, const std::filesystem::path& folder,
-                           const std::string& savedName, const std::string& saved, std::string* message);
+                           const std::string& savedName, const std::string& saved,
+                           std::string* message);
 bool CheckReleaseOrder(const CheckContext& context, std::string* message);
 bool CheckBackupMissing(const CheckContext& context, std::string* message);
 

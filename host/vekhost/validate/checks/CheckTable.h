@@ -15,8 +15,8 @@ namespace vekHost {
 
 struct CheckContext {
     std::string pluginPath;
-    uint64_t seed = 1;          // for the randomized checks
-    std::string scratchFolder;  // a folder of the check's own, empty at its start
+    uint64_t seed = 1;                        // for the randomized checks
+    std::string scratchFolder;                // a folder of the check's own, empty at its start
     std::optional<vekDriver::PluginAbi> abi;  // --abi; otherwise the layout the binary shows
 };
 
@@ -40,8 +40,7 @@ const CheckDefinition* FindCheck(const std::string& name);
 
 // Runs the check in this process from clean stand-ins, with the console
 // captured; an exception escaping the check is a failure.
-bool RunCheckHere(const CheckDefinition& check, const CheckContext& context,
-                  std::string* message);
+bool RunCheckHere(const CheckDefinition& check, const CheckContext& context, std::string* message);
 
 }  // namespace vekHost
 

@@ -32,7 +32,8 @@ bool IsTrackerCall(const nyJournal::Entry& entry) {
 }
 
 bool IsCall(const nyJournal::Entry& entry, const char* function, const void* address) {
-    return entry.function == function && !entry.args.empty() && entry.args[0] == nyJournal::ArgPointer(address);
+    return entry.function == function && !entry.args.empty() &&
+           entry.args[0] == nyJournal::ArgPointer(address);
 }
 
 // The part of an instance block where an address surely points into it:
@@ -64,7 +65,8 @@ vekQEntityRef FreshRecord(uint32_t flags) {
 }
 
 void Release(vekQEntityRef* record) {
-    if (record->eventRoutine != nullptr) record->eventRoutine(record, 0, vekDriver::kEventRelease, 0, 0);
+    if (record->eventRoutine != nullptr)
+        record->eventRoutine(record, 0, vekDriver::kEventRelease, 0, 0);
 }
 
 // A table entry as create-twice compares it after each Create.
@@ -93,16 +95,18 @@ bool CheckIdentify(const CheckContext& context, std::string* message) {
         const char* type;
         int answer;
     };
-    const Question questions[] = {{"custom", 1},  {"CUSTOM", 1},  {"Custom", 1},   {"cUsToM", 1},
-                                  {"customs", 0}, {"cust", 0},    {"custom ", 0}, {" custom", 0},
-                                  {"", 0},        {"vekhost-no-such-type", 0}};
+    const Question questions[] = {
+        {"custom", 1}, {"CUSTOM", 1},  {"Custom", 1},  {"cUsToM", 1}, {"customs", 0},
+        {"cust", 0},   {"custom ", 0}, {" custom", 0}, {"", 0},       {"vekhost-no-such-type", 0}};
     bool ok = true;
     for (const Question& question : questions) {
         std::string type = question.type;
         const int answer = module.Identify(&type[0]);
         if (answer != question.answer) {
-            ok = Fail(message, "Identify(" + Quoted(question.type) + ") answered " + IntText(answer) + " where it must answer " +
-                                   IntText(question.answer) + ": 1 for \"custom\" in any letter case, 0 for every other text");
+            ok = Fail(message, "Identify(" + Quoted(question.type) + ") answered " +
+                                   IntText(answer) + " where it must answer " +
+                                   IntText(question.answer) +
+                                   ": 1 for \"custom\" in any letter case, 0 for every other text");
             break;
         }
     }
@@ -125,8 +129,8 @@ bool CheckSetupClassId(const CheckContext& context, std::string* message) {
         if (!problem.empty()) return;
         const uint32_t field = module.ClassIDField(), answer = module.GetClassID();
         if (field != wanted || answer != wanted)
-            problem = after + " the class number is " + UnsignedText(field) + " (GetClassID " + UnsignedText(answer) +
-                      ") where it must be " + UnsignedText(wanted);
+            problem = after + " the class number is " + UnsignedText(field) + " (GetClassID " +
+                      UnsignedText(answer) + ") where it must be " + UnsignedText(wanted);
     };
     expect(1, "on a new class object");
     module.Setup(name, file, text, nullptr);
@@ -134,7 +138,8 @@ bool CheckSetupClassId(const CheckContext& context, std::string* message) {
     next.SetClassID(5);
     module.Setup(name, file, text, next.Address());
     expect(6, "after Setup with a next module numbered 5");
-    if (problem.empty() && module.GetNext() != next.Address()) problem = "after Setup with a next module GetNext does not return it";
+    if (problem.empty() && module.GetNext() != next.Address())
+        problem = "after Setup with a next module GetNext does not return it";
     module.Setup(name, file, text, nullptr);
     expect(6, "after a second Setup with no next module");
     next.SetClassID(9);
@@ -159,9 +164,12 @@ bool CheckCustomDynamic(const CheckContext& context, std::string* message) {
     const std::size_t calls = nyJournal::Entries().size() - mark;
     module.Delete();
     if (withNull != kNotProvided || withValues != kNotProvided)
-        return Fail(message, "CreateCustomDynamic answered " + Hex32Text(withNull) + " for null and " + Hex32Text(withValues) +
+        return Fail(message, "CreateCustomDynamic answered " + Hex32Text(withNull) +
+                                 " for null and " + Hex32Text(withValues) +
                                  " for values where it must answer 0x80004005 (not provided)");
-    if (calls != 0) return Fail(message, "CreateCustomDynamic called the engine " + UnsignedText(calls) + " times");
+    if (calls != 0)
+        return Fail(message,
+                    "CreateCustomDynamic called the engine " + UnsignedText(calls) + " times");
     return true;
 }
 
@@ -180,19 +188,22 @@ bool CheckCustomStatic(const CheckContext& context, std::string* message) {
     }
     std::string problem;
     if (results[0] != 0 || results[1] != 0)
-        problem = "CreateCustomStatic returned " + Hex32Text(static_cast<uint32_t>(results[0] != 0 ? results[0] : results[1])) +
+        problem = "CreateCustomStatic returned " +
+                  Hex32Text(static_cast<uint32_t>(results[0] != 0 ? results[0] : results[1])) +
                   "; a custom class takes each static entity and returns 0" +
                   (vekDriver::HoldsBaseCreateCustomStatic(session.Library(), module)
                        ? "; " + vekDriver::BaseCreateCustomStaticNote(module)
                        : std::string());
     else if (records[0].eventRoutine == nullptr || records[1].eventRoutine == nullptr)
-        problem = "CreateCustomStatic left the entity's event routine (offset 0x20) null: the engine could neither "
+        problem = "CreateCustomStatic left the entity's event routine (offset 0x20) null: the "
+                  "engine could neither "
                   "draw the entity nor release it";
     else if (records[0].flags == before[0] && records[1].flags == before[1])
         problem = "CreateCustomStatic did not write the entity's flags word (offset 0x04)";
     else if (records[0].flags != records[1].flags)
-        problem = "the flags word CreateCustomStatic wrote depends on what it held: " + Hex32Text(before[0]) + " became " +
-                  Hex32Text(records[0].flags) + " and " + Hex32Text(before[1]) + " became " + Hex32Text(records[1].flags) +
+        problem = "the flags word CreateCustomStatic wrote depends on what it held: " +
+                  Hex32Text(before[0]) + " became " + Hex32Text(records[0].flags) + " and " +
+                  Hex32Text(before[1]) + " became " + Hex32Text(records[1].flags) +
                   "; it must be replaced, not combined";
     for (vekQEntityRef& record : records) Release(&record);
     if (!problem.empty()) return Fail(message, problem);
@@ -213,9 +224,10 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
         if (first == entries.size())
             problem = "the factory did not report the class object's block to the leak tracker";
         else if (!IsCall(entries[first], "vekMemLeak_Alloc", module.Address()))
-            problem = "the factory's first call of the leak tracker is " + nyJournal::Describe(entries[first]) +
-                      ", not the report of the class object's own block " + AddressText(module.Address()) +
-                      ": a block is reported before it is used";
+            problem = "the factory's first call of the leak tracker is " +
+                      nyJournal::Describe(entries[first]) +
+                      ", not the report of the class object's own block " +
+                      AddressText(module.Address()) + ": a block is reported before it is used";
     }
     char name[] = "vekcheck", file[] = "", text[] = "validate";
     module.Setup(name, file, text, nullptr);
@@ -237,13 +249,15 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
             if (IsCall(entries[k], "vekMemLeak_Alloc", instance)) break;
             if (!IsTrackerCall(entries[k]) && HandsInto(entries[k], instance))
                 problem = "entity " + IntText(i + 1) + ": " + nyJournal::Describe(entries[k]) +
-                          " was given an address in the instance block " + nyJournal::ArgPointer(instance) +
+                          " was given an address in the instance block " +
+                          nyJournal::ArgPointer(instance) +
                           " before the block was reported to the leak tracker";
         }
     }
     for (int frame = 0; frame < 2; ++frame)
         for (vekQEntityRef& record : records)
-            if (record.eventRoutine != nullptr) record.eventRoutine(&record, 0, vekDriver::kEventDraw, 0, 0);
+            if (record.eventRoutine != nullptr)
+                record.eventRoutine(&record, 0, vekDriver::kEventDraw, 0, 0);
     for (vekQEntityRef& record : records) Release(&record);
 
     void* const table = const_cast<vekParam**>(module.ParamsField());
@@ -252,7 +266,8 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
     module.Delete();
     const std::vector<nyJournal::Entry>& entries = nyJournal::Entries();
     if (problem.empty()) {
-        std::size_t tableFreed = std::string::npos, objectFreed = std::string::npos, lastTracker = std::string::npos;
+        std::size_t tableFreed = std::string::npos, objectFreed = std::string::npos,
+                    lastTracker = std::string::npos;
         for (std::size_t i = deletion; i < entries.size(); ++i) {
             if (!IsTrackerCall(entries[i])) continue;
             lastTracker = i;
@@ -260,11 +275,14 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
             if (IsCall(entries[i], "vekMemLeak_Free", object)) objectFreed = i;
         }
         if (objectFreed == std::string::npos)
-            problem = "deleting the class object did not release its block " + AddressText(object) + " to the leak tracker";
+            problem = "deleting the class object did not release its block " + AddressText(object) +
+                      " to the leak tracker";
         else if (table != nullptr && tableFreed == std::string::npos)
-            problem = "deleting the class object did not release its parameter table " + AddressText(table);
+            problem = "deleting the class object did not release its parameter table " +
+                      AddressText(table);
         else if (objectFreed != lastTracker || (table != nullptr && tableFreed > objectFreed))
-            problem = "deleting the class object released its own block before the rest it held: the destructors "
+            problem = "deleting the class object released its own block before the rest it held: "
+                      "the destructors "
                       "run first, then the block goes back";
     }
     // Every release of a block the tracker holds, every report of one it does not.
@@ -273,10 +291,12 @@ bool CheckTrackerOrder(const CheckContext& context, std::string* message) {
         const nyJournal::Entry& entry = entries[i];
         if (entry.args.empty()) continue;
         if (entry.function == "vekMemLeak_Alloc" && !live.insert(entry.args[0]).second)
-            problem = nyJournal::Describe(entry) + " reports a block the leak tracker already holds: it was given back "
-                                                    "to the platform before its release was reported";
+            problem = nyJournal::Describe(entry) +
+                      " reports a block the leak tracker already holds: it was given back "
+                      "to the platform before its release was reported";
         if (entry.function == "vekMemLeak_Free" && live.erase(entry.args[0]) == 0)
-            problem = nyJournal::Describe(entry) + " releases a block the leak tracker does not hold";
+            problem =
+                nyJournal::Describe(entry) + " releases a block the leak tracker does not hold";
     }
     if (!problem.empty()) return Fail(message, problem);
     return true;
@@ -293,8 +313,8 @@ bool CheckCreateTwice(const CheckContext& context, std::string* message) {
     const long second = module.Create();
     const std::vector<TableEntry> twice = Snapshot(module);
     if (first != 0 || second != 0)
-        return Fail(message, "Create returned " + Hex32Text(static_cast<uint32_t>(first)) + ", then " +
-                                 Hex32Text(static_cast<uint32_t>(second)));
+        return Fail(message, "Create returned " + Hex32Text(static_cast<uint32_t>(first)) +
+                                 ", then " + Hex32Text(static_cast<uint32_t>(second)));
     if (once.size() != twice.size())
         return Fail(message, "the table had " + UnsignedText(once.size()) +
                                  " parameters after one Create and " + UnsignedText(twice.size()) +
@@ -319,11 +339,12 @@ bool CheckAddRefRelease(const CheckContext& context, std::string* message) {
         for (int i = 0; i < depth; ++i) module.Release();
         const std::string pairs = IntText(depth) + " AddRef and " + IntText(depth) + " Release";
         if (module.GetRefCount() != start)
-            return Fail(message, "after " + pairs + " the count is " + IntText(module.GetRefCount()) +
-                                     ", not " + IntText(start));
+            return Fail(message, "after " + pairs + " the count is " +
+                                     IntText(module.GetRefCount()) + ", not " + IntText(start));
         if (nyShader::LiveCount() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::LiveCount()) +
-                                     (nyShader::LiveCount() == 1 ? " shader is" : " shaders are") + " still live");
+                                     (nyShader::LiveCount() == 1 ? " shader is" : " shaders are") +
+                                     " still live");
         if (nyShader::BadDestroys() != 0)
             return Fail(message, "after " + pairs + ", " + UnsignedText(nyShader::BadDestroys()) +
                                      " destroys of shaders that were not live");

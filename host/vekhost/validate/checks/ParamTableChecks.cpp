@@ -23,7 +23,6 @@ using vekDriver::ClassObject;
 
 namespace {
 
-
 bool IsLiveBlock(const void* address) {
     for (const nyMemLeak::Block& block : nyMemLeak::LiveBlocks())
         if (block.address == address) return true;
@@ -36,19 +35,27 @@ std::size_t FindTrackerCall(std::size_t from, const char* function, const void* 
     const std::vector<nyJournal::Entry>& entries = nyJournal::Entries();
     const std::string text = nyJournal::ArgPointer(address);
     for (std::size_t i = from; i < entries.size(); ++i)
-        if (entries[i].function == function && !entries[i].args.empty() && entries[i].args[0] == text) return i;
+        if (entries[i].function == function && !entries[i].args.empty() &&
+            entries[i].args[0] == text)
+            return i;
     return std::string::npos;
 }
 
 std::size_t ValueSize(int32_t type) {
     switch (type) {
-        case PARAM_STRING: return VEK_PARAM_TEXT_SIZE;
-        case PARAM_INT: case PARAM_FLOAT: case PARAM_COLOR: return 4;
-        case PARAM_FLOAT2: case PARAM_FLOAT3: case PARAM_FLOAT4: case PARAM_FLOAT5:
-            return 4 * static_cast<std::size_t>(type - PARAM_FLOAT2 + 2);
-        case PARAM_INT2: case PARAM_INT3: case PARAM_INT4: case PARAM_INT5:
-            return 4 * static_cast<std::size_t>(type - PARAM_INT2 + 2);
-        default: return 0;  // nothing the host knows how to write
+    case PARAM_STRING: return VEK_PARAM_TEXT_SIZE;
+    case PARAM_INT:
+    case PARAM_FLOAT:
+    case PARAM_COLOR: return 4;
+    case PARAM_FLOAT2:
+    case PARAM_FLOAT3:
+    case PARAM_FLOAT4:
+    case PARAM_FLOAT5: return 4 * static_cast<std::size_t>(type - PARAM_FLOAT2 + 2);
+    case PARAM_INT2:
+    case PARAM_INT3:
+    case PARAM_INT4:
+    case PARAM_INT5: return 4 * static_cast<std::size_t>(type - PARAM_INT2 + 2);
+    default: return 0;  // nothing the host knows how to write
     }
 }
 
@@ -64,9 +71,11 @@ std::string TableProblem(ClassObject module) {
         const std::string at = "position " + IntText(i);
         vekParam* param = module.GetParam(static_cast<int>(i));
         if (param == nullptr) return "GetParam(" + IntText(i) + ") is null";
-        if (param != params[i]) return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
+        if (param != params[i])
+            return "GetParam(" + IntText(i) + ") is not params[" + IntText(i) + "]";
         if (std::memchr(param->name, '\0', VEK_NAME_SIZE) == nullptr)
-            return "the name at " + at + " is not terminated within " + UnsignedText(VEK_NAME_SIZE) + " bytes";
+            return "the name at " + at + " is not terminated within " +
+                   UnsignedText(VEK_NAME_SIZE) + " bytes";
         const std::string name = NameOf(param);
         if (name.empty()) return "the name at " + at + " is empty";
         if (param->type < 1 || param->type > 14)
@@ -78,8 +87,7 @@ std::string TableProblem(ClassObject module) {
             return Quoted(name) + " at " + at + " and the name at position " +
                    IntText(seen->second) + " are the same under case folding";
         vekParam* byName = Lookup(module, name);
-        if (byName != param)
-            return "GetParam(\"" + name + "\") does not give the record at " + at;
+        if (byName != param) return "GetParam(\"" + name + "\") does not give the record at " + at;
         if (Lookup(module, UpperAscii(name)) != param)
             return "GetParam(\"" + UpperAscii(name) + "\") does not find " + Quoted(name) +
                    ": names are not case folded";
@@ -130,18 +138,22 @@ bool CheckNameLookup(const CheckContext& context, std::string* message) {
         {"VEKCHECK_[", bracket, "A-Z match a-z"},
         {"vekcheck_{", nullptr, "only A-Z fold: '[' and '{' are different bytes"},
         {"VEKCHECK_\xC0", high, "A-Z match a-z"},
-        {"vekcheck_\xE0", nullptr, "only A-Z fold, whatever the locale: bytes above 127 stay as they are"},
+        {"vekcheck_\xE0", nullptr,
+         "only A-Z fold, whatever the locale: bytes above 127 stay as they are"},
         {"vekcheck_mixe", nullptr, "the whole name must match"},
         {"vekcheck_mixedx", nullptr, "the whole name must match"},
-        {"Vekcheck_Twin", twin, "of two names equal under folding the one nearer the front is found"},
+        {"Vekcheck_Twin", twin,
+         "of two names equal under folding the one nearer the front is found"},
     };
     for (const Question& question : questions) {
         vekParam* found = Lookup(module, question.name);
         if (found == question.answer) continue;
         const std::string asked = "GetParam(" + Quoted(question.name) + ")";
-        const std::string wanted = question.answer == nullptr ? "nothing" : Quoted(NameOf(question.answer));
+        const std::string wanted =
+            question.answer == nullptr ? "nothing" : Quoted(NameOf(question.answer));
         const std::string got = found == nullptr ? "nothing" : Quoted(NameOf(found));
-        return Fail(message, asked + " found " + got + " where it must find " + wanted + ": " + question.rule);
+        return Fail(message, asked + " found " + got + " where it must find " + wanted + ": " +
+                                 question.rule);
     }
     return true;
 }
@@ -154,25 +166,30 @@ bool CheckSortOrder(const CheckContext& context, std::string* message) {
     LentRecords lent(module);
     // Each pair below sorts the other way when a rule is broken: capitals
     // left unfolded, signed bytes, a prefix after its longer names.
-    for (const char* name : {"vekcheckz", "vekcheck\xE9", "vekcheckA", "vekcheck_a", "vekcheck{", "vekcheck__",
-                             "vekcheck", "vekcheck[", "vekcheck_"})
+    for (const char* name : {"vekcheckz", "vekcheck\xE9", "vekcheckA", "vekcheck_a", "vekcheck{",
+                             "vekcheck__", "vekcheck", "vekcheck[", "vekcheck_"})
         lent.Add(name, PARAM_INT, &value);
-    std::vector<vekParam*> before(module.ParamsField(), module.ParamsField() + module.ParamCountField());
+    std::vector<vekParam*> before(module.ParamsField(),
+                                  module.ParamsField() + module.ParamCountField());
     module.SortParams();
     std::vector<vekParam*> after;
-    for (int32_t i = 0; i < module.ParamCountField(); ++i) after.push_back(module.GetParam(static_cast<int>(i)));
+    for (int32_t i = 0; i < module.ParamCountField(); ++i)
+        after.push_back(module.GetParam(static_cast<int>(i)));
     std::vector<vekParam*> sortedBefore = before, sortedAfter = after;
     std::sort(sortedBefore.begin(), sortedBefore.end());
     std::sort(sortedAfter.begin(), sortedAfter.end());
-    if (sortedBefore != sortedAfter) return Fail(message, "SortParams lost or doubled records of the table");
+    if (sortedBefore != sortedAfter)
+        return Fail(message, "SortParams lost or doubled records of the table");
     for (std::size_t i = 1; i < after.size(); ++i) {
         if (after[i - 1] == nullptr || after[i] == nullptr) continue;
         const std::string first = NameOf(after[i - 1]), second = NameOf(after[i]);
         if (CompareAsciiNames(first, second) > 0)
-            return Fail(message, Quoted(first) + " stands before " + Quoted(second) +
-                                     " after SortParams: names sort byte by byte as unsigned values with A-Z "
-                                     "folded to a-z, so '_' comes before the letters and a name before the "
-                                     "longer names it begins");
+            return Fail(
+                message,
+                Quoted(first) + " stands before " + Quoted(second) +
+                    " after SortParams: names sort byte by byte as unsigned values with A-Z "
+                    "folded to a-z, so '_' comes before the letters and a name before the "
+                    "longer names it begins");
     }
     return true;
 }
@@ -193,19 +210,23 @@ bool CheckFormatValue(const CheckContext& context, std::string* message) {
     const std::vector<std::string> lines = Lines(nyConsole::Captured(), "\n");
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const FormatSample& sample = samples[k];
-        const std::size_t line = static_cast<std::size_t>(first) + k + 1;  // after the leading line break
+        const std::size_t line =
+            static_cast<std::size_t>(first) + k + 1;  // after the leading line break
         const std::string named = std::string(sample.name) + " = ";
-        const std::string what = "FormatValue of " + Quoted(sample.name) + " (type code " + IntText(sample.type) + ")";
+        const std::string what =
+            "FormatValue of " + Quoted(sample.name) + " (type code " + IntText(sample.type) + ")";
         const std::size_t at = line < lines.size() ? lines[line].find(named) : std::string::npos;
         if (at == std::string::npos)
-            return Fail(message, "PrintParams printed no line for " + Quoted(sample.name) + " at position " +
-                                     IntText(static_cast<int32_t>(line)));
+            return Fail(message, "PrintParams printed no line for " + Quoted(sample.name) +
+                                     " at position " + IntText(static_cast<int32_t>(line)));
         const std::string text = lines[line].substr(at + named.size());
         if (text != sample.text)
-            return Fail(message, what + " gave " + Quoted(text) + " where it must give " + Quoted(sample.text) +
-                                     (sample.type == PARAM_CUSTOM
-                                          ? " (the routine in extra, called with the text, the value address and 2)"
-                                          : ""));
+            return Fail(
+                message,
+                what + " gave " + Quoted(text) + " where it must give " + Quoted(sample.text) +
+                    (sample.type == PARAM_CUSTOM
+                         ? " (the routine in extra, called with the text, the value address and 2)"
+                         : ""));
     }
     return true;
 }
@@ -216,10 +237,12 @@ bool CheckPrintParams(const CheckContext& context, std::string* message) {
     ClassObject module = session.Module();
     FormatSamples values;
     LentRecords lent(module);
-    AddSamples(&lent, FormatSampleList(&values));  // past ten lines, so the numbers fill their width
+    AddSamples(&lent,
+               FormatSampleList(&values));  // past ten lines, so the numbers fill their width
     std::string expected;
     for (int32_t i = 0; i < module.ParamCountField(); ++i)
-        if (const vekParam* record = module.ParamsField()[i]) expected += ExpectedConsoleLine(i, *record);
+        if (const vekParam* record = module.ParamsField()[i])
+            expected += ExpectedConsoleLine(i, *record);
     nyConsole::ClearCaptured();
     module.PrintParams();
     const std::string problem = FirstDifference(nyConsole::Captured(), expected, "\n", "console");
@@ -247,25 +270,32 @@ bool CheckTableGrowth(const CheckContext& context, std::string* message) {
         expected.push_back(record);
         vekParam* const* after = module.ParamsField();
         if (module.ParamCountField() != count + 1)
-            return Fail(message, adding + " left paramCount at " + IntText(module.ParamCountField()));
+            return Fail(message,
+                        adding + " left paramCount at " + IntText(module.ParamCountField()));
         if (count % 10 == 0) {
             const std::string grown = adding + " grew the table to " + AddressText(after);
             if (after == before)
-                return Fail(message, adding + " kept the table, which had room for " + IntText(count) +
+                return Fail(message, adding + " kept the table, which had room for " +
+                                         IntText(count) +
                                          " entries: it must grow by ten when full");
-            if (!IsLiveBlock(after)) return Fail(message, grown + ", a block the leak tracker does not hold");
+            if (!IsLiveBlock(after))
+                return Fail(message, grown + ", a block the leak tracker does not hold");
             const std::size_t taken = FindTrackerCall(mark, "vekMemLeak_Alloc", after);
             if (before != nullptr) {
                 const std::size_t released = FindTrackerCall(mark, "vekMemLeak_Free", before);
                 if (IsLiveBlock(before) || released == std::string::npos)
-                    return Fail(message, grown + " but did not release the old table " + AddressText(before));
+                    return Fail(message, grown + " but did not release the old table " +
+                                             AddressText(before));
                 if (released < taken)
-                    return Fail(message, grown + " after releasing the old table: its entries were copied "
-                                                 "from a released block");
+                    return Fail(message,
+                                grown + " after releasing the old table: its entries were copied "
+                                        "from a released block");
             }
         } else if (after != before) {
-            return Fail(message, adding + " moved the table, which had room for it: the table holds paramCount "
-                                          "rounded up to ten and grows only when full");
+            return Fail(message,
+                        adding +
+                            " moved the table, which had room for it: the table holds paramCount "
+                            "rounded up to ten and grows only when full");
         }
         for (int32_t i = 0; i <= count; ++i)
             if (after[i] != expected[static_cast<std::size_t>(i)])
@@ -282,9 +312,9 @@ namespace {
 struct FieldState {
     vekParam* record;
     std::string name;
-    std::size_t size;                      // bytes the host writes; 0 for none
-    std::vector<unsigned char> original;   // as found, restored at the end
-    std::vector<unsigned char> expected;   // what must be read there now
+    std::size_t size;                     // bytes the host writes; 0 for none
+    std::vector<unsigned char> original;  // as found, restored at the end
+    std::vector<unsigned char> expected;  // what must be read there now
 };
 
 std::vector<unsigned char> BytesAt(const void* address, std::size_t size) {
@@ -298,7 +328,8 @@ void WriteAt(void* address, const std::vector<unsigned char>& bytes) {
 
 // A text field is compared as the text it holds; other values byte by byte.
 bool Holds(const FieldState& field) {
-    if (field.record->type != PARAM_STRING) return BytesAt(field.record->value, field.size) == field.expected;
+    if (field.record->type != PARAM_STRING)
+        return BytesAt(field.record->value, field.size) == field.expected;
     const char* text = static_cast<const char*>(field.record->value);
     const std::size_t length = strnlen(text, VEK_PARAM_TEXT_SIZE);
     const auto* wanted = reinterpret_cast<const char*>(field.expected.data());
@@ -310,7 +341,8 @@ bool Holds(const FieldState& field) {
 std::string Moved(const std::vector<FieldState>& fields, const FieldState* except) {
     std::vector<std::string> moved;
     for (const FieldState& field : fields)
-        if (&field != except && field.size != 0 && !Holds(field)) moved.push_back(Quoted(field.name));
+        if (&field != except && field.size != 0 && !Holds(field))
+            moved.push_back(Quoted(field.name));
     std::string text;
     for (std::size_t i = 0; i < moved.size(); ++i)
         text += (i == 0 ? "" : i + 1 == moved.size() ? " and " : ", ") + moved[i];
@@ -336,7 +368,8 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
     struct Restorer {
         std::vector<FieldState>* fields;
         ~Restorer() {
-            for (auto it = fields->rbegin(); it != fields->rend(); ++it) WriteAt(it->record->value, it->original);
+            for (auto it = fields->rbegin(); it != fields->rend(); ++it)
+                WriteAt(it->record->value, it->original);
         }
     } restorer{&fields};
 
@@ -359,10 +392,12 @@ bool CheckTextFields(const CheckContext& context, std::string* message) {
         WriteAt(field.record->value, longest);
         const std::string moved = Moved(fields, &field);
         if (!moved.empty())
-            return Fail(message, Quoted(field.name) + " is a text parameter whose field is shorter than the " +
-                                     UnsignedText(VEK_PARAM_TEXT_SIZE) + " bytes the host writes into it: " +
-                                     UnsignedText(VEK_PARAM_TEXT_SIZE - 1) +
-                                     " characters and the terminator written there changed " + moved);
+            return Fail(
+                message,
+                Quoted(field.name) + " is a text parameter whose field is shorter than the " +
+                    UnsignedText(VEK_PARAM_TEXT_SIZE) +
+                    " bytes the host writes into it: " + UnsignedText(VEK_PARAM_TEXT_SIZE - 1) +
+                    " characters and the terminator written there changed " + moved);
     }
     return true;
 }

@@ -32,18 +32,20 @@ std::string BackupSuffix(std::time_t when) {
     const std::tm* local = std::localtime(&when);
     if (local == nullptr) return std::string();
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%dy%02dm%02dd_%02d_%02d_%02d", local->tm_year + 1900, local->tm_mon + 1,
-                  local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
+    std::snprintf(suffix, sizeof suffix, ".%dy%02dm%02dd_%02d_%02d_%02d", local->tm_year + 1900,
+                  local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
     return suffix;
 }
 
 // The names in folder that begin with prefix, but for a save's temporary file.
-std::vector<std::string> FilesBeginning(const std::filesystem::path& folder, const std::string& prefix) {
+std::vector<std::string> FilesBeginning(const std::filesystem::path& folder,
+                                        const std::string& prefix) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = item.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0 && name.find(VEK_SAVE_TEMP_SUFFIX) == std::string::npos)
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            name.find(VEK_SAVE_TEMP_SUFFIX) == std::string::npos)
             names.push_back(name);
     }
     return names;
@@ -55,8 +57,7 @@ std::string WithoutCarriageReturns(std::string text) {
 }
 
 // The saved values of the types the host can write back, by name.
-std::map<std::string, std::string> WritableValues(const ParamFileResult& file,
-                                                  ClassObject module) {
+std::map<std::string, std::string> WritableValues(const ParamFileResult& file, ClassObject module) {
     std::map<std::string, std::string> values;
     for (const ParamAssignment& assignment : file.assignments) {
         const std::string name(assignment.name);
@@ -99,7 +100,8 @@ void WriteExpected(const std::string& path, const std::string& expected) {
 }  // namespace
 
 bool CheckSaveBytes(const CheckContext& context, std::string* message) {
-    const std::string path = (std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.txt").string();
+    const std::string path =
+        (std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.txt").string();
     CheckSession session;
     if (!session.OpenCreated(context, message, path)) return false;
     ClassObject module = session.Module();
@@ -112,16 +114,20 @@ bool CheckSaveBytes(const CheckContext& context, std::string* message) {
     for (int pass = 1; pass <= 2; ++pass) {
         const std::string expected = ExpectedAutosave(module, "validate", lineEnd);
         const int saved = module.Save(nullptr);
-        if (saved != 1) return Fail(message, "Save(null) to " + path + " returned " + IntText(saved));
+        if (saved != 1)
+            return Fail(message, "Save(null) to " + path + " returned " + IntText(saved));
         std::string bytes, error;
         if (!ReadWholeFile(path, &bytes, &error)) return Fail(message, "Save returned 1: " + error);
         std::string problem = FirstDifference(bytes, expected, lineEnd, "autosave");
         if (!problem.empty() && WithoutCarriageReturns(bytes) == WithoutCarriageReturns(expected))
-            problem = std::string("the autosave file's line breaks are not a text-mode stream's (") +
-                      (lineEnd == "\n" ? "LF" : "CR LF") + " here)";
+            problem =
+                std::string("the autosave file's line breaks are not a text-mode stream's (") +
+                (lineEnd == "\n" ? "LF" : "CR LF") + " here)";
         if (!problem.empty()) {
-            WriteExpected((std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.expected.txt").string(),
-                          expected);
+            WriteExpected(
+                (std::filesystem::path(context.scratchFolder) / "vekcheck-autosave.expected.txt")
+                    .string(),
+                expected);
             return Fail(message, (pass == 2 ? "saving again to the same file: " : "") + problem);
         }
         lent.Restore();
@@ -141,7 +147,8 @@ bool CheckBackupName(const CheckContext& context, std::string* message) {
     std::vector<char> missing = vekDriver::WritableText((folder / missingName).string());
     const int missingResult = module.backup_file(missing.data());
     if (missingResult != 0 || !FilesBeginning(folder, missingName).empty())
-        return Fail(message, "backup_file of a file that does not exist returned " + IntText(missingResult) +
+        return Fail(message, "backup_file of a file that does not exist returned " +
+                                 IntText(missingResult) +
                                  " or made a file; it must return 0 and make nothing");
 
     if (module.Save(nullptr) != 1) return Fail(message, "Save(null) to " + path + " returned 0");
@@ -159,15 +166,17 @@ bool CheckBackupName(const CheckContext& context, std::string* message) {
     const std::vector<std::string> made = FilesBeginning(folder, savedName + ".");
     const std::string wanted = savedName + BackupSuffix(before);
     if (made.size() != 1)
-        return Fail(message, "backup_file made " + UnsignedText(made.size()) + " files beside " + savedName +
-                                 "; it must make one, named like " + Quoted(wanted));
+        return Fail(message, "backup_file made " + UnsignedText(made.size()) + " files beside " +
+                                 savedName + "; it must make one, named like " + Quoted(wanted));
     bool named = false;
     for (std::time_t second = before; second <= after && !named; ++second)
         named = made[0] == savedName + BackupSuffix(second);
     if (!named)
-        return Fail(message, "the backup is named " + Quoted(made[0]) + "; made at that moment it must be " +
-                                 Quoted(wanted) +
-                                 ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
+        return Fail(
+            message,
+            "the backup is named " + Quoted(made[0]) + "; made at that moment it must be " +
+                Quoted(wanted) +
+                ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
     std::string copy, again;
     if (!ReadWholeFile((folder / made[0]).string(), &copy, &error) || copy != saved)
         return Fail(message, "the backup " + Quoted(made[0]) + " does not hold the file's bytes");
@@ -187,22 +196,27 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     SeededRandom random(context.seed);
     WriteRandomValues(original.Module(), &random, RandomTexts::kPrintable);
     const int saved = original.Module().Save(nullptr);
-    if (saved != 1) return Fail(message, "Save(null) to " + savedPath + " returned " + IntText(saved));
+    if (saved != 1)
+        return Fail(message, "Save(null) to " + savedPath + " returned " + IntText(saved));
     const int backedUp = original.Module().Backup();
-    if (backedUp != 1) return Fail(message, "Backup() of " + savedPath + " returned " + IntText(backedUp));
+    if (backedUp != 1)
+        return Fail(message, "Backup() of " + savedPath + " returned " + IntText(backedUp));
 
     std::string savedText, backupText, error;
-    if (!ReadWholeFile(savedPath, &savedText, &error)) return Fail(message, "Save returned 1: " + error);
+    if (!ReadWholeFile(savedPath, &savedText, &error))
+        return Fail(message, "Save returned 1: " + error);
     std::filesystem::path backup;
     if (!FindBackup(folder, savedName, &backup))
         return Fail(message, "Backup returned 1 but no copy of " + savedName + " is there");
     if (!ReadWholeFile(backup.string(), &backupText, &error) || backupText != savedText)
-        return Fail(message, "the backup " + backup.filename().string() + " differs from the saved file");
+        return Fail(message,
+                    "the backup " + backup.filename().string() + " differs from the saved file");
 
     ParamFileResult first;
     if (!ReadBack(savedPath, &first, message)) return false;
     if (!first.hasModule || first.module != "validate")
-        return Fail(message, "the saved module line is " + Quoted(first.module) + ", not 'validate'");
+        return Fail(message,
+                    "the saved module line is " + Quoted(first.module) + ", not 'validate'");
     const std::map<std::string, std::string> values = WritableValues(first, original.Module());
 
     // A second object takes the saved values and saves them again: the
@@ -212,7 +226,8 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     for (const auto& [name, value] : values) {
         std::string reason;
         if (!WriteParameter(copy.Module(), name, value, &reason))
-            return Fail(message, "the saved value of " + Quoted(name) + " does not read back: " + reason);
+            return Fail(message,
+                        "the saved value of " + Quoted(name) + " does not read back: " + reason);
     }
     std::vector<char> reread(rereadPath.begin(), rereadPath.end());
     reread.push_back('\0');
@@ -223,10 +238,11 @@ bool CheckSaveBackup(const CheckContext& context, std::string* message) {
     const std::map<std::string, std::string> again = WritableValues(second, copy.Module());
     for (const auto& [name, value] : values) {
         const auto found = again.find(name);
-        if (found == again.end()) return Fail(message, Quoted(name) + " was saved, then lost on reading back");
+        if (found == again.end())
+            return Fail(message, Quoted(name) + " was saved, then lost on reading back");
         if (found->second != value)
-            return Fail(message, Quoted(name) + " was saved as " + Quoted(value) + " and read back as " +
-                                     Quoted(found->second));
+            return Fail(message, Quoted(name) + " was saved as " + Quoted(value) +
+                                     " and read back as " + Quoted(found->second));
     }
     return true;
 }

@@ -14,8 +14,8 @@ namespace vekHost {
 
 namespace {
 
-constexpr char kAllowedImports[] =
-    "nyKernel.dll, nyMemLeak.dll, nysh.dll, nyWorld.dll, kernel32.dll and the UCRT's api-ms-win-crt-*.dll";
+constexpr char kAllowedImports[] = "nyKernel.dll, nyMemLeak.dll, nysh.dll, nyWorld.dll, "
+                                   "kernel32.dll and the UCRT's api-ms-win-crt-*.dll";
 constexpr char kReleaseBuild[] =
     "build and ship the Release configuration (the preset clang-cl-release, or vs2022-release)";
 
@@ -28,7 +28,8 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 // Microsoft's compiler runtimes, by the start of their names folded.
 bool IsCompilerRuntime(const std::string& folded) {
-    for (const char* family : {"vcruntime", "msvcp", "msvcr", "ucrtbase", "concrt", "vccorlib", "vcomp"})
+    for (const char* family :
+         {"vcruntime", "msvcp", "msvcr", "ucrtbase", "concrt", "vccorlib", "vcomp"})
         if (StartsWith(folded, family)) return true;
     return false;
 }
@@ -46,13 +47,15 @@ std::string FactoryFinding(const vekDriver::BinaryFacts& facts) {
     for (const std::string& name : facts.exportNames) {
         if (name == "_" VEK_FACTORY_EXPORT_NAME "@0" || name == VEK_FACTORY_EXPORT_NAME "@0")
             return "it exports the factory as " + name +
-                   ", a __stdcall name the engine never looks up: declare it with VEK_DECLARE_FACTORY "
+                   ", a __stdcall name the engine never looks up: declare it with "
+                   "VEK_DECLARE_FACTORY "
                    "(vekPlugin.h), which makes it __cdecl with C linkage";
     }
     const std::string linkage = vekDriver::FactoryLinkageFault(facts);
     if (!linkage.empty()) return "no plain " VEK_FACTORY_EXPORT_NAME + linkage;
     return "it exports no " VEK_FACTORY_EXPORT_NAME
-           ": declare it with VEK_DECLARE_FACTORY(YourClass) and define it with VEK_DEFINE_FACTORY(YourClass)";
+           ": declare it with VEK_DECLARE_FACTORY(YourClass) and define it with "
+           "VEK_DEFINE_FACTORY(YourClass)";
 }
 
 void ImportFindings(const vekDriver::BinaryFacts& facts, std::vector<std::string>* findings) {
@@ -64,28 +67,33 @@ void ImportFindings(const vekDriver::BinaryFacts& facts, std::vector<std::string
             findings->push_back("it imports the debug runtime " + dll +
                                 ", which only machines with Visual Studio have: " + kReleaseBuild);
         } else if (IsCompilerRuntime(folded)) {
-            findings->push_back("it imports the compiler runtime " + dll +
-                                ", which the engine's machines need not have: build it with vek_add_plugin, "
-                                "which links none (no exceptions, RTTI or C++ standard library)");
+            findings->push_back(
+                "it imports the compiler runtime " + dll +
+                ", which the engine's machines need not have: build it with vek_add_plugin, "
+                "which links none (no exceptions, RTTI or C++ standard library)");
         } else {
             others += (others.empty() ? "" : ", ") + dll;
         }
     }
     if (!others.empty())
-        findings->push_back("it imports " + others + ", outside what a plug-in may import (" + kAllowedImports +
+        findings->push_back("it imports " + others + ", outside what a plug-in may import (" +
+                            kAllowedImports +
                             "): link that code into the DLL or drop what needs it");
 }
 
 void BuildFinding(const vekDriver::BinaryFacts& facts, std::vector<std::string>* findings) {
     if (facts.buildMark == "vekSDK build: release") return;
     if (facts.buildMark == "vekSDK build: debug") {
-        findings->push_back(std::string("it is a Debug build (compiled without NDEBUG): ") + kReleaseBuild);
+        findings->push_back(std::string("it is a Debug build (compiled without NDEBUG): ") +
+                            kReleaseBuild);
     } else if (facts.buildMark.empty()) {
-        findings->push_back("it carries no vekSDK build mark, so a Release build cannot be told from a Debug one: "
-                            "build it with vek_add_plugin, which adds the mark");
+        findings->push_back(
+            "it carries no vekSDK build mark, so a Release build cannot be told from a Debug one: "
+            "build it with vek_add_plugin, which adds the mark");
     } else {
-        findings->push_back("its build mark reads \"" + facts.buildMark +
-                            "\", neither Release nor Debug: build it with this SDK's vek_add_plugin");
+        findings->push_back(
+            "its build mark reads \"" + facts.buildMark +
+            "\", neither Release nor Debug: build it with this SDK's vek_add_plugin");
     }
 }
 
@@ -93,7 +101,8 @@ void BuildFinding(const vekDriver::BinaryFacts& facts, std::vector<std::string>*
 
 bool ImportAllowedInShippedPlugin(const std::string& dll) {
     const std::string folded = FoldAscii(dll);
-    for (const char* allowed : {"nykernel.dll", "nymemleak.dll", "nysh.dll", "nyworld.dll", "kernel32.dll"})
+    for (const char* allowed :
+         {"nykernel.dll", "nymemleak.dll", "nysh.dll", "nyworld.dll", "kernel32.dll"})
         if (folded == allowed) return true;
     return StartsWith(folded, "api-ms-win-crt-") && EndsWith(folded, ".dll");
 }
@@ -101,25 +110,29 @@ bool ImportAllowedInShippedPlugin(const std::string& dll) {
 std::vector<std::string> ShipFindings(const vekDriver::BinaryFacts& facts) {
     std::vector<std::string> findings;
     if (facts.format != vekDriver::BinaryFormat::kPe) {
-        findings.push_back(std::string("it is not a Windows DLL (") +
-                           (facts.format == vekDriver::BinaryFormat::kElf ? "an ELF file" : "neither ELF nor PE") +
-                           "): the engine loads a 32-bit Windows DLL; build it with the SDK's clang-cl presets "
-                           "or Visual Studio's Win32 platform");
+        findings.push_back(
+            std::string("it is not a Windows DLL (") +
+            (facts.format == vekDriver::BinaryFormat::kElf ? "an ELF file" : "neither ELF nor PE") +
+            "): the engine loads a 32-bit Windows DLL; build it with the SDK's clang-cl presets "
+            "or Visual Studio's Win32 platform");
         return findings;
     }
     constexpr uint16_t kX86 = 0x14C;
     constexpr uint16_t kPe32 = 0x10B;
     if (facts.peMachine != kX86 || facts.peMagic != kPe32) {
-        findings.push_back("it is not a 32-bit x86 image (machine " + Hex32Text(facts.peMachine) +
-                           "): the engine is a 32-bit program; configure with -A Win32 in Visual Studio, "
-                           "or the SDK's clang-cl-i686.cmake toolchain");
+        findings.push_back(
+            "it is not a 32-bit x86 image (machine " + Hex32Text(facts.peMachine) +
+            "): the engine is a 32-bit program; configure with -A Win32 in Visual Studio, "
+            "or the SDK's clang-cl-i686.cmake toolchain");
     }
     if (!facts.peIsDll) {
-        findings.push_back("it is a program, not a DLL: build it with vek_add_plugin, which makes a MODULE library");
+        findings.push_back("it is a program, not a DLL: build it with vek_add_plugin, which makes "
+                           "a MODULE library");
     }
     if (facts.abi != vekDriver::PluginAbi::kMsvc) {
-        findings.push_back("it is built in g++'s C++ ABI (" + facts.abiReason +
-                           "), whose virtual tables the engine cannot call: build it with cl.exe or clang-cl");
+        findings.push_back(
+            "it is built in g++'s C++ ABI (" + facts.abiReason +
+            "), whose virtual tables the engine cannot call: build it with cl.exe or clang-cl");
     }
     const std::string factory = FactoryFinding(facts);
     if (!factory.empty()) findings.push_back(factory);
@@ -138,7 +151,8 @@ bool CheckShip(const CheckContext& context, std::string* message) {
     const std::vector<std::string> findings = ShipFindings(facts);
     if (findings.empty()) return true;
     *message = "not ready to ship: ";
-    for (std::size_t i = 0; i < findings.size(); ++i) *message += (i == 0 ? "" : "; ") + findings[i];
+    for (std::size_t i = 0; i < findings.size(); ++i)
+        *message += (i == 0 ? "" : "; ") + findings[i];
     return false;
 }
 

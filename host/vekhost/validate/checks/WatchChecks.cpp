@@ -57,8 +57,8 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + IntText(value); }
 
 std::string TimeText(const vekWatch::LocalTime& t) {
-    return IntText(t.day) + "." + IntText(t.month) + "." + IntText(t.year) + " " + TwoDigits(t.hour) + ":" +
-           TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+    return IntText(t.day) + "." + IntText(t.month) + "." + IntText(t.year) + " " +
+           TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
 struct OrderFault {
@@ -74,10 +74,11 @@ void TrackerStillHolds(const void* block, const void* caller, void* context) {
     for (const nyMemLeak::Block& live : nyMemLeak::LiveBlocks()) {
         if (live.address != block) continue;
         fault->found = true;
-        fault->text = "the heap took back a block reported to the leak tracker at " +
-                      std::string(live.sourceFile != nullptr ? live.sourceFile : "?") + ":" +
-                      IntText(live.sourceLine) + " before the tracker was told of its release (free from " +
-                      vekHostPlatform::DescribeAddress(caller) + "); vekMemLeak_Free must come first";
+        fault->text =
+            "the heap took back a block reported to the leak tracker at " +
+            std::string(live.sourceFile != nullptr ? live.sourceFile : "?") + ":" +
+            IntText(live.sourceLine) + " before the tracker was told of its release (free from " +
+            vekHostPlatform::DescribeAddress(caller) + "); vekMemLeak_Free must come first";
         return;
     }
 }
@@ -96,10 +97,12 @@ bool CheckPluginHeap(const CheckContext& context, std::string* message) {
     session.DeleteClass();
     const std::vector<vekWatch::BadFree> bad = vekWatch::BadFrees();
     if (!bad.empty())
-        return Fail(message, vekWatch::BadFreeFinding(bad[0]) +
-                                 (bad.size() > 1 ? " (and " + UnsignedText(bad.size() - 1) + " more)" : ""));
+        return Fail(message,
+                    vekWatch::BadFreeFinding(bad[0]) +
+                        (bad.size() > 1 ? " (and " + UnsignedText(bad.size() - 1) + " more)" : ""));
     const std::string leaks = vekWatch::LeakFinding(vekWatch::LiveBlocks());
-    if (!leaks.empty()) return Fail(message, leaks + " (a world of " + UnsignedText(kWatchedWorld) + " entities)");
+    if (!leaks.empty())
+        return Fail(message, leaks + " (a world of " + UnsignedText(kWatchedWorld) + " entities)");
     return true;
 }
 
@@ -123,28 +126,33 @@ bool CheckPluginFiles(const CheckContext& context, std::string* message) {
     module.Backup();
     module.backup_file(saveTarget.data());
     session.DeleteClass();
-    std::vector<std::string> stray = vekWatch::StrayFileFindings(vekWatch::Files(), {autosave, savePath});
+    std::vector<std::string> stray =
+        vekWatch::StrayFileFindings(vekWatch::Files(), {autosave, savePath});
     for (std::string& unseen : UnseenCheckWrites(folders, context, {autosave, savePath}))
         stray.push_back(std::move(unseen));
     if (!stray.empty())
-        return Fail(message, stray[0] + (stray.size() > 1 ? " (and " + UnsignedText(stray.size() - 1) +
-                                                                " more files)"
-                                                          : ""));
+        return Fail(message,
+                    stray[0] + (stray.size() > 1
+                                    ? " (and " + UnsignedText(stray.size() - 1) + " more files)"
+                                    : ""));
     return true;
 }
 
-bool BackupNamesAtSetTimes(ClassObject module, const std::filesystem::path& folder, const std::string& savedName,
-                           const std::string& saved, std::string* message) {
+bool BackupNamesAtSetTimes(ClassObject module, const std::filesystem::path& folder,
+                           const std::string& savedName, const std::string& saved,
+                           std::string* message) {
     static const vekWatch::LocalTime kTimes[] = {
-        {2003, 11, 6, 10, 5, 55},  {2004, 1, 1, 0, 0, 0}, {1999, 12, 31, 23, 59, 59},
+        {2003, 11, 6, 10, 5, 55},
+        {2004, 1, 1, 0, 0, 0},
+        {1999, 12, 31, 23, 59, 59},
         {12345, 7, 4, 8, 9, 10},
     };
     const std::string path = (folder / savedName).string();
     std::vector<char> target = vekDriver::WritableText(path);
     for (const vekWatch::LocalTime& time : kTimes) {
         char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%dy%02dm%02dd_%02d_%02d_%02d", time.year, time.month, time.day,
-                      time.hour, time.minute, time.second);
+        std::snprintf(suffix, sizeof suffix, ".%dy%02dm%02dd_%02d_%02d_%02d", time.year, time.month,
+                      time.day, time.hour, time.minute, time.second);
         const std::string wanted = savedName + suffix;
         const std::vector<std::string> before = NamesIn(folder);
         vekWatch::SetClock(time);
@@ -156,14 +164,18 @@ bool BackupNamesAtSetTimes(ClassObject module, const std::filesystem::path& fold
         const std::string when = "at " + TimeText(time) + " (set through the plug-in's clock) ";
         if (result != 1 || made.size() != 1)
             return Fail(message, when + "backup_file returned " + IntText(result) + " and made " +
-                                     UnsignedText(made.size()) + " files; it must make one, " + Quoted(wanted));
+                                     UnsignedText(made.size()) + " files; it must make one, " +
+                                     Quoted(wanted));
         if (made[0] != wanted)
-            return Fail(message, when + "the backup is named " + Quoted(made[0]) + " where it must be " +
-                                     Quoted(wanted) +
-                                     ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
+            return Fail(
+                message,
+                when + "the backup is named " + Quoted(made[0]) + " where it must be " +
+                    Quoted(wanted) +
+                    ": the path and \".%dy%02dm%02dd_%02d_%02d_%02d\" of the local date and time");
         std::string copy, again, error;
         if (!ReadWholeFile((folder / made[0]).string(), &copy, &error) || copy != saved)
-            return Fail(message, when + "the backup " + Quoted(made[0]) + " does not hold the file's bytes");
+            return Fail(message,
+                        when + "the backup " + Quoted(made[0]) + " does not hold the file's bytes");
         if (!ReadWholeFile(path, &again, &error) || again != saved)
             return Fail(message, when + "backup_file changed the file it copied");
         std::error_code removal;
@@ -192,7 +204,8 @@ bool CheckReleaseOrder(const CheckContext& context, std::string* message) {
 bool CheckBackupMissing(const CheckContext& context, std::string* message) {
     const std::filesystem::path folder(context.scratchFolder);
     CheckSession session;
-    if (!session.OpenCreated(context, message, (folder / "vekcheck-present.txt").string())) return false;
+    if (!session.OpenCreated(context, message, (folder / "vekcheck-present.txt").string()))
+        return false;
     bool passed = false;
     if (!Watched({Group::kClock, Group::kFiles}, &passed, message)) return passed;
     std::vector<char> missing = vekDriver::WritableText((folder / "vekcheck-missing.txt").string());
@@ -205,9 +218,11 @@ bool CheckBackupMissing(const CheckContext& context, std::string* message) {
     if (result != 0 || clockReads != 0 || opens != 0) {
         std::vector<vekWatch::FileUse> files = vekWatch::Files();
         files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(filesBefore));
-        return Fail(message, "backup_file of a path that names nothing returned " + IntText(result) + ", read the clock " +
-                                 UnsignedText(clockReads) + (clockReads == 1 ? " time" : " times") + " and opened " +
-                                 UnsignedText(opens) + (opens == 1 ? " file (" : " files (") + vekWatch::FileListing(files) +
+        return Fail(message, "backup_file of a path that names nothing returned " +
+                                 IntText(result) + ", read the clock " + UnsignedText(clockReads) +
+                                 (clockReads == 1 ? " time" : " times") + " and opened " +
+                                 UnsignedText(opens) + (opens == 1 ? " file (" : " files (") +
+                                 vekWatch::FileListing(files) +
                                  "); it must answer 0 before reading the clock or opening a file");
     }
     return true;

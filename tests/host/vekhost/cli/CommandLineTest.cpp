@@ -143,12 +143,15 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
         {{"run", "a", "b"}, "run: one MAP only, found another: b", Command::kRun},
         {{"run", "--"}, "run: expected a MAP file", Command::kRun},
         {{"run", "a", "--", "b"}, "run: one MAP only, found another: b", Command::kRun},
-        {{"run", "a", "--frams", "2"}, "run: unknown option --frams (did you mean --frames?)",
+        {{"run", "a", "--frams", "2"},
+         "run: unknown option --frams (did you mean --frames?)",
          Command::kRun},
         {{"run", "a", "--max-inpt-mib=9"},
-         "run: unknown option --max-inpt-mib (did you mean --max-input-mib?)", Command::kRun},
+         "run: unknown option --max-inpt-mib (did you mean --max-input-mib?)",
+         Command::kRun},
         {{"run", "a", "--max-entitys", "9"},
-         "run: unknown option --max-entitys (did you mean --max-entities?)", Command::kRun},
+         "run: unknown option --max-entitys (did you mean --max-entities?)",
+         Command::kRun},
         {{"run", "a", "--bogus"}, "run: unknown option --bogus", Command::kRun},
         // Another command's option, and one near several of this one's.
         {{"run", "a", "--seed", "1"}, "run: unknown option --seed", Command::kRun},
@@ -157,29 +160,39 @@ TEST(CommandLine, RefusesInOneLineAndNamesTheCommandToAskForHelp) {
         {{"validate", "--frams", "1"}, "validate: unknown option --frams", Command::kValidate},
         // The hidden options are not offered.
         {{"validate", "--scratc", "t"}, "validate: unknown option --scratc", Command::kValidate},
-        {{"validate", "--hepl"}, "validate: unknown option --hepl (did you mean --help?)",
+        {{"validate", "--hepl"},
+         "validate: unknown option --hepl (did you mean --help?)",
          Command::kValidate},
         {{"run", "a", "--svg"}, "--svg needs a value", Command::kRun},
         {{"run", "a", "--json=yes"}, "--json takes no value", Command::kRun},
-        {{"run", "a", "--frames", "1000001"}, "--frames 1000001: expected a whole number from 0 to 1000000",
+        {{"run", "a", "--frames", "1000001"},
+         "--frames 1000001: expected a whole number from 0 to 1000000",
          Command::kRun},
         {{"run", "a", "--abi", "borland"}, "--abi borland: expected msvc or gnu", Command::kRun},
         {{"run", "a", "--class", std::string(64, 'c')},
-         "--class is 64 characters long; the class object holds at most 63", Command::kRun},
+         "--class is 64 characters long; the class object holds at most 63",
+         Command::kRun},
         {{"validate", "--frames", "1"}, "validate: unknown option --frames", Command::kValidate},
-        {{"validate", "--rounds", "0"}, "--rounds 0: expected a whole number of at least 1",
+        {{"validate", "--rounds", "0"},
+         "--rounds 0: expected a whole number of at least 1",
          Command::kValidate},
-        {{"validate", "--seed", "-1"}, "--seed -1: expected a whole number from 0 to 2^64-1",
+        {{"validate", "--seed", "-1"},
+         "--seed -1: expected a whole number from 0 to 2^64-1",
          Command::kValidate},
-        {{"validate", "a.so", "b.so"}, "validate: one PLUGIN only, found another: b.so",
+        {{"validate", "a.so", "b.so"},
+         "validate: one PLUGIN only, found another: b.so",
          Command::kValidate},
         // A long argument is quoted in part, with its length.
         {{"run", "a", "--frames", std::string(300, '9')},
-         "--frames " + std::string(80, '9') + "... (300 bytes): expected a whole number from 0 to 1000000",
+         "--frames " + std::string(80, '9') +
+             "... (300 bytes): expected a whole number from 0 to 1000000",
          Command::kRun},
         {{"run", "a", "--" + std::string(98, 'x')},
-         "run: unknown option --" + std::string(78, 'x') + "... (100 bytes)", Command::kRun},
-        {{std::string(81, 'r')}, "unknown command " + std::string(80, 'r') + "... (81 bytes)", Command::kHelp},
+         "run: unknown option --" + std::string(78, 'x') + "... (100 bytes)",
+         Command::kRun},
+        {{std::string(81, 'r')},
+         "unknown command " + std::string(80, 'r') + "... (81 bytes)",
+         Command::kHelp},
     };
     for (const auto& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -201,12 +214,12 @@ TEST(CommandLine, NearestNameIsWithinTwoEditsAndHalfTheNameOrTheOnlyOneItBegins)
         {"--fraems", "--frames"},  // two swapped: one edit
         {"--FRAMES", "--frames"},  // A-Z as a-z
         {"--jsno", "--json"},
-        {"--ab", "--abi"},         // one edit of three letters
-        {"--a", "--abi"},          // two edits of three is too many, but the only one it begins
+        {"--ab", "--abi"},  // one edit of three letters
+        {"--a", "--abi"},   // two edits of three is too many, but the only one it begins
         {"--fr", "--frames"},
-        {"--sa", "--save"},        // "--svg" is two edits away, "--save" two and begun
-        {"--sve", ""},             // one edit from --save and from --svg: a tie
-        {"--s", ""},               // begins three
+        {"--sa", "--save"},  // "--svg" is two edits away, "--save" two and begun
+        {"--sve", ""},       // one edit from --save and from --svg: a tie
+        {"--s", ""},         // begins three
         {"--xyzzy", ""},
         {"--", ""},
     };
@@ -229,7 +242,8 @@ void ExpectUsageFromTable(const vekHost::CommandTable<Options>& table, const std
         const std::string help = std::string(row.help).substr(0, std::string(row.help).find('\n'));
         std::string left = name;
         if (row.value == vekHost::OptionValue::kRequired) left += std::string(" ") + row.valueName;
-        if (row.value == vekHost::OptionValue::kOptional) left += std::string("[=") + row.valueName + "]";
+        if (row.value == vekHost::OptionValue::kOptional)
+            left += std::string("[=") + row.valueName + "]";
         // A name too long for the column stands on a line of its own.
         const auto shown = ::testing::AnyOf(HasSubstr(left + " "), HasSubstr(left + "\n"));
         EXPECT_THAT(usage, shown) << row.name;
@@ -255,8 +269,8 @@ void ExpectRowDefaultsAndBounds(const vekHost::CommandTable<Options>& table,
         if (!std::holds_alternative<int32_t Options::*>(row.target)) continue;
         const auto field = std::get<int32_t Options::*>(row.target);
         const auto parse = [&](int64_t number) {
-            std::vector<std::string> arguments = {table.name, std::string(row.name) + "=" +
-                                                                  std::to_string(number)};
+            std::vector<std::string> arguments = {
+                table.name, std::string(row.name) + "=" + std::to_string(number)};
             if (table.operandRequired) arguments.push_back("a");
             return ParseCommandLine(arguments);
         };
@@ -264,8 +278,10 @@ void ExpectRowDefaultsAndBounds(const vekHost::CommandTable<Options>& table,
             const CommandLineResult within = parse(bound);
             ASSERT_TRUE(within.ok) << row.name << " " << bound << ": " << within.error;
             const auto& options = [&]() -> const Options& {
-                if constexpr (std::is_same_v<Options, vekHost::RunOptions>) return within.line.run;
-                else return within.line.validate;
+                if constexpr (std::is_same_v<Options, vekHost::RunOptions>)
+                    return within.line.run;
+                else
+                    return within.line.validate;
             }();
             EXPECT_EQ(options.*field, bound) << row.name;
         }
@@ -295,8 +311,8 @@ TEST(CommandLine, UsageIsWrittenFromTheSameTablesTheParserReads) {
         for (const vekHost::ExitStatusRow& row : vekHost::kExitStatusTable) {
             const std::string meaning = row.meaning;
             const std::string first = meaning.substr(0, meaning.find('\n'));
-            EXPECT_THAT(*text, HasSubstr("  " + std::to_string(row.status) +
-                                         std::string(19, ' ') + first + "\n"));
+            EXPECT_THAT(*text, HasSubstr("  " + std::to_string(row.status) + std::string(19, ' ') +
+                                         first + "\n"));
         }
         std::size_t start = 0;
         for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)

@@ -28,7 +28,8 @@ TEST(PluginLocation, BareNamesAreLookedForBesideVekhostAndPathsAreTakenAsTheyAre
     const Case cases[] = {
         // Never the working folder for a bare name.
         {"cusOmni2", {"/opt/vek/cusOmni2", "/opt/vek/" + LibraryFileName("cusOmni2")}},
-        {"libcusOmni2.so", {"/opt/vek/libcusOmni2.so", "/opt/vek/" + LibraryFileName("libcusOmni2.so")}},
+        {"libcusOmni2.so",
+         {"/opt/vek/libcusOmni2.so", "/opt/vek/" + LibraryFileName("libcusOmni2.so")}},
         // A separator makes it a path: that file, and no other.
         {"./cusOmni2", {"./cusOmni2"}},
         {"plugins/Spot", {"plugins/Spot"}},
@@ -37,7 +38,8 @@ TEST(PluginLocation, BareNamesAreLookedForBesideVekhostAndPathsAreTakenAsTheyAre
         {"C:Spot.dll", {"C:Spot.dll"}},
     };
     for (const Case& c : cases)
-        EXPECT_THAT(vekHost::PluginCandidates(c.given, "/opt/vek/"), ::testing::ElementsAreArray(c.candidates))
+        EXPECT_THAT(vekHost::PluginCandidates(c.given, "/opt/vek/"),
+                    ::testing::ElementsAreArray(c.candidates))
             << c.given;
     // vekhost's folder unknown: nowhere to look for a bare name.
     EXPECT_THAT(vekHost::PluginCandidates("cusOmni2", ""), ::testing::IsEmpty());
@@ -51,12 +53,14 @@ TEST(PluginLocation, ABareNameNeverLoadsFromTheWorkingFolder) {
     EXPECT_EQ(vekHost::LocatePlugin(""), folder + LibraryFileName("cusOmni2"));
     // A plug-in planted in the working folder under the name of one beside
     // vekhost is not the one found.
-    const std::filesystem::path planted = std::filesystem::temp_directory_path() /
-                                          ("vekhost-planted-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::filesystem::path planted =
+        std::filesystem::temp_directory_path() /
+        ("vekhost-planted-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(planted);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(planted);
-    for (const std::string& name : std::vector<std::string>{"cusOmni2", LibraryFileName("cusOmni2")}) {
+    for (const std::string& name :
+         std::vector<std::string>{"cusOmni2", LibraryFileName("cusOmni2")}) {
         { std::ofstream(name) << "not a plug-in"; }
         EXPECT_EQ(vekHost::LocatePlugin(name), folder + LibraryFileName("cusOmni2")) << name;
         EXPECT_EQ(vekHost::LocatePlugin("./" + name), "./" + name);
@@ -83,7 +87,8 @@ TEST(ProgressLine, DrawnAfterTheMomentRedrawnInPlaceAndErased) {
     }
     EXPECT_EQ(Written(file), "\rvekhost: drawing 4 frames: 1 of 4 (25%)"
                              "\rvekhost: drawing 4 frames: 4 of 4 (100%)"
-                             "\r" + std::string(40, ' ') + "\r");
+                             "\r" +
+                                 std::string(40, ' ') + "\r");
     std::fclose(file);
 }
 
@@ -91,7 +96,8 @@ TEST(ProgressLine, WorkWithinTheMomentOrWithoutATerminalWritesNothing) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
-        vekHost::ProgressLine quick("validating", 2, vekHost::ProgressSink{file, std::chrono::hours(1)});
+        vekHost::ProgressLine quick("validating", 2,
+                                    vekHost::ProgressSink{file, std::chrono::hours(1)});
         quick.Advance(1);
         quick.Advance(2);
         vekHost::ProgressLine nowhere("reading", 0, vekHost::ProgressSink{nullptr});

@@ -63,7 +63,8 @@ TEST(HtmlReport, TextsAreJsonThatCannotEndTheScriptElement) {
     }
 }
 
-vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classname, D3DXVECTOR3 position) {
+vekHost::EntityRow Entity(std::size_t index, uint32_t line, const char* classname,
+                          D3DXVECTOR3 position) {
     vekHost::EntityRow row;
     row.mapIndex = index;
     row.line = line;
@@ -84,7 +85,8 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float xs[] = {0.5f, -1e30f, nan, 7.0f, 1234.125f, -0.0f, 3.0f, 2.0f, 9.0f, 64.0f};
     for (std::size_t i = 0; i < std::size(xs); ++i) {
-        record.entities.push_back(Entity(i, static_cast<uint32_t>(1 + 7 * i), i % 3 == 0 ? "light" : "omni2",
+        record.entities.push_back(Entity(i, static_cast<uint32_t>(1 + 7 * i),
+                                         i % 3 == 0 ? "light" : "omni2",
                                          {xs[i], static_cast<float>(i), 16.0f}));
         vekHost::ProjectorRow projector;
         projector.entity = static_cast<long long>(i);
@@ -93,7 +95,8 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
         projector.color = 0xFFFFFFFFu;
         record.projectors.push_back(projector);
     }
-    record.planCorners = {{-4096.125f, 1e-30f}, {-4090.5f, 0.0f}, {-4000.0f, -0.0f}, {-4100.25f, 3.0f}};
+    record.planCorners = {
+        {-4096.125f, 1e-30f}, {-4090.5f, 0.0f}, {-4000.0f, -0.0f}, {-4100.25f, 3.0f}};
     record.brushModels.push_back({1, 5});
     record.brushModels.push_back({2, uint64_t{1} << 40});
     const vekHost::MapParseResult map;
@@ -151,10 +154,12 @@ TEST(HtmlReport, EveryColumnReadsBackAsWritten) {
 // wrote into one of its entity's values: every key as the map has it, in
 // printable ASCII, with what the plug-in left beside the value it changed.
 TEST(HtmlReport, TheKeysBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
-    vekHost::MapParseResult map = vekHost::ParseMapText(
-        "{\n\"classname\" \"worldspawn\"\n\"message\" \"</script><b>x</b> \\ caf\xC3\xA9 \xF0\x9F\x92\xA1 \x80!\"\n}\n"
-        "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2.5 -3\"\n\n\"axis\" \"Z\"\n\"spot\" \"1 2.50 -3\"\n}\n",
-        "page.map");
+    vekHost::MapParseResult map =
+        vekHost::ParseMapText("{\n\"classname\" \"worldspawn\"\n\"message\" \"</script><b>x</b> \\ "
+                              "caf\xC3\xA9 \xF0\x9F\x92\xA1 \x80!\"\n}\n"
+                              "{\n\"classname\" \"omni2\"\n\"origin\" \"1 2.5 -3\"\n\n\"axis\" "
+                              "\"Z\"\n\"spot\" \"1 2.50 -3\"\n}\n",
+                              "page.map");
     ASSERT_TRUE(map.ok) << map.error;
     const std::string asRead(map.bytes.data(), map.bytes.size());
     const vekHost::MapKey* axis = map.entities[1].keys.Find("axis");
@@ -180,11 +185,11 @@ TEST(HtmlReport, TheKeysBlockHoldsEveryKeyAsTheMapHasItAndWhatThePluginLeft) {
     // The classname and a position as its floats' shortest texts are
     // shorthands; "2.50" is not the shortest text of 2.5, so it is written;
     // a blank line before "axis" is a skipped line.
-    const std::string expected =
-        name("classname") + "\t\\c\n" + name("message") +
-        "\t\\u003c/script\\u003e\\u003cb\\u003ex\\u003c/b\\u003e \\\\ caf\\u00e9 \\ud83d\\udca1 \\ufffd!\n" +
-        name("classname") + "\t\\c\n" + name("origin") + "\t\\p\n" + name("axis") + "\tZ\t1\tz\n" + name("spot") +
-        "\t1 2.50 -3\n";
+    const std::string expected = name("classname") + "\t\\c\n" + name("message") +
+                                 "\t\\u003c/script\\u003e\\u003cb\\u003ex\\u003c/b\\u003e \\\\ "
+                                 "caf\\u00e9 \\ud83d\\udca1 \\ufffd!\n" +
+                                 name("classname") + "\t\\c\n" + name("origin") + "\t\\p\n" +
+                                 name("axis") + "\tZ\t1\tz\n" + name("spot") + "\t1 2.50 -3\n";
     EXPECT_EQ(keys, expected);
     const vekTest::PageColumns columns(page);
     const std::vector<double> lengths = columns.Rows("entities", "keys");

@@ -23,12 +23,13 @@ std::string Box(int x0, int y0, int z0, int x1, int y1, int z1, const std::strin
     const auto point = [](int x, int y, int z) {
         return "( " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " ) ";
     };
-    return "{\n" + point(x1, y1, z0) + point(x1, y0, z0) + point(x1, y0, z1) + texture + " 0 0 0 1 1\n" +
-           point(x0, y0, z1) + point(x0, y0, z0) + point(x0, y1, z0) + texture + " 0 0 0 1 1\n" +
-           point(x0, y1, z1) + point(x0, y1, z0) + point(x1, y1, z0) + texture + " 0 0 0 1 1\n" +
-           point(x1, y0, z0) + point(x0, y0, z0) + point(x0, y0, z1) + texture + " 0 0 0 1 1\n" +
-           point(x1, y0, z1) + point(x0, y0, z1) + point(x0, y1, z1) + texture + " 0 0 0 1 1\n" +
-           point(x0, y1, z0) + point(x0, y0, z0) + point(x1, y0, z0) + texture + " 0 0 0 1 1\n}\n";
+    return "{\n" + point(x1, y1, z0) + point(x1, y0, z0) + point(x1, y0, z1) + texture +
+           " 0 0 0 1 1\n" + point(x0, y0, z1) + point(x0, y0, z0) + point(x0, y1, z0) + texture +
+           " 0 0 0 1 1\n" + point(x0, y1, z1) + point(x0, y1, z0) + point(x1, y1, z0) + texture +
+           " 0 0 0 1 1\n" + point(x1, y0, z0) + point(x0, y0, z0) + point(x0, y0, z1) + texture +
+           " 0 0 0 1 1\n" + point(x1, y0, z1) + point(x0, y0, z1) + point(x0, y1, z1) + texture +
+           " 0 0 0 1 1\n" + point(x0, y1, z0) + point(x0, y0, z0) + point(x1, y0, z0) + texture +
+           " 0 0 0 1 1\n}\n";
 }
 
 // The record as the run has it before the geometry: every entity's class,
@@ -51,7 +52,8 @@ RunRecord RecordOf(const MapParseResult& map, const std::vector<D3DXVECTOR3>& li
 }
 
 TEST(RunMapGeometry, HeightsFrontAndSideOfEachShape) {
-    const std::string text = "{\n\"classname\" \"worldspawn\"\n" + Box(0, 0, -16, 64, 32, 0) + "}\n";
+    const std::string text =
+        "{\n\"classname\" \"worldspawn\"\n" + Box(0, 0, -16, 64, 32, 0) + "}\n";
     const MapParseResult map = vekHost::ParseMap(text, "x.map");
     ASSERT_TRUE(map.ok) << map.error;
     RunRecord record = RecordOf(map, {});
@@ -78,13 +80,16 @@ TEST(RunMapGeometry, HeightsFrontAndSideOfEachShape) {
 // In a map with a Version line an entity's blocks stand relative to its
 // origin; the world's, and those of a map without the line, where they are.
 TEST(RunMapGeometry, BrushDef3BlocksAtTheirEntitysOrigin) {
-    const std::string brush =
-        "{\nbrushDef3\n{\n( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
-        "( -1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 1 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
-        "( 0 -1 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
-        "( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n}\n}\n";
-    const std::string body = "{\n\"classname\" \"worldspawn\"\n" + brush + "}\n{\n\"classname\" \"func_static\"\n"
-                             "\"origin\" \"100 200 50\"\n" + brush + "}\n";
+    const std::string brush = "{\nbrushDef3\n{\n( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                              "( -1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 1 0 -8 ) ( ( "
+                              "1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                              "( 0 -1 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 0 1 -8 ) ( ( "
+                              "1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                              "( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n}\n}\n";
+    const std::string body = "{\n\"classname\" \"worldspawn\"\n" + brush +
+                             "}\n{\n\"classname\" \"func_static\"\n"
+                             "\"origin\" \"100 200 50\"\n" +
+                             brush + "}\n";
     const struct {
         const char* what;
         std::string text;
@@ -118,7 +123,8 @@ TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     // A clip brush of the world's own, across the first room.
     text.insert(text.find("\"worldspawn\"\n") + 13, Box(200, 0, 0, 210, 256, 128, "common/clip"));
     text += "{\n\"classname\" \"func_group\"\n" + Box(400, 0, 0, 410, 256, 128) + "}\n";
-    text += "{\n\"classname\" \"func_detail_illusionary\"\n" + Box(350, 0, 0, 360, 256, 128) + "}\n";
+    text +=
+        "{\n\"classname\" \"func_detail_illusionary\"\n" + Box(350, 0, 0, 360, 256, 128) + "}\n";
     const MapParseResult map = vekHost::ParseMap(text, "x.map");
     ASSERT_TRUE(map.ok) << map.error;
     RunRecord record = RecordOf(map, {{50, 128, 64}, {300, 128, 64}});

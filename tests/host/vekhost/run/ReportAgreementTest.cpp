@@ -59,7 +59,8 @@ std::vector<LightSeen> TextLights(const RunRecord& record) {
     std::rewind(file);
     std::string text;
     char piece[4096];
-    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, got);
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
+        text.append(piece, got);
     std::fclose(file);
     std::vector<LightSeen> lights;
     const std::size_t table = text.find("\nomni lights (");
@@ -72,8 +73,8 @@ std::vector<LightSeen> TextLights(const RunRecord& record) {
         std::istringstream cells(line);
         std::string entity, at, x, y, z, radius, diffuse, ambient;
         cells >> entity >> at >> x >> y >> z >> radius >> diffuse >> ambient;
-        lights.push_back(LightSeen{FloatOf(x), FloatOf(y), FloatOf(z), FloatOf(radius), ColorOf(diffuse),
-                                   ColorOf(ambient)});
+        lights.push_back(LightSeen{FloatOf(x), FloatOf(y), FloatOf(z), FloatOf(radius),
+                                   ColorOf(diffuse), ColorOf(ambient)});
     }
     return lights;
 }
@@ -113,8 +114,9 @@ std::vector<LightSeen> SvgLights(const RunRecord& record) {
 std::vector<LightSeen> PageLights(const RunRecord& record) {
     const vekTest::PageColumns page(vekHost::RenderHtmlPage(record, vekHost::MapParseResult(), ""));
     const auto column = [&page](const char* name) { return page.Rows("lights", name); };
-    const std::vector<double> x = column("x"), y = column("y"), z = column("z"), radius = column("radius"),
-                              diffuse = column("diffuse"), ambient = column("ambient");
+    const std::vector<double> x = column("x"), y = column("y"), z = column("z"),
+                              radius = column("radius"), diffuse = column("diffuse"),
+                              ambient = column("ambient");
     std::vector<LightSeen> lights;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const auto color = [i](const std::vector<double>& rows) {
@@ -123,7 +125,8 @@ std::vector<LightSeen> PageLights(const RunRecord& record) {
         const auto real = [i](const std::vector<double>& rows) {
             return i < rows.size() ? static_cast<float>(rows[i]) : 0.0f;
         };
-        lights.push_back(LightSeen{real(x), real(y), real(z), real(radius), color(diffuse), color(ambient)});
+        lights.push_back(
+            LightSeen{real(x), real(y), real(z), real(radius), color(diffuse), color(ambient)});
     }
     return lights;
 }

@@ -61,9 +61,10 @@ TEST(SvgPlan, DrawsBrushesByTheirRoleInLayersOfTheirOwn) {
     RunRecord record;
     record.mapPath = "roles.map";
     record.className = "omni2";
-    const char* classes[] = {"worldspawn", "func_group", "func_detail_wall", "func_door", "trigger_hurt"};
-    const PlanRole roles[] = {PlanRole::kWorld, PlanRole::kWorld, PlanRole::kWorld, PlanRole::kModel,
-                              PlanRole::kVolume};
+    const char* classes[] = {"worldspawn", "func_group", "func_detail_wall", "func_door",
+                             "trigger_hurt"};
+    const PlanRole roles[] = {PlanRole::kWorld, PlanRole::kWorld, PlanRole::kWorld,
+                              PlanRole::kModel, PlanRole::kVolume};
     for (std::size_t i = 0; i < 5; ++i) {
         record.entities.push_back(Entity(i, classes[i]));
         AddSquare(&record, i, roles[i], 100.0f * i, 0, 100.0f * i + 64, 64);
@@ -136,8 +137,9 @@ TEST(SvgPlan, CountsMarkersInCellsPastTheMostItDraws) {
         record.entities.push_back(Entity(i, "omni2", true));
         vekHost::EntityRow& row = record.entities.back();
         row.hasOrigin = true;
-        row.position = i < stacked ? D3DXVECTOR3{0, 0, 0}
-                                   : D3DXVECTOR3{1000.0f * static_cast<float>(i - stacked + 1), 5000, 0};
+        row.position = i < stacked
+                           ? D3DXVECTOR3{0, 0, 0}
+                           : D3DXVECTOR3{1000.0f * static_cast<float>(i - stacked + 1), 5000, 0};
     }
     const std::string svg = RenderSvgPlan(record);
     const std::vector<Element> elements = Elements(svg);
@@ -184,7 +186,9 @@ TEST(SvgPlan, WritesNoNegativeZero) {
     ASSERT_FALSE(Elements(svg).empty()) << "not well-formed";
     std::smatch negativeZero;
     EXPECT_FALSE(std::regex_search(svg, negativeZero, std::regex("-0(?![0-9.])")))
-        << "at: " << svg.substr(static_cast<std::size_t>(std::max<long>(0, negativeZero.position() - 40)), 80);
+        << "at: "
+        << svg.substr(static_cast<std::size_t>(std::max<long>(0, negativeZero.position() - 40)),
+                      80);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(CheckSelection, GlobsMatchWholeNamesByteForByte) {
     };
     const Case cases[] = {
         {"world", "world", true},
-        {"world", "worlds", false},       // whole names only
-        {"World", "world", false},        // no case folding
+        {"world", "worlds", false},  // whole names only
+        {"World", "world", false},   // no case folding
         {"*", "", true},
         {"*", "save-bytes", true},
         {"", "", true},
@@ -30,13 +30,13 @@ TEST(CheckSelection, GlobsMatchWholeNamesByteForByte) {
         {"*-*", "tracker-order", true},
         {"*-*", "world", false},
         {"?orld", "world", true},
-        {"?orld", "orld", false},         // '?' is exactly one byte
+        {"?orld", "orld", false},  // '?' is exactly one byte
         {"s*e-b*", "save-backup", true},
-        {"*ss*s", "assess", true},         // the star takes up more after a false start
+        {"*ss*s", "assess", true},  // the star takes up more after a false start
         {"a*b*c", "aXbYbZc", true},
         {"a*b*c", "aXbYbZ", false},
         {"**r*", "param-table", true},
-        {"load\xE9", "load\xE9", true},   // bytes above 127 are themselves
+        {"load\xE9", "load\xE9", true},  // bytes above 127 are themselves
         {"load?", "load\xE9", true},
     };
     for (const Case& c : cases) {
@@ -46,7 +46,8 @@ TEST(CheckSelection, GlobsMatchWholeNamesByteForByte) {
 }
 
 TEST(CheckSelection, IncludesThenExcludesAndRefusesPatternsThatNameNothing) {
-    const std::vector<std::string> names = {"load", "factory", "save-bytes", "save-backup", "world"};
+    const std::vector<std::string> names = {"load", "factory", "save-bytes", "save-backup",
+                                            "world"};
     CheckSelection selection;
     std::string error;
     ASSERT_TRUE(selection.Read({"save-*,load"}, {"save-backup"}, names, &error)) << error;

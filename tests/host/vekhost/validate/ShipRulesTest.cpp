@@ -19,8 +19,13 @@ vekDriver::BinaryFacts ReadyDll() {
     facts.peIsDll = true;
     facts.abi = vekDriver::PluginAbi::kMsvc;
     facts.exportNames = {"??_7vekSpotClass@@6B@", "CreateObjClass"};
-    facts.importDlls = {"KERNEL32.dll", "api-ms-win-crt-heap-l1-1-0.dll", "API-MS-WIN-CRT-STDIO-L1-1-0.DLL",
-                        "nyKernel.dll", "nyMemLeak.dll", "NYSH.DLL", "nyWorld.dll"};
+    facts.importDlls = {"KERNEL32.dll",
+                        "api-ms-win-crt-heap-l1-1-0.dll",
+                        "API-MS-WIN-CRT-STDIO-L1-1-0.DLL",
+                        "nyKernel.dll",
+                        "nyMemLeak.dll",
+                        "NYSH.DLL",
+                        "nyWorld.dll"};
     facts.buildMark = "vekSDK build: release";
     return facts;
 }
@@ -36,34 +41,52 @@ TEST(ShipRules, EachFaultIsOneFindingWithItsFix) {
         const char* says;  // in the one finding
     };
     const Case cases[] = {
-        {"64-bit", [](vekDriver::BinaryFacts* f) { f->peMachine = 0x8664; f->peMagic = 0x20B; },
+        {"64-bit",
+         [](vekDriver::BinaryFacts* f) {
+             f->peMachine = 0x8664;
+             f->peMagic = 0x20B;
+         },
          "not a 32-bit x86 image (machine 0x00008664)"},
-        {"a program", [](vekDriver::BinaryFacts* f) { f->peIsDll = false; }, "a program, not a DLL"},
+        {"a program", [](vekDriver::BinaryFacts* f) { f->peIsDll = false; },
+         "a program, not a DLL"},
         {"g++'s tables", [](vekDriver::BinaryFacts* f) { f->abi = vekDriver::PluginAbi::kGnu; },
          "g++'s C++ ABI"},
-        {"stdcall factory", [](vekDriver::BinaryFacts* f) { f->exportNames = {"_CreateObjClass@0"}; },
+        {"stdcall factory",
+         [](vekDriver::BinaryFacts* f) { f->exportNames = {"_CreateObjClass@0"}; },
          "as _CreateObjClass@0, a __stdcall name"},
         {"C++ factory",
-         [](vekDriver::BinaryFacts* f) { f->exportNames = {"?CreateObjClass@@YAPAVvekSpotClass@@XZ"}; },
+         [](vekDriver::BinaryFacts* f) {
+             f->exportNames = {"?CreateObjClass@@YAPAVvekSpotClass@@XZ"};
+         },
          "no plain CreateObjClass: it exports the factory with C++ linkage"},
-        {"no factory", [](vekDriver::BinaryFacts* f) { f->exportNames.clear(); }, "exports no CreateObjClass"},
-        {"debug runtime", [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("VCRUNTIME140D.dll"); },
-         "the debug runtime VCRUNTIME140D.dll, which only machines with Visual Studio have: build and ship the "
+        {"no factory", [](vekDriver::BinaryFacts* f) { f->exportNames.clear(); },
+         "exports no CreateObjClass"},
+        {"debug runtime",
+         [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("VCRUNTIME140D.dll"); },
+         "the debug runtime VCRUNTIME140D.dll, which only machines with Visual Studio have: build "
+         "and ship the "
          "Release configuration"},
         {"debug UCRT", [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("ucrtbased.dll"); },
          "the debug runtime ucrtbased.dll"},
-        {"release runtime", [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("vcruntime140.dll"); },
+        {"release runtime",
+         [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("vcruntime140.dll"); },
          "the compiler runtime vcruntime140.dll"},
         // Two DLLs outside the list are one finding naming both.
         {"outside the list",
-         [](vekDriver::BinaryFacts* f) { f->importDlls.insert(f->importDlls.end(), {"USER32.dll", "zlib1.dll"}); },
+         [](vekDriver::BinaryFacts* f) {
+             f->importDlls.insert(f->importDlls.end(), {"USER32.dll", "zlib1.dll"});
+         },
          "it imports USER32.dll, zlib1.dll, outside what a plug-in may import"},
         // A name that only begins like an API set is not one.
-        {"not an API set", [](vekDriver::BinaryFacts* f) { f->importDlls.push_back("api-ms-win-core-file-l1-1-0.dll"); },
+        {"not an API set",
+         [](vekDriver::BinaryFacts* f) {
+             f->importDlls.push_back("api-ms-win-core-file-l1-1-0.dll");
+         },
          "it imports api-ms-win-core-file-l1-1-0.dll, outside"},
         {"Debug build", [](vekDriver::BinaryFacts* f) { f->buildMark = "vekSDK build: debug"; },
          "a Debug build (compiled without NDEBUG)"},
-        {"no mark", [](vekDriver::BinaryFacts* f) { f->buildMark.clear(); }, "no vekSDK build mark"},
+        {"no mark", [](vekDriver::BinaryFacts* f) { f->buildMark.clear(); },
+         "no vekSDK build mark"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.fault);
@@ -82,7 +105,8 @@ TEST(ShipRules, AFileThatIsNoWindowsDllSaysOnlyThat) {
     facts.format = vekDriver::BinaryFormat::kElf;
     const std::vector<std::string> findings = vekHost::ShipFindings(facts);
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_NE(findings[0].find("not a Windows DLL (an ELF file)"), std::string::npos) << findings[0];
+    EXPECT_NE(findings[0].find("not a Windows DLL (an ELF file)"), std::string::npos)
+        << findings[0];
 }
 
 }  // namespace

@@ -29,14 +29,16 @@ vekWatch::FolderSnapshot CheckFolders(const CheckContext& context) {
     return folders;
 }
 
-std::vector<std::string> UnseenCheckWrites(const vekWatch::FolderSnapshot& before, const CheckContext& context,
+std::vector<std::string> UnseenCheckWrites(const vekWatch::FolderSnapshot& before,
+                                           const CheckContext& context,
                                            const std::vector<std::string>& allowed) {
     if (!vekWatch::Enabled()) return {};
     const std::filesystem::path scratch(Absolute(context.scratchFolder));
     std::vector<vekWatch::FolderChange> changes;
     for (vekWatch::FolderChange& change : before.Changes()) {
         const std::filesystem::path path(change.path);
-        const bool hostName = path.parent_path() == scratch && path.filename().string().rfind(kHostNames, 0) == 0;
+        const bool hostName =
+            path.parent_path() == scratch && path.filename().string().rfind(kHostNames, 0) == 0;
         if (allowed.empty() && hostName) continue;
         changes.push_back(std::move(change));
     }

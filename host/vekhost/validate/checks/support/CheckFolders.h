@@ -19,7 +19,8 @@ vekWatch::FolderSnapshot CheckFolders(const CheckContext& context);
 // the plug-in's named, as findings. The scratch folder's files named
 // "vekcheck-..." are the host's and the paths it gives the plug-in, and
 // are judged by the checks that give them, against the plug-in's calls.
-std::vector<std::string> UnseenCheckWrites(const vekWatch::FolderSnapshot& before, const CheckContext& context,
+std::vector<std::string> UnseenCheckWrites(const vekWatch::FolderSnapshot& before,
+                                           const CheckContext& context,
                                            const std::vector<std::string>& allowed = {});
 
 }  // namespace vekHost

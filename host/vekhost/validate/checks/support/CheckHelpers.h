@@ -12,7 +12,6 @@
 
 namespace vekHost {
 
-
 // Sets the check's message and answers false: `return Fail(message, ...)`.
 inline bool Fail(std::string* message, const std::string& text) {
     *message = text;

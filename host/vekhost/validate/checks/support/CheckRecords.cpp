@@ -12,7 +12,6 @@ namespace vekHost {
 
 namespace {
 
-
 // ---- FormatValue's rules ----------------------------------------------------
 
 std::string FixedText(float number, int decimals) {
@@ -32,39 +31,43 @@ T ValueAt(const void* value, int32_t index) {
 std::string VectorText(const void* value, int32_t count, bool floats) {
     std::string text;
     for (int32_t i = 0; i < count; ++i)
-        text += (floats ? FixedText(ValueAt<float>(value, i), 2) : IntText(ValueAt<int32_t>(value, i))) + " ";
+        text += (floats ? FixedText(ValueAt<float>(value, i), 2)
+                        : IntText(ValueAt<int32_t>(value, i))) +
+                " ";
     text.pop_back();  // the blank behind the last element
     return text;
 }
 
 std::string RenderedText(const vekParam& record) {
     switch (record.type) {
-        case PARAM_STRING: {  // read no further than the text FormatValue keeps
-            const char* text = static_cast<const char*>(record.value);
-            return std::string(text, strnlen(text, VEK_VALUE_TEXT_SIZE));
-        }
-        case PARAM_INT:
-            return IntText(ValueAt<int32_t>(record.value, 0));
-        case PARAM_FLOAT:
-            return FixedText(ValueAt<float>(record.value, 0), 5);
-        case PARAM_COLOR: {
-            const uint32_t color = ValueAt<uint32_t>(record.value, 0);
-            return IntText(color >> 24) + " " + IntText((color >> 16) & 0xFF) + " " +
-                   IntText((color >> 8) & 0xFF) + " " + IntText(color & 0xFF);
-        }
-        case PARAM_FLOAT2: case PARAM_FLOAT3: case PARAM_FLOAT4: case PARAM_FLOAT5:
-            return VectorText(record.value, record.type - PARAM_FLOAT2 + 2, true);
-        case PARAM_INT2: case PARAM_INT3: case PARAM_INT4: case PARAM_INT5:
-            return VectorText(record.value, record.type - PARAM_INT2 + 2, false);
-        case PARAM_CUSTOM: {
-            char text[VEK_VALUE_TEXT_SIZE] = "";
-            vekParamRenderRoutine routine = nullptr;
-            std::memcpy(&routine, &record.extra, sizeof routine);
-            routine(text, record.value, 2);
-            return std::string(text, strnlen(text, sizeof text));
-        }
-        default:  // PARAM_NOTEXT and codes outside 1 to 14
-            return std::string();
+    case PARAM_STRING: {  // read no further than the text FormatValue keeps
+        const char* text = static_cast<const char*>(record.value);
+        return std::string(text, strnlen(text, VEK_VALUE_TEXT_SIZE));
+    }
+    case PARAM_INT: return IntText(ValueAt<int32_t>(record.value, 0));
+    case PARAM_FLOAT: return FixedText(ValueAt<float>(record.value, 0), 5);
+    case PARAM_COLOR: {
+        const uint32_t color = ValueAt<uint32_t>(record.value, 0);
+        return IntText(color >> 24) + " " + IntText((color >> 16) & 0xFF) + " " +
+               IntText((color >> 8) & 0xFF) + " " + IntText(color & 0xFF);
+    }
+    case PARAM_FLOAT2:
+    case PARAM_FLOAT3:
+    case PARAM_FLOAT4:
+    case PARAM_FLOAT5: return VectorText(record.value, record.type - PARAM_FLOAT2 + 2, true);
+    case PARAM_INT2:
+    case PARAM_INT3:
+    case PARAM_INT4:
+    case PARAM_INT5: return VectorText(record.value, record.type - PARAM_INT2 + 2, false);
+    case PARAM_CUSTOM: {
+        char text[VEK_VALUE_TEXT_SIZE] = "";
+        vekParamRenderRoutine routine = nullptr;
+        std::memcpy(&routine, &record.extra, sizeof routine);
+        routine(text, record.value, 2);
+        return std::string(text, strnlen(text, sizeof text));
+    }
+    default:  // PARAM_NOTEXT and codes outside 1 to 14
+        return std::string();
     }
 }
 
@@ -74,13 +77,13 @@ std::string RenderedText(const vekParam& record) {
 // frees nothing of the host's. Microsoft's deleting destructor takes the
 // flags word and returns the object; g++'s two entries take nothing.
 #if defined(__GNUC__)
-#  pragma GCC diagnostic push
-#  pragma GCC diagnostic ignored "-Wattributes"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 #endif
 void* VEK_MEMBER_CALL DestroyWithFlags(void* record, uint32_t /*flags*/) { return record; }
 void VEK_MEMBER_CALL Destroy(void* /*record*/) {}
 #if defined(__GNUC__)
-#  pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 
 template <typename Function>
@@ -115,7 +118,8 @@ std::string ExpectedValueText(const vekParam& record) {
 std::string ExpectedConsoleLine(int32_t position, const vekParam& record) {
     const std::string number = IntText(position + 1);
     return "\n" + std::string(number.size() < 2 ? 1 : 0, ' ') + number + ": " +
-           std::string(record.name, strnlen(record.name, VEK_NAME_SIZE)) + " = " + ExpectedValueText(record);
+           std::string(record.name, strnlen(record.name, VEK_NAME_SIZE)) + " = " +
+           ExpectedValueText(record);
 }
 
 std::string ExpectedAutosave(vekDriver::ClassObject module, const std::string& moduleText,
@@ -140,15 +144,21 @@ struct LentRecords::Record {
     intptr_t extra;
 };
 VEK_LAYOUT_CHECKS_BEGIN
-static_assert(sizeof(LentRecords::Record) == sizeof(vekParam), "a lent record is a vekParam's size");
-static_assert(offsetof(LentRecords::Record, name) == offsetof(vekParam, name), "name at vekParam's offset");
-static_assert(offsetof(LentRecords::Record, type) == offsetof(vekParam, type), "type at vekParam's offset");
-static_assert(offsetof(LentRecords::Record, value) == offsetof(vekParam, value), "value at vekParam's offset");
-static_assert(offsetof(LentRecords::Record, extra) == offsetof(vekParam, extra), "extra at vekParam's offset");
+static_assert(sizeof(LentRecords::Record) == sizeof(vekParam),
+              "a lent record is a vekParam's size");
+static_assert(offsetof(LentRecords::Record, name) == offsetof(vekParam, name),
+              "name at vekParam's offset");
+static_assert(offsetof(LentRecords::Record, type) == offsetof(vekParam, type),
+              "type at vekParam's offset");
+static_assert(offsetof(LentRecords::Record, value) == offsetof(vekParam, value),
+              "value at vekParam's offset");
+static_assert(offsetof(LentRecords::Record, extra) == offsetof(vekParam, extra),
+              "extra at vekParam's offset");
 VEK_LAYOUT_CHECKS_END
 
 LentRecords::LentRecords(vekDriver::ClassObject module) : module_(module) {
-    for (int32_t i = 0; i < module.ParamCountField(); ++i) original_.push_back(module.ParamsField()[i]);
+    for (int32_t i = 0; i < module.ParamCountField(); ++i)
+        original_.push_back(module.ParamsField()[i]);
 }
 
 LentRecords::~LentRecords() { Restore(); }
@@ -157,7 +167,8 @@ vekParam* LentRecords::Make(const std::string& name, int32_t type, void* value, 
     Record& record = records_.emplace_back();
     record.table = RecordTable(module_.Layout());
     std::memset(record.name, 0, sizeof record.name);
-    std::memcpy(record.name, name.data(), name.size() < VEK_NAME_SIZE ? name.size() : VEK_NAME_SIZE - 1);
+    std::memcpy(record.name, name.data(),
+                name.size() < VEK_NAME_SIZE ? name.size() : VEK_NAME_SIZE - 1);
     record.type = type;
     record.value = value;
     record.extra = extra;
@@ -176,7 +187,8 @@ void LentRecords::Restore() {
     if (records_.empty()) return;
     const int32_t count = module_.ParamCountField();
     for (int32_t i = 0; i < count; ++i)
-        module_.SetParamEntry(i, i < static_cast<int32_t>(original_.size()) ? original_[i] : nullptr);
+        module_.SetParamEntry(i,
+                              i < static_cast<int32_t>(original_.size()) ? original_[i] : nullptr);
     module_.SetParamCountField(static_cast<int32_t>(original_.size()));
 }
 
@@ -209,7 +221,8 @@ std::vector<FormatSample> FormatSampleList(FormatSamples* v) {
 }
 
 void AddSamples(LentRecords* lent, const std::vector<FormatSample>& samples) {
-    for (const FormatSample& sample : samples) lent->Add(sample.name, sample.type, sample.value, sample.extra);
+    for (const FormatSample& sample : samples)
+        lent->Add(sample.name, sample.type, sample.value, sample.extra);
 }
 
 }  // namespace vekHost

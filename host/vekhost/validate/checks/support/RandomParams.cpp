@@ -12,10 +12,20 @@ namespace {
 
 float RandomFloat(SeededRandom* random) {
     using Limits = std::numeric_limits<float>;
-    const float special[] = {0.0f,          -0.0f,         1.0f,          -1.0f,
-                             Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity(),
-                             Limits::max(), -Limits::max(), Limits::min(), Limits::denorm_min(),
-                             1e30f,         -1e30f,        -300.0f};
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             Limits::quiet_NaN(),
+                             Limits::infinity(),
+                             -Limits::infinity(),
+                             Limits::max(),
+                             -Limits::max(),
+                             Limits::min(),
+                             Limits::denorm_min(),
+                             1e30f,
+                             -1e30f,
+                             -300.0f};
     const uint32_t pick = random->Below(2 * sizeof special / sizeof special[0]);
     if (pick < sizeof special / sizeof special[0]) return special[pick];
     return random->Between(-10000.0f, 10000.0f);
@@ -64,7 +74,8 @@ void WriteRandomValues(vekDriver::ClassObject module, SeededRandom* random, Rand
         } else if (type == PARAM_COLOR) {
             Put(param->value, 0, static_cast<uint32_t>(random->Next()));
         } else if (type >= PARAM_FLOAT2 && type <= PARAM_FLOAT5) {
-            for (int k = 0; k < type - PARAM_FLOAT2 + 2; ++k) Put(param->value, k, RandomFloat(random));
+            for (int k = 0; k < type - PARAM_FLOAT2 + 2; ++k)
+                Put(param->value, k, RandomFloat(random));
         } else if (type >= PARAM_INT2 && type <= PARAM_INT5) {
             for (int k = 0; k < type - PARAM_INT2 + 2; ++k) Put(param->value, k, RandomInt(random));
         }

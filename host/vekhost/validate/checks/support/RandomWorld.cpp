@@ -67,13 +67,15 @@ bool WorldLeavesNothing(CheckSession* session, SeededRandom* random, std::size_t
                         std::string* message) {
     const std::vector<nyMemLeak::Block> before = nyMemLeak::LiveBlocks();
     MapParseResult map = RandomEntities(random, count, kCheckClassName);
-    if (!DriveWorld(session->Module(), map, kCheckClassName, kDrawsPerEntity, message)) return false;
+    if (!DriveWorld(session->Module(), map, kCheckClassName, kDrawsPerEntity, message))
+        return false;
     const std::string left = vekDriver::NewLiveBlocks(before);
     if (!left.empty())
         return Fail(message, "after " + UnsignedText(count) + " entities were released: " + left);
     session->DeleteClass();
     const std::string leftovers = vekDriver::JudgeEngine().Text();
-    if (!leftovers.empty()) return Fail(message, "after the class object was deleted: " + leftovers);
+    if (!leftovers.empty())
+        return Fail(message, "after the class object was deleted: " + leftovers);
     return true;
 }
 

@@ -31,7 +31,9 @@ std::string FirstDifference(const std::string& got, const std::string& expected,
         const std::string at = std::string(what) + " line " + UnsignedText(i + 1);
         if (i >= gotLines.size()) return at + " is missing; it must read " + Quoted(wanted[i]);
         if (i >= wanted.size()) return at + " " + Quoted(gotLines[i]) + " is one too many";
-        if (gotLines[i] != wanted[i]) return at + " reads " + Quoted(gotLines[i]) + " where it must read " + Quoted(wanted[i]);
+        if (gotLines[i] != wanted[i])
+            return at + " reads " + Quoted(gotLines[i]) + " where it must read " +
+                   Quoted(wanted[i]);
     }
     return std::string(what) + " differs in its line ends";
 }
