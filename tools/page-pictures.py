@@ -14,27 +14,12 @@ the zoomed picture only, zoomed by its + button.
 
 import argparse
 import os
-import shutil
 import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+import headless_chromium
 from selenium.webdriver.support.ui import WebDriverWait
-
-
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-dev-shm-usage", "--window-size=1280,800", "--hide-scrollbars",
-                     "--user-data-dir=" + profile]:
-        options.add_argument(argument)
-    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=service, options=options)
 
 
 def settle(driver):
@@ -51,7 +36,7 @@ def main():
     parser.add_argument("--band")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="vek-pictures-") as profile:
-        driver = start_browser(profile)
+        driver, _ = headless_chromium.start(profile, "1280,800", ["--hide-scrollbars"])
         try:
             driver.get("file://" + os.path.abspath(options.page))
             WebDriverWait(driver, 60).until(

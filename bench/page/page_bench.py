@@ -14,15 +14,14 @@ time. Needs python3-selenium, chromium and chromedriver.
 
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import headless_chromium  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait
 
 # One scripted gesture, a step a frame: zoom in at the centre, drag across,
@@ -156,18 +155,6 @@ def renderer_peak_mib(service_pid):
     return peak
 
 
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-dev-shm-usage", "--window-size=1600,1000", "--user-data-dir=" + profile]:
-        options.add_argument(argument)
-    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=service, options=options), service
-
-
 def make_page(options, size):
     map_path = os.path.join(options.work, "world-%d.map" % size)
     page = os.path.join(options.work, "world-%d.html" % size)
@@ -182,7 +169,7 @@ def make_page(options, size):
 def measure(options, size):
     page, written = make_page(options, size)
     with tempfile.TemporaryDirectory(prefix="vek-bench-") as profile:
-        driver, service = start_browser(profile)
+        driver, service = headless_chromium.start(profile, "1600,1000")
         try:
             driver.set_script_timeout(600)
             driver.set_page_load_timeout(600)

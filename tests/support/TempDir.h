@@ -30,6 +30,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     std::string Path(const std::string& name) const { return path_ + "/" + name; }
+    // text with each "@dir/" standing for this folder: a table of command
+    // lines written before the folder has its name.
+    std::string Expand(const std::string& text) const {
+        std::string out = text;
+        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;)
+            out.replace(at, 5, path_ + "/");
+        return out;
+    }
     const std::string& path() const { return path_; }
 
     // Text mode, as the SDK writes its autosave files: on Windows their CRLF

@@ -195,16 +195,18 @@ void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot,
                                     : "its scratch files are kept in " + result->keptFolder);
 }
 
-struct OneCheck {
+// A check run in this process through RunGuest, by the child mode and by
+// --in-process alike.
+struct GuardedCheck {
     const CheckDefinition* check;
     const CheckContext* context;
     std::string message;
     bool passed = false;
 };
 
-void RunOneCheckHere(void* argument) {
-    OneCheck& one = *static_cast<OneCheck*>(argument);
-    one.passed = RunCheckHere(*one.check, *one.context, &one.message);
+void RunGuardedCheck(void* argument) {
+    auto& run = *static_cast<GuardedCheck*>(argument);
+    run.passed = RunCheckHere(*run.check, *run.context, &run.message);
 }
 
 // Where the child cannot come back from the plug-in's end: the line alone,
@@ -239,9 +241,9 @@ int RunOneCheck(const ValidateOptions& options, const std::string& pluginPath) {
         ownRoot = MakeScratchRoot();
         context.scratchFolder = ownRoot;
     }
-    OneCheck one{check, &context, std::string(), false};
+    GuardedCheck one{check, &context, std::string(), false};
     const vekHostPlatform::GuestEnd end =
-        vekHostPlatform::RunGuest(RunOneCheckHere, &one, SayCheckEnded, kExitPluginEnded);
+        vekHostPlatform::RunGuest(RunGuardedCheck, &one, SayCheckEnded, kExitPluginEnded);
     std::fflush(nullptr);
     const bool ended = end.kind != vekHostPlatform::GuestEnd::Kind::kReturned;
     vekHostPlatform::WriteChildMessage(
@@ -268,19 +270,6 @@ std::string IsolationWords(const ValidateOptions& options) {
     if (vekHostPlatform::MemoryLimitIgnored())
         return words + " (no memory limit under a sanitizer)";
     return words + " and " + IntText(options.memoryLimitMiB) + " MiB of memory";
-}
-
-// A check run in this process, through RunGuest.
-struct InProcessCheck {
-    const CheckDefinition* check;
-    const CheckContext* context;
-    std::string message;
-    bool passed = false;
-};
-
-void RunInProcess(void* argument) {
-    auto& run = *static_cast<InProcessCheck*>(argument);
-    run.passed = RunCheckHere(*run.check, *run.context, &run.message);
 }
 
 // "the plug-in ended the process in Create: it called exit"
@@ -439,10 +428,10 @@ int Validate(const ValidateOptions& options) {
                                            CheckFolder(root, check.name, round), options.abi};
                 const auto began = std::chrono::steady_clock::now();
                 if (options.inProcess) {
-                    InProcessCheck run{&check, &context, std::string(), false};
+                    GuardedCheck run{&check, &context, std::string(), false};
                     checkInProgress = check.name;
                     const vekHostPlatform::GuestEnd end = vekHostPlatform::RunGuest(
-                        RunInProcess, &run, SayInProcessCheckEnded, kExitProblem);
+                        RunGuardedCheck, &run, SayInProcessCheckEnded, kExitProblem);
                     if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
                         result.status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
                         result.message = std::move(run.message);

@@ -39,13 +39,6 @@ protected:
         TempDir::Write(dir.Path("large.map"), std::string(1 << 20, ' ') + "\n");
     }
 
-    std::string Expand(const std::string& text) const {
-        std::string out = text;
-        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;)
-            out.replace(at, 5, dir.path() + "/");
-        return out;
-    }
-
     // A path of exactly length characters in the fixture folder.
     std::string PathOfLength(std::size_t length) const {
         const std::string prefix = dir.path() + "/";
@@ -142,10 +135,10 @@ TEST_F(RunBounds, RefusedWithExitTwoBeforeAnythingRuns) {
     };
     for (const Refused& bad : cases) {
         std::vector<std::string> arguments;
-        for (const std::string& argument : bad.arguments) arguments.push_back(Expand(argument));
+        for (const std::string& argument : bad.arguments) arguments.push_back(dir.Expand(argument));
         const VekhostResult run = RunVekhost(arguments);
         EXPECT_EQ(run.exitCode, 2) << bad.label;
-        EXPECT_THAT(run.err, HasSubstr(Expand(bad.message))) << bad.label;
+        EXPECT_THAT(run.err, HasSubstr(dir.Expand(bad.message))) << bad.label;
         EXPECT_EQ(run.out, "") << bad.label;
     }
     EXPECT_FALSE(TempDir::Exists(tooLong));

@@ -32,13 +32,6 @@ protected:
         params = TempDir::Read(dir.Path("p.params"));
     }
 
-    std::string Expand(const std::string& text) const {
-        std::string out = text;
-        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;)
-            out.replace(at, 5, dir.path() + "/");
-        return out;
-    }
-
     TempDir dir;
     std::string map;
     std::string params;
@@ -81,10 +74,10 @@ TEST_F(RunFiles, RefusesBeforeAnythingRunsAndTheInputsStay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> arguments{"run", dir.Path("copy.map")};
-        for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument));
+        for (const std::string& argument : c.arguments) arguments.push_back(dir.Expand(argument));
         const VekhostResult run = RunVekhost(arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_THAT(run.err, HasSubstr(Expand(c.message)));
+        EXPECT_THAT(run.err, HasSubstr(dir.Expand(c.message)));
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(TempDir::Read(dir.Path("copy.map")), map);
         EXPECT_EQ(TempDir::Read(dir.Path("p.params")), params);

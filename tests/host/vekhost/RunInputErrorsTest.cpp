@@ -32,13 +32,6 @@ protected:
         TempDir::Write(dir.Path("unknown.params"), "module = x\n\nbrightness = 3\n");
     }
 
-    std::string Expand(const std::string& text) const {
-        std::string out = text;
-        for (std::size_t at; (at = out.find("@dir/")) != std::string::npos;)
-            out.replace(at, 5, dir.path() + "/");
-        return out;
-    }
-
     TempDir dir;
 };
 
@@ -93,10 +86,10 @@ TEST_F(RunInputErrors, ExitTwoWithWhereAndWhy) {
     };
     for (const BadInput& bad : cases) {
         std::vector<std::string> arguments;
-        for (const std::string& argument : bad.arguments) arguments.push_back(Expand(argument));
+        for (const std::string& argument : bad.arguments) arguments.push_back(dir.Expand(argument));
         const VekhostResult run = RunVekhost(arguments);
         EXPECT_EQ(run.exitCode, 2) << bad.label;
-        EXPECT_THAT(run.err, HasSubstr(Expand(bad.message))) << bad.label;
+        EXPECT_THAT(run.err, HasSubstr(dir.Expand(bad.message))) << bad.label;
         EXPECT_EQ(run.out, "") << bad.label;  // nothing run, nothing reported
     }
 }

@@ -31,9 +31,10 @@ import tempfile
 
 SKIP = 77
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
+    import headless_chromium
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
     from selenium.webdriver.common.by import By
@@ -162,21 +163,6 @@ class Checks:
         if not ok:
             self.failures.append(what)
         return ok
-
-
-def start_browser(chromium, chromedriver, profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    # Chromium will not start as root inside its sandbox.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    for argument in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--disable-dev-shm-usage", "--window-size=1400,900",
-                     "--user-data-dir=" + profile]:
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(executable_path=chromedriver), options=options)
 
 
 def settled(driver):
@@ -566,7 +552,9 @@ def main():
 
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="vek-chromium-") as profile:
-        driver = start_browser(chromium, chromedriver, profile)
+        driver, _ = headless_chromium.start(
+            profile, "1400,900", ["--disable-quic", "--disable-component-update", "--disable-sync"],
+            chromium, chromedriver, {"goog:loggingPrefs": {"browser": "ALL"}})
         try:
             check_page(driver, checks, "showroom", showroom[0], showroom[1], showroom_entities)
             check_page(driver, checks, "generated", generated[0], generated[1], generated_entities)

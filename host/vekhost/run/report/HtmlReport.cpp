@@ -90,23 +90,29 @@ void AppendScriptJsonString(std::string* out, std::string_view text) {
             continue;
         }
         ++at;
-        switch (byte) {
-        case '"': *out += "\\\""; break;
-        case '\\': *out += "\\\\"; break;
-        case '\n': *out += "\\n"; break;
-        case '\r': *out += "\\r"; break;
-        case '\t': *out += "\\t"; break;
-        case '<':
-        case '>':
-        case '&': AppendUnicodeEscape(out, byte); break;
-        default:
-            if (byte < 0x20 || byte == 0x7F)
-                AppendUnicodeEscape(out, byte);
-            else
-                *out += static_cast<char>(byte);
-        }
+        if (byte == '"')
+            *out += "\\\"";
+        else
+            AppendScriptAsciiByte(out, byte);
     }
     *out += '"';
+}
+
+void AppendScriptAsciiByte(std::string* out, unsigned char byte) {
+    switch (byte) {
+    case '\\': *out += "\\\\"; break;
+    case '\n': *out += "\\n"; break;
+    case '\r': *out += "\\r"; break;
+    case '\t': *out += "\\t"; break;
+    case '<':
+    case '>':
+    case '&': AppendUnicodeEscape(out, byte); break;
+    default:
+        if (byte < 0x20 || byte == 0x7F)
+            AppendUnicodeEscape(out, byte);
+        else
+            *out += static_cast<char>(byte);
+    }
 }
 
 std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,

@@ -35,9 +35,15 @@ bool WriteHtmlPage(const RunRecord& record, const MapParseResult& map, std::stri
                    std::FILE* out);
 
 // A JSON string of text, quotes included: each maximal run of bytes that
-// is not UTF-8 becomes one U+FFFD, as in the JSON report, control characters \u escapes, and '<', '>' and '&' \u escapes
-// too, so that the text may stand inside a <script> element.
+// is not UTF-8 becomes one U+FFFD, as in the JSON report, control
+// characters \u escapes, and '<', '>' and '&' \u escapes too, so that the
+// text may stand inside a <script> element.
 void AppendScriptJsonString(std::string* out, std::string_view text);
+// One ASCII byte (below 0x80) as the page's script texts write it: a
+// backslash, a tab and the line breaks by their short escapes, '<', '>',
+// '&' and the other control bytes as \u escapes, any other byte as it is.
+// The quote is the caller's: a JSON string escapes it, the keys block not.
+void AppendScriptAsciiByte(std::string* out, unsigned char byte);
 
 }  // namespace vekHost
 

@@ -106,20 +106,7 @@ void AppendAsciiText(std::string* out, std::string_view text) {
             continue;
         }
         ++at;
-        switch (byte) {
-        case '\\': *out += "\\\\"; break;
-        case '\t': *out += "\\t"; break;
-        case '\n': *out += "\\n"; break;
-        case '\r': *out += "\\r"; break;
-        case '<':
-        case '>':
-        case '&': AppendUnicodeEscape(out, byte); break;
-        default:
-            if (byte < 0x20 || byte == 0x7F)
-                AppendUnicodeEscape(out, byte);
-            else
-                *out += static_cast<char>(byte);
-        }
+        AppendScriptAsciiByte(out, byte);
     }
 }
 
