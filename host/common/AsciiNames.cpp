@@ -20,6 +20,16 @@ std::string FoldAscii(std::string_view text) {
     return folded;
 }
 
+bool ContainsFoldedAscii(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return false;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < part.size() && FoldLetter(text[at + i]) == part[i]) ++i;
+        if (i == part.size()) return true;
+    }
+    return false;
+}
+
 std::string UpperAscii(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)

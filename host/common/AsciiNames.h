@@ -10,6 +10,9 @@ namespace vekHost {
 
 bool SameAsciiName(std::string_view a, std::string_view b);
 std::string FoldAscii(std::string_view text);
+// Whether text, folded, holds part, which is lower case already; nothing
+// is allocated: it is asked of every brush's texture.
+bool ContainsFoldedAscii(std::string_view text, std::string_view part);
 // a-z to A-Z, every other byte as it is: a name as a user might type it.
 std::string UpperAscii(std::string_view text);
 // The parameter table's order: byte by byte as unsigned values after

@@ -36,15 +36,15 @@ void Move(const Vec3& offset, BlockShape* shape) {
 // of the solid's rounding than its outlines do.
 template <typename Points>
 void Elevations(const Points& points, BlockOutline* outline) {
-    std::vector<PlanPoint> front, side;
-    front.reserve(points.size());
-    side.reserve(points.size());
+    thread_local std::vector<PlanPoint> front, side;
+    front.clear();
+    side.clear();
     for (const auto& p : points) {
         front.push_back(PlanPoint{p.x, p.z});
         side.push_back(PlanPoint{p.y, p.z});
     }
-    outline->front = PlanHull(std::move(front));
-    outline->side = PlanHull(std::move(side));
+    PlanHull(&front, &outline->front);
+    PlanHull(&side, &outline->side);
     for (std::size_t i = 0; i < outline->front.size(); ++i) {
         const double z = outline->front[i].y;
         outline->zMin = i == 0 ? z : std::min(outline->zMin, z);
@@ -80,50 +80,53 @@ OutlineFault FaultOf(SolidFault fault) {
 
 BlockOutline OutlineOfBlock(std::string_view block, bool patch, const Vec3& offset) {
     BlockOutline outline;
-    BlockShape shape;
-    if (!ReadBlockShape(block, &shape)) {
-        outline.fault = OutlineFault::kUnreadable;
-        return outline;
-    }
+    OutlineOfBlock(block, patch, offset, &outline);
+    return outline;
+}
+
+void OutlineOfBlock(std::string_view block, bool patch, const Vec3& offset, BlockOutline* outline) {
+    outline->fault = OutlineFault::kNone;
+    outline->corners.clear();
+    outline->front.clear();
+    outline->side.clear();
+    outline->zMin = outline->zMax = 0.0;
+    outline->planes.clear();
+    outline->letsLightThrough = false;
+    const auto fail = [outline](OutlineFault fault) {
+        outline->fault = fault;
+        outline->corners.clear();
+        outline->front.clear();
+        outline->side.clear();
+        outline->zMin = outline->zMax = 0.0;
+        outline->planes.clear();
+    };
+    thread_local BlockShape shape;
+    if (!ReadBlockShape(block, &shape)) return fail(OutlineFault::kUnreadable);
     if (offset.x != 0.0 || offset.y != 0.0 || offset.z != 0.0) Move(offset, &shape);
-    std::vector<PlanPoint> plan;
+    thread_local std::vector<PlanPoint> plan;
+    plan.clear();
     if (patch) {
         for (const BlockPoint& point : shape.points) plan.push_back(PlanPoint{point.x, point.y});
-        plan = PlanHull(std::move(plan));
-        if (plan.size() < 2) {
-            outline.fault = OutlineFault::kNoOutline;
-            return outline;
-        }
-        outline.corners = std::move(plan);
-        Elevations(shape.points, &outline);
-        return outline;
+        PlanHull(&plan, &outline->corners);
+        if (outline->corners.size() < 2) return fail(OutlineFault::kNoOutline);
+        Elevations(shape.points, outline);
+        return;
     }
-    if (shape.faces.size() < 4) {
-        outline.fault = OutlineFault::kTooFewPlanes;
-        return outline;
-    }
+    if (shape.faces.size() < 4) return fail(OutlineFault::kTooFewPlanes);
     if (shape.faces.size() > kMostBrushPlanes) {
-        outline.fault = OutlineFault::kTooManyPlanes;
-        return outline;
+        std::vector<BlockFace>().swap(shape.faces);  // not kept for the next block
+        return fail(OutlineFault::kTooManyPlanes);
     }
-    std::vector<Plane> planes;
-    if (!PlanesOf(shape, &planes)) {
-        outline.fault = OutlineFault::kBadPlane;
-        return outline;
-    }
-    const ConvexSolid solid = SolveConvexSolid(planes);
-    if (solid.fault != SolidFault::kNone) {
-        outline.fault = FaultOf(solid.fault);
-        return outline;
-    }
+    if (!PlanesOf(shape, &outline->planes)) return fail(OutlineFault::kBadPlane);
+    thread_local ConvexSolid solid;
+    SolveConvexSolid(outline->planes, &solid);
+    if (solid.fault != SolidFault::kNone) return fail(FaultOf(solid.fault));
     for (const Vec3& vertex : solid.vertices) plan.push_back(PlanPoint{vertex.x, vertex.y});
-    outline.corners = PlanHull(std::move(plan));
-    Elevations(solid.vertices, &outline);
-    outline.planes = std::move(planes);
-    outline.letsLightThrough =
+    PlanHull(&plan, &outline->corners);
+    Elevations(solid.vertices, outline);
+    outline->letsLightThrough =
         std::all_of(shape.faces.begin(), shape.faces.end(),
                     [](const BlockFace& face) { return TextureLetsLightThrough(face.texture); });
-    return outline;
 }
 
 }  // namespace vekHost

@@ -49,6 +49,10 @@ constexpr std::size_t kMostBrushPlanes = 1024;
 // offset is added to every point: the editors of the brushDef3 generation
 // write the blocks of an entity with an "origin" relative to it.
 BlockOutline OutlineOfBlock(std::string_view block, bool patch, const Vec3& offset = {0, 0, 0});
+// The same into *outline, whose lists keep their room: the plan reads
+// hundreds of thousands of blocks, and fresh lists for each cost more than
+// solving most of them.
+void OutlineOfBlock(std::string_view block, bool patch, const Vec3& offset, BlockOutline* outline);
 
 }  // namespace vekHost
 

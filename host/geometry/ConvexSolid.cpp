@@ -93,8 +93,9 @@ public:
     void Cut(int32_t plane);
 
     // Each face of a plane in the planes' order, its corners in turn.
-    std::vector<Vec3> FaceCorners() const {
-        std::vector<Vec3> corners;
+    void FaceCorners(std::vector<Vec3>* out) const {
+        std::vector<Vec3>& corners = *out;
+        corners.clear();
         for (const PlaneState& state : planeStates_) {
             if (state.face == kNone || !faces_[state.face].alive) continue;
             const int32_t head = faces_[state.face].head;
@@ -104,7 +105,6 @@ public:
                 corner = corners_[corner].next;
             } while (corner != head);
         }
-        return corners;
     }
 
 private:
@@ -351,8 +351,9 @@ void CutSolid::Cut(int32_t plane) {
 
 // The planes in an order of their count's making: the same everywhere, and
 // as good as random for the cuts' cost.
-std::vector<int32_t> ShuffledOrder(std::size_t count) {
-    std::vector<int32_t> order(count);
+void ShuffledOrder(std::size_t count, std::vector<int32_t>* out) {
+    std::vector<int32_t>& order = *out;
+    order.resize(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<int32_t>(i);
     uint64_t state = 0x9E3779B97F4A7C15ull ^ count;
     for (std::size_t i = count; i > 1; --i) {
@@ -363,7 +364,6 @@ std::vector<int32_t> ShuffledOrder(std::size_t count) {
         z ^= z >> 31;
         std::swap(order[i - 1], order[z % i]);
     }
-    return order;
 }
 
 // Whether some of the solid lies deeper than the epsilon behind the plane.
@@ -374,6 +374,62 @@ bool HasDepthBehind(const Plane& plane, const Vec3& mean, const std::vector<Vec3
     for (const Vec3& corner : corners)
         if (-Above(plane, corner) > kPlaneEpsilon) return true;
     return false;
+}
+
+// The axis of a plane whose normal is exactly one of the six directions
+// (0 to 2 for x, y, z, plus 3 when it points down the axis); -1 otherwise.
+int BoxSide(const Plane& plane) {
+    const Vec3& n = plane.normal;
+    const double parts[3] = {n.x, n.y, n.z};
+    int side = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (parts[axis] == 0.0) continue;
+        if (side >= 0 || (parts[axis] != 1.0 && parts[axis] != -1.0)) return -1;
+        side = axis + (parts[axis] < 0.0 ? 3 : 0);
+    }
+    return side;
+}
+
+// Most brushes are boxes of six axis-aligned sides, whose corners need no
+// cutting: each side's four, counter-clockwise from outside, as the cut
+// gives them up to the first corner of each side. False for any other
+// brush, a box without thickness and one out past the cut's reach, which
+// the cut then solves and judges.
+bool SolveBox(const std::vector<Plane>& planes, std::vector<Vec3>* vertices) {
+    if (planes.size() != 6) return false;
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    bool seen[6] = {false, false, false, false, false, false};
+    for (const Plane& plane : planes) {
+        const int side = BoxSide(plane);
+        if (side < 0 || seen[side]) return false;
+        seen[side] = true;
+        if (side < 3)
+            high[side] = plane.dist;  // x <= dist
+        else
+            low[side - 3] = -plane.dist;  // -x <= dist
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(high[axis] - low[axis] > kPlaneEpsilon) || std::fabs(low[axis]) > kOpenBeyond ||
+            std::fabs(high[axis]) > kOpenBeyond)
+            return false;
+    vertices->clear();
+    for (const Plane& plane : planes) {
+        const int side = BoxSide(plane);
+        const int axis = side % 3;
+        const bool up = side < 3;
+        // (u, v, normal) right-handed: counter-clockwise seen from outside.
+        const int u = up ? (axis + 1) % 3 : (axis + 2) % 3;
+        const int v = up ? (axis + 2) % 3 : (axis + 1) % 3;
+        static constexpr int kTurn[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& corner : kTurn) {
+            double at[3];
+            at[axis] = up ? high[axis] : low[axis];
+            at[u] = corner[0] != 0 ? high[u] : low[u];
+            at[v] = corner[1] != 0 ? high[v] : low[v];
+            vertices->push_back(Vec3{at[0], at[1], at[2]});
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -389,42 +445,54 @@ bool PlaneFromEquation(double a, double b, double c, double d, Plane* plane) {
 
 ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes) {
     ConvexSolid solid;
-    if (planes.size() < kTooFew) {
-        solid.fault = SolidFault::kTooFewPlanes;
-        return solid;
-    }
-    // One a thread, its room kept from brush to brush: a level solves
-    // hundreds of thousands of them.
-    thread_local CutSolid cutting;
-    cutting.Start(planes);
-    for (const int32_t plane : ShuffledOrder(planes.size())) cutting.Cut(plane);
-    std::vector<Vec3> vertices = cutting.FaceCorners();
-    if (planes.size() > kKeptRoomPlanes) cutting.Release();
-    if (vertices.empty()) {
-        solid.fault = SolidFault::kEmpty;
-        return solid;
-    }
-    Vec3 mean{0, 0, 0};
-    for (const Vec3& v : vertices) {
-        if (std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) > kOpenBeyond) {
-            solid.fault = SolidFault::kOpen;
-            return solid;
-        }
-        mean = Add(mean, v);
-    }
-    mean = Scale(mean, 1.0 / static_cast<double>(vertices.size()));
-    // Every plane must have some of the solid behind it, not all of it on it.
-    for (const Plane& plane : planes) {
-        if (!HasDepthBehind(plane, mean, vertices)) {
-            solid.fault = SolidFault::kEmpty;
-            return solid;
-        }
-    }
-    solid.vertices = std::move(vertices);
+    SolveConvexSolid(planes, &solid);
     return solid;
 }
 
+void SolveConvexSolid(const std::vector<Plane>& planes, ConvexSolid* solid) {
+    solid->fault = SolidFault::kNone;
+    std::vector<Vec3>& vertices = solid->vertices;
+    vertices.clear();
+    if (planes.size() < kTooFew) {
+        solid->fault = SolidFault::kTooFewPlanes;
+        return;
+    }
+    if (SolveBox(planes, &vertices)) return;
+    thread_local CutSolid cutting;
+    thread_local std::vector<int32_t> order;
+    cutting.Start(planes);
+    ShuffledOrder(planes.size(), &order);
+    for (const int32_t plane : order) cutting.Cut(plane);
+    cutting.FaceCorners(&vertices);
+    if (planes.size() > kKeptRoomPlanes) {
+        cutting.Release();
+        std::vector<int32_t>().swap(order);
+    }
+    const auto fail = [solid](SolidFault fault) {
+        solid->fault = fault;
+        solid->vertices.clear();
+    };
+    if (vertices.empty()) return fail(SolidFault::kEmpty);
+    Vec3 mean{0, 0, 0};
+    for (const Vec3& v : vertices) {
+        if (std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) > kOpenBeyond)
+            return fail(SolidFault::kOpen);
+        mean = Add(mean, v);
+    }
+    mean = Scale(mean, 1.0 / static_cast<double>(vertices.size()));
+    for (const Plane& plane : planes)
+        if (!HasDepthBehind(plane, mean, vertices)) return fail(SolidFault::kEmpty);
+}
+
 std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
+    std::vector<PlanPoint> hull;
+    PlanHull(&points, &hull);
+    return hull;
+}
+
+void PlanHull(std::vector<PlanPoint>* pointsIn, std::vector<PlanPoint>* hullOut) {
+    std::vector<PlanPoint>& points = *pointsIn;
+    std::vector<PlanPoint>& hull = *hullOut;
     // Corners cut from a large square carry its rounding; on a grid of a
     // 1024th of a unit the corners of one edge meet again.
     for (PlanPoint& p : points) {
@@ -438,14 +506,17 @@ std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
         return a.x == b.x && a.y == b.y;
     };
     points.erase(std::unique(points.begin(), points.end(), same), points.end());
-    if (points.size() < 3) return points;
+    if (points.size() < 3) {
+        hull.assign(points.begin(), points.end());
+        return;
+    }
     // Andrew's monotone chain; a turn of (next to) no area is no corner.
     auto turn = [](const PlanPoint& o, const PlanPoint& a, const PlanPoint& b) {
         const double ax = a.x - o.x, ay = a.y - o.y, bx = b.x - o.x, by = b.y - o.y;
         const double cross = ax * by - ay * bx;
         return cross - 1e-9 * std::hypot(ax, ay) * std::hypot(bx, by);
     };
-    std::vector<PlanPoint> hull(points.size() * 2);
+    hull.resize(points.size() * 2);
     std::size_t k = 0;
     for (const PlanPoint& p : points) {
         while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0.0) --k;
@@ -457,7 +528,6 @@ std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points) {
         hull[k++] = p;
     }
     hull.resize(k > 1 ? k - 1 : k);
-    return hull;
 }
 
 }  // namespace vekHost

@@ -48,6 +48,9 @@ struct ConvexSolid {
 constexpr double kPlaneEpsilon = 0.01;
 
 ConvexSolid SolveConvexSolid(const std::vector<Plane>& planes);
+// The same into *solid, whose list keeps its room: a caller solving brush
+// after brush allocates nothing once the lists have grown.
+void SolveConvexSolid(const std::vector<Plane>& planes, ConvexSolid* solid);
 
 struct PlanPoint {
     double x, y;
@@ -58,6 +61,9 @@ struct PlanPoint {
 // plan. The points are first put on a grid of a 1024th of a unit. Fewer
 // than three points when they all lie in a line.
 std::vector<PlanPoint> PlanHull(std::vector<PlanPoint> points);
+// The same into *hull, its room kept; *points is put on the grid and
+// sorted on the way.
+void PlanHull(std::vector<PlanPoint>* points, std::vector<PlanPoint>* hull);
 
 }  // namespace vekHost
 

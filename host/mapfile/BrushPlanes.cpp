@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "mapfile/MapWords.h"
 
@@ -82,7 +83,26 @@ private:
     std::size_t pos_ = 0;
 };
 
+// A whole number of at most 15 digits, as nearly every coordinate an
+// editor writes is: exact in a double, so summed digit by digit to the
+// value from_chars gives. False for anything else, which from_chars reads.
+bool ReadWholeNumber(std::string_view token, double* out) {
+    const bool negative = !token.empty() && token[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (token.size() <= first || token.size() - first > 15) return false;
+    int64_t whole = 0;
+    for (std::size_t at = first; at < token.size(); ++at) {
+        const unsigned digit = static_cast<unsigned char>(token[at]) - unsigned{'0'};
+        if (digit > 9) return false;
+        whole = whole * 10 + digit;
+    }
+    const double magnitude = static_cast<double>(whole);
+    *out = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool ReadNumber(std::string_view token, double* out) {
+    if (ReadWholeNumber(token, out)) return true;
     if (!token.empty() && token[0] == '+') token.remove_prefix(1);
     double number = 0.0;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), number);
@@ -206,7 +226,11 @@ bool ReadPatch(Tokens* tokens, BlockShape* shape) {
 }  // namespace
 
 bool ReadBlockShape(std::string_view block, BlockShape* shape) {
-    *shape = BlockShape();
+    // Cleared, not replaced: a caller reading block after block keeps the
+    // lists' room.
+    shape->form = BlockForm::kBrush;
+    shape->faces.clear();
+    shape->points.clear();
     Tokens tokens(block);
     if (tokens.Next() != "{") return false;
     const std::string_view first = tokens.Peek();

@@ -1,8 +1,6 @@
 // The words of the light-passing texture names.
 #include "mapfile/LightPassingTextures.h"
 
-#include <string>
-
 #include "common/AsciiNames.h"
 
 namespace vekHost {
@@ -16,9 +14,8 @@ bool TextureLetsLightThrough(std::string_view texture) {
     static constexpr std::string_view kWords[] = {"clip",   "hint",       "skip",  "trigger",
                                                   "origin", "areaportal", "fog",   "water",
                                                   "slime",  "lava",       "liquid"};
-    const std::string folded = FoldAscii(texture);
     for (std::string_view word : kWords)
-        if (folded.find(word) != std::string::npos) return true;
+        if (ContainsFoldedAscii(texture, word)) return true;
     return false;
 }
 

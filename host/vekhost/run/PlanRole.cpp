@@ -11,11 +11,6 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameAsciiName(text.substr(0, prefix.size()), prefix);
 }
 
-bool ContainsAscii(std::string_view text, std::string_view part) {
-    const std::string folded = FoldAscii(text);
-    return folded.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 PlanRole RoleOfClass(std::string_view classname) {
@@ -34,12 +29,12 @@ PlanRole RoleOfClass(std::string_view classname) {
     };
     for (std::string_view prefix : kVolumePrefixes)
         if (StartsWithAscii(classname, prefix)) return PlanRole::kVolume;
-    if (ContainsAscii(classname, "volume")) return PlanRole::kVolume;
+    if (ContainsFoldedAscii(classname, "volume")) return PlanRole::kVolume;
     return PlanRole::kModel;
 }
 
 bool StopsLight(std::string_view classname) {
-    return RoleOfClass(classname) == PlanRole::kWorld && !ContainsAscii(classname, "illusionary");
+    return RoleOfClass(classname) == PlanRole::kWorld && !ContainsFoldedAscii(classname, "illusionary");
 }
 
 }  // namespace vekHost

@@ -154,13 +154,12 @@ std::size_t AddCorners(const std::vector<PlanPoint>& hull, std::vector<PlanCorne
     return first;
 }
 
-PlanShape& AddShape(std::size_t entity, bool patch, const BlockOutline& outline,
-                    RunRecord* record) {
+void AddShape(std::size_t entity, bool patch, PlanRole role, const BlockOutline& outline,
+              RunRecord* record) {
     PlanShape shape;
     shape.entity = entity;
     shape.patch = patch;
-    if (entity < record->entities.size())
-        shape.role = RoleOfClass(record->entities[entity].classname);
+    shape.role = role;
     shape.first = AddCorners(outline.corners, &record->planCorners);
     shape.count = static_cast<uint32_t>(outline.corners.size());
     shape.zMin = static_cast<float>(outline.zMin);
@@ -170,7 +169,6 @@ PlanShape& AddShape(std::size_t entity, bool patch, const BlockOutline& outline,
     shape.sideFirst = AddCorners(outline.side, &record->sideCorners);
     shape.sideCount = static_cast<uint32_t>(outline.side.size());
     record->planShapes.push_back(shape);
-    return record->planShapes.back();
 }
 
 // Where the blocks of an entity stand: the editors that write a Version
@@ -213,8 +211,12 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     GeometryCounts& counts = record->geometry;
     counts.solved = solve;
     std::vector<SolidBrush> solids;  // what stops the lights
-    std::size_t offsetEntity = SIZE_MAX;
+    // What is asked of a block's entity, asked once for its run of blocks.
+    std::size_t blocksEntity = SIZE_MAX;
     Vec3 offset{0, 0, 0};
+    PlanRole role = PlanRole::kModel;
+    bool stopsLight = false;
+    BlockOutline outline;  // one for every block: its lists keep their room
     for (const MapBlock& block : map.blocks) {
         if (block.entity < record->entities.size()) {
             EntityRow& row = record->entities[block.entity];
@@ -222,18 +224,22 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
         }
         ++(block.patch ? counts.patches : counts.brushes);
         if (!solve) continue;
-        if (block.entity != offsetEntity) {
-            offsetEntity = block.entity;
+        if (block.entity != blocksEntity) {
+            blocksEntity = block.entity;
             offset = OffsetOfBlocks(map, block.entity);
+            const bool known = block.entity < record->entities.size();
+            const std::string_view classname =
+                known ? std::string_view(record->entities[block.entity].classname) : "";
+            role = known ? RoleOfClass(classname) : PlanRole::kModel;
+            stopsLight = known && StopsLight(classname);
         }
-        BlockOutline outline = OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin),
-                                              block.patch, offset);
+        OutlineOfBlock(map.text.substr(block.begin, block.end - block.begin), block.patch, offset,
+                       &outline);
         switch (outline.fault) {
         case OutlineFault::kNone: {
             ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
-            const PlanShape& shape = AddShape(block.entity, block.patch, outline, record);
-            if (!block.patch && !outline.letsLightThrough && shape.role == PlanRole::kWorld &&
-                StopsLight(record->entities[block.entity].classname)) {
+            AddShape(block.entity, block.patch, role, outline, record);
+            if (!block.patch && !outline.letsLightThrough && stopsLight) {
                 solids.push_back(MakeSolidBrush(std::move(outline.planes), outline.corners,
                                                 outline.zMin, outline.zMax));
             }

@@ -295,6 +295,52 @@ TEST(BlockOutlineTextures, LightPassesOnlyWhenEveryFaceLetsItThrough) {
     }
 }
 
+// One outline filled block after block, as the plan fills it, holds each
+// block's own result and nothing of the one before; a coordinate written
+// "+64", "0064" or "-0" is the number it reads as.
+TEST(BlockOutline, OneOutlineReusedHoldsEachBlockAlone) {
+    const std::string patch =
+        "{ patchDef2 { t ( 3 1 0 0 0 ) ( ( ( 0 0 0 0 0 ) ( 16 0 32 0 0 ) ( 32 8 0 0 0 ) ) ) } }";
+    const struct {
+        std::string block;
+        bool patch;
+    } blocks[] = {
+        {Box("tex"), false},
+        {Box("tex", -1, 0, "( +64 0064 -0 ) ( 64 0 -0 ) ( 64.0 0 64 )"), false},
+        {Box("tex", 5), false},  // too few planes
+        {patch, true},
+        {"{ ( 1 2 x ) }", false},  // unreadable
+        {Box("common/clip"), false},
+    };
+    BlockOutline reused;
+    reused.corners.assign(9, vekHost::PlanPoint{7, 7});  // what an earlier block left
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.block);
+        OutlineOfBlock(b.block, b.patch, vekHost::Vec3{0, 0, 0}, &reused);
+        const BlockOutline fresh = OutlineOfBlock(b.block, b.patch);
+        const auto same = [](const std::vector<vekHost::PlanPoint>& x,
+                             const std::vector<vekHost::PlanPoint>& y) {
+            return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+                       return p.x == q.x && p.y == q.y;
+                   });
+        };
+        EXPECT_EQ(reused.fault, fresh.fault);
+        EXPECT_TRUE(same(reused.corners, fresh.corners));
+        EXPECT_TRUE(same(reused.front, fresh.front));
+        EXPECT_TRUE(same(reused.side, fresh.side));
+        EXPECT_EQ(reused.zMin, fresh.zMin);
+        EXPECT_EQ(reused.zMax, fresh.zMax);
+        EXPECT_EQ(reused.planes.size(), fresh.planes.size());
+        EXPECT_EQ(reused.letsLightThrough, fresh.letsLightThrough);
+    }
+    const BlockOutline signs = OutlineOfBlock(blocks[1].block, false);
+    const BlockOutline plain = OutlineOfBlock(blocks[0].block, false);
+    ASSERT_EQ(signs.fault, OutlineFault::kNone);
+    EXPECT_EQ(signs.corners.size(), plain.corners.size());
+    EXPECT_EQ(signs.zMax, plain.zMax);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Patches, BlockOutlines,
     testing::Values(

@@ -34,6 +34,13 @@ std::vector<Plane> BoxPlanes(double half) {
             Toward(0, -1, 0, half), Toward(0, 0, 1, half),  Toward(0, 0, -1, half)};
 }
 
+// x from -10 to 30, y from 5 to 7, z from -100 to -50, its sides in no
+// axis order.
+std::vector<Plane> OffCentreBox() {
+    return {Toward(0, 0, -1, 100), Toward(1, 0, 0, 30), Toward(0, 1, 0, 7),
+            Toward(-1, 0, 0, 10),  Toward(0, 0, 1, -50), Toward(0, -1, 0, -5)};
+}
+
 // An upright prism of `sides` sides about a circle of this radius, 0 to 64
 // high; radius enough that each corner stands out of its sides' neighbours
 // by more than the epsilon.
@@ -130,7 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                     SolidCase{"nothing behind them", With(BoxPlanes(32), {Toward(1, 0, 0, -40)}),
                               SolidFault::kEmpty},
                     SolidCase{"no thickness", With(BoxPlanes(32), {Toward(0, 0, 1, -32)}),
-                              SolidFault::kEmpty}));
+                              SolidFault::kEmpty},
+                    // Six axis sides alone, as most brushes are.
+                    SolidCase{"box off the origin", OffCentreBox(), SolidFault::kNone, 8},
+                    SolidCase{"box of six sides and no thickness",
+                              {Toward(1, 0, 0, 8), Toward(-1, 0, 0, 8), Toward(0, 1, 0, 8),
+                               Toward(0, -1, 0, 8), Toward(0, 0, 1, 4), Toward(0, 0, -1, -4)},
+                              SolidFault::kEmpty},
+                    SolidCase{"box of six sides past the cut's reach", BoxPlanes(6e6),
+                              SolidFault::kOpen}));
+
+// Each side of a box of six axis sides, listed in no particular order,
+// has its four corners on it, counter-clockwise seen from outside.
+TEST(ConvexSolid, ABoxOfAxisSidesListsEachSideCounterClockwise) {
+    const std::vector<Plane> planes = OffCentreBox();
+    const ConvexSolid solid = SolveConvexSolid(planes);
+    ASSERT_EQ(solid.fault, SolidFault::kNone);
+    ASSERT_EQ(solid.vertices.size(), 4 * planes.size());
+    for (std::size_t side = 0; side < planes.size(); ++side) {
+        const Vec3* c = &solid.vertices[4 * side];
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(Above(planes[side], c[i]), 0.0, 1e-9);
+        const Vec3 a{c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+        const Vec3 b{c[2].x - c[1].x, c[2].y - c[1].y, c[2].z - c[1].z};
+        const Vec3 turn{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const Vec3& n = planes[side].normal;
+        EXPECT_GT(turn.x * n.x + turn.y * n.y + turn.z * n.z, 0.0) << "side " << side;
+    }
+}
 
 // Planes all tangent to one sphere: none is redundant, each keeps a face,
 // and every corner stands just outside the sphere.
