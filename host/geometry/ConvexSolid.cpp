@@ -494,10 +494,12 @@ void PlanHull(std::vector<PlanPoint>* pointsIn, std::vector<PlanPoint>* hullOut)
     std::vector<PlanPoint>& points = *pointsIn;
     std::vector<PlanPoint>& hull = *hullOut;
     // Corners cut from a large square carry its rounding; on a grid of a
-    // 1024th of a unit the corners of one edge meet again.
+    // 1024th of a unit the corners of one edge meet again. Plus zero: a
+    // corner on an axis is at 0, never at -0, whichever way the cut that
+    // made it rounded, so that every report and the page read it alike.
     for (PlanPoint& p : points) {
-        p.x = std::round(p.x * kHullGrid) / kHullGrid;
-        p.y = std::round(p.y * kHullGrid) / kHullGrid;
+        p.x = std::round(p.x * kHullGrid) / kHullGrid + 0.0;
+        p.y = std::round(p.y * kHullGrid) / kHullGrid + 0.0;
     }
     std::sort(points.begin(), points.end(), [](const PlanPoint& a, const PlanPoint& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);

@@ -192,4 +192,16 @@ TEST(ConvexSolid, EveryPlaneAroundASphereKeepsAFace) {
     }
 }
 
+// A corner at -0, as a cut through an axis may leave one, is the corner
+// at 0: the reports write no negative zero.
+TEST(PlanHull, PutsNoCornerAtNegativeZero) {
+    const std::vector<vekHost::PlanPoint> hull =
+        vekHost::PlanHull({{-0.0, -0.0}, {8, -0.0}, {8, 8}, {-0.0, 8}, {-0.0001, 4}});
+    ASSERT_EQ(hull.size(), 4u);
+    for (const vekHost::PlanPoint& p : hull) {
+        EXPECT_FALSE(std::signbit(p.x)) << p.x;
+        EXPECT_FALSE(std::signbit(p.y)) << p.y;
+    }
+}
+
 }  // namespace
