@@ -52,6 +52,21 @@ char* WriteJsonEscape(char* out, unsigned char byte) {
     return out + 2;
 }
 
+char* WriteScriptEscape(char* out, unsigned char byte) {
+    char letter = 0;
+    switch (byte) {
+    case '"': letter = '"'; break;
+    case '\\': letter = '\\'; break;
+    case '\n': letter = 'n'; break;
+    case '\r': letter = 'r'; break;
+    case '\t': letter = 't'; break;
+    default: return WriteUnicodeEscape(out, byte);
+    }
+    out[0] = '\\';
+    out[1] = letter;
+    return out + 2;
+}
+
 std::string QuotedBytes(std::string_view text, std::size_t mostShown) {
     const std::size_t shown = text.size() < mostShown ? text.size() : mostShown;
     std::string out = "'";

@@ -33,6 +33,17 @@ void AppendUnicodeEscape(std::string* out, uint16_t unit);
 // has room for kMostJsonEscapeBytes; returns past it.
 char* WriteJsonEscape(char* out, unsigned char byte);
 
+// The escape of an ASCII byte that a JSON text inside a <script> element
+// cannot carry as it is, at out (room for kMostJsonEscapeBytes); returns
+// past it: \" \\ \n \r \t, and \u00NN for '<', '>', '&', DEL and every
+// other control byte, so that no text can close the element.
+char* WriteScriptEscape(char* out, unsigned char byte);
+// Whether WriteScriptEscape has a spelling for byte other than itself.
+constexpr bool NeedsScriptEscape(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\' || byte == '<' ||
+           byte == '>' || byte == '&';
+}
+
 // A foreign text on one line of a message, in single quotes: printable
 // ASCII as it is, every other byte and the quote and backslash as \xNN, so
 // that nothing the text holds can end the quote or the line. At most

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "writers/ByteEscape.h"
 #include "writers/Utf8Text.h"
@@ -145,6 +146,33 @@ char* WriteString(char* out, std::string_view text) {
     return out;
 }
 
+char* WriteScriptString(char* out, std::string_view text) {
+    *out++ = '"';
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80) {
+            const int length = Utf8Sequence(text, at);
+            if (length > 0) {
+                std::memcpy(out, text.data() + at, static_cast<std::size_t>(length));
+                out += length;
+                at += static_cast<std::size_t>(length);
+            } else {
+                std::memcpy(out, kReplacement.data(), kReplacement.size());
+                out += kReplacement.size();
+                at += static_cast<std::size_t>(-length);
+            }
+            continue;
+        }
+        if (NeedsScriptEscape(byte))
+            out = WriteScriptEscape(out, byte);
+        else
+            *out++ = static_cast<char>(byte);
+        ++at;
+    }
+    *out++ = '"';
+    return out;
+}
+
 char* WriteDouble(char* out, double number) {
     if (!std::isfinite(number)) {
         std::memcpy(out, "null", 4);
@@ -229,6 +257,9 @@ JsonStream::JsonStream(std::FILE* out) : out_(out), buffer_(new char[kBufferByte
 
 JsonStream::JsonStream(std::string* text) : text_(text), buffer_(new char[kBufferBytes]) {}
 
+JsonStream::JsonStream(Sink sink, JsonLayout layout)
+    : sink_(std::move(sink)), layout_(layout), buffer_(new char[kBufferBytes]) {}
+
 char* JsonStream::RoomAfterFlush(std::size_t bytes) {
     Flush();
     if (bytes <= kBufferBytes) return buffer_.get();
@@ -247,6 +278,8 @@ void JsonStream::WriteOut(const char* bytes, std::size_t size) {
     if (size == 0) return;
     if (text_ != nullptr) {
         text_->append(bytes, size);
+    } else if (sink_) {
+        sink_(std::string_view(bytes, size));
     } else if (std::fwrite(bytes, 1, size, out_) != size) {
         failed_ = true;
     }
@@ -278,10 +311,23 @@ void JsonStream::Value(const Json& value) {
     }
 }
 
+void JsonStream::Verbatim(std::string_view text) {
+    if (text.size() > kBufferBytes) {
+        Flush();
+        WriteOut(text.data(), text.size());
+        return;
+    }
+    char* out = Room(text.size());
+    std::memcpy(out, text.data(), text.size());
+    Commit(out + text.size());
+}
+
 bool JsonStream::Finish() {
-    char* out = Room(1);
-    *out = '\n';
-    Commit(out + 1);
+    if (layout_ == JsonLayout::kIndented) {
+        char* out = Room(1);
+        *out = '\n';
+        Commit(out + 1);
+    }
     Flush();
     if (out_ == nullptr) return !failed_;
     return std::fflush(out_) == 0 && std::ferror(out_) == 0 && !failed_;

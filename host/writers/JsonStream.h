@@ -1,5 +1,6 @@
 // JsonStream.h - JSON written as it is made, laid out as nlohmann's
-// dump(2) lays out the whole document, byte for byte.
+// dump(2) lays out the whole document, byte for byte; or, for a page's
+// data, without blanks and escaped to stand in a <script> element.
 //
 // A report of a large map holds millions of values; as one nlohmann tree
 // it takes several times the memory of the run itself, and a tree per row
@@ -12,10 +13,12 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,6 +41,11 @@ inline std::size_t MostStringBytes(std::string_view text) { return text.size() *
 // The string of text at out, which has room for MostStringBytes; returns
 // past it.
 char* WriteString(char* out, std::string_view text);
+// The same escaped to stand inside a <script> element: a quote, a
+// backslash, '<', '>', '&', DEL and the control characters escaped
+// (WriteScriptEscape), each maximal run of bytes that is not UTF-8 one
+// U+FFFD, everything else as it is.
+char* WriteScriptString(char* out, std::string_view text);
 // The float as the report writes it (see JsonStream::Float), at out, which
 // has room for kMostNumberBytes; returns past it.
 char* WriteFloat(char* out, float number);
@@ -58,24 +66,37 @@ inline constexpr auto kLineStart = MakeLineStart();
 
 }  // namespace jsonText
 
+// How a stream lays its values out.
+enum class JsonLayout {
+    kIndented,  // nlohmann's dump(2), and a line break at the end
+    // No blanks and nothing at the end; strings as WriteScriptString writes
+    // them: JSON that may stand in a <script> element of a page.
+    kScript,
+};
+
 class JsonStream {
 public:
     using Json = nlohmann::ordered_json;
+    // Where the text goes a large piece at a time.
+    using Sink = std::function<void(std::string_view)>;
 
     // out stays the caller's; nothing is closed.
     explicit JsonStream(std::FILE* out);
     // Appended to *text, which then holds the whole document.
     explicit JsonStream(std::string* text);
+    // Given to sink; a stream of this kind may hold several documents with
+    // Verbatim text around them, as a page holds its data blocks.
+    JsonStream(Sink sink, JsonLayout layout);
     JsonStream(const JsonStream&) = delete;
     JsonStream& operator=(const JsonStream&) = delete;
 
     // In an object every item is a Key followed by a value or a container.
     void Key(std::string_view key) {
         char* out = ItemStart(Room(kMostItemStartBytes + jsonText::MostStringBytes(key) + 2));
-        out = jsonText::WriteString(out, key);
-        out[0] = ':';
-        out[1] = ' ';
-        Commit(out + 2);
+        out = WriteStringOf(out, key);
+        *out++ = ':';
+        if (layout_ == JsonLayout::kIndented) *out++ = ' ';
+        Commit(out);
         afterKey_ = true;
     }
     // A key of printable ASCII other than '"' and '\\', as the report's
@@ -88,7 +109,7 @@ public:
         out[0] = '"';
         out[1] = ':';
         out[2] = ' ';
-        Commit(out + 3);
+        Commit(out + (layout_ == JsonLayout::kIndented ? 3 : 2));
         afterKey_ = true;
     }
     void BeginObject() { Open('{'); }
@@ -98,8 +119,8 @@ public:
 
     // One value each.
     void Text(std::string_view text) {
-        Commit(jsonText::WriteString(
-            ItemStart(Room(kMostItemStartBytes + jsonText::MostStringBytes(text))), text));
+        Commit(WriteStringOf(ItemStart(Room(kMostItemStartBytes + jsonText::MostStringBytes(text))),
+                             text));
     }
     void Signed(long long number) {
         char* out = ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes));
@@ -123,6 +144,13 @@ public:
     void Float(float number) {
         Commit(jsonText::WriteFloat(
             ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes)), number));
+    }
+    // The float's own shortest text, as a script reads a float back
+    // ("3", "0.1", "1e+20"); null when not finite.
+    void ShortFloat(float number) {
+        if (!std::isfinite(number)) return Null();
+        char* out = ItemStart(Room(kMostItemStartBytes + jsonText::kMostNumberBytes));
+        Commit(std::to_chars(out, out + jsonText::kMostNumberBytes, number).ptr);
     }
     // A PlainKey and its value, for an object of the host's own names.
     void TextField(std::string_view key, std::string_view text) {
@@ -150,8 +178,14 @@ public:
     // calls.
     void Value(const Json& value);
 
-    // Ends the document with a line break and, to a file, writes what is
-    // left and flushes: false when anything could not be written.
+    // Bytes as they are, between documents: the markup around a page's
+    // data blocks, and blocks of plain text of any length, a piece at a
+    // time (the page's base64 columns), never held whole.
+    void Verbatim(std::string_view text);
+
+    // Ends the document (with a line break in the indented layout) and
+    // writes what is left, flushing a file: false when anything could not
+    // be written.
     bool Finish();
 
 private:
@@ -182,7 +216,11 @@ private:
         if (depth_ == 0) return out;
         if (filled_[depth_ - 1] != 0) *out++ = ',';
         filled_[depth_ - 1] = 1;
-        return LineStart(out);
+        return layout_ == JsonLayout::kIndented ? LineStart(out) : out;
+    }
+    char* WriteStringOf(char* out, std::string_view text) const {
+        return layout_ == JsonLayout::kIndented ? jsonText::WriteString(out, text)
+                                                : jsonText::WriteScriptString(out, text);
     }
     // Room for kMostItemStartBytes is taken: a line of a shallow depth is
     // one fixed-size copy, which the compiler makes a move or two.
@@ -211,7 +249,7 @@ private:
     void Close(char bracket) {
         const bool filled = filled_[--depth_] != 0;
         char* out = Room(kMostItemStartBytes + 1);
-        if (filled) out = LineStart(out);
+        if (filled && layout_ == JsonLayout::kIndented) out = LineStart(out);
         *out++ = bracket;
         Commit(out);
     }
@@ -222,6 +260,8 @@ private:
 
     std::FILE* out_ = nullptr;
     std::string* text_ = nullptr;
+    Sink sink_;
+    JsonLayout layout_ = JsonLayout::kIndented;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::vector<char> large_;  // a piece larger than the buffer, while it is made

@@ -220,4 +220,63 @@ TEST(HostJsonStream, LayoutIsDumpTwo) {
     EXPECT_EQ(text, Dumped(tree));
 }
 
+// The script layout: no blanks, several documents with verbatim text
+// around them given to the sink in order, a verbatim piece larger than the
+// buffer passed on whole, and no text able to close the <script> element.
+TEST(HostJsonStream, ScriptLayoutIsCompactAndSafeInsideAScriptElement) {
+    const std::string large(3u << 20, 'b');
+    std::string page;
+    std::size_t pieces = 0;
+    {
+        JsonStream json(
+            [&](std::string_view piece) {
+                page += piece;
+                ++pieces;
+            },
+            vekHost::JsonLayout::kScript);
+        json.Verbatim("<script>");
+        json.BeginObject();
+        json.PlainKey("list");
+        json.BeginArray();
+        json.Signed(-1);
+        json.ShortFloat(3.0f);
+        json.ShortFloat(0.1f);
+        json.ShortFloat(std::numeric_limits<float>::infinity());
+        json.Text("</script><b>&\x7F\b\"\\\n\xFF");
+        json.EndArray();
+        json.Key("empty");
+        json.BeginObject();
+        json.EndObject();
+        json.BoolField("done", true);
+        json.EndObject();
+        json.Verbatim("</script>");
+        json.Verbatim(large);
+        json.BeginArray();
+        json.EndArray();
+        EXPECT_TRUE(json.Finish());
+    }
+    EXPECT_GE(pieces, 2u);
+    EXPECT_EQ(page, "<script>{\"list\":[-1,3,0.1,null,\"\\u003c/script\\u003e\\u003cb\\u003e\\u0026"
+                    "\\u007f\\u0008\\\"\\\\\\n\xEF\xBF\xBD\"],\"empty\":{},\"done\":true}</script>" +
+                        large + "[]");
+}
+
+TEST(HostJsonStream, ScriptStringsReadBackAsTheRepairedText) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = RandomBytes(random);
+        std::string written(vekHost::jsonText::MostStringBytes(text), '\0');
+        written.resize(static_cast<std::size_t>(
+            vekHost::jsonText::WriteScriptString(written.data(), text) - written.data()));
+        for (const char c : written) {
+            const auto byte = static_cast<unsigned char>(c);
+            ASSERT_TRUE(byte >= 0x20 && byte != 0x7F && c != '<' && c != '>' && c != '&')
+                << written;
+        }
+        const Json repaired = Json::parse(Json(text).dump(-1, ' ', false,
+                                                          nlohmann::json::error_handler_t::replace));
+        ASSERT_EQ(Json::parse(written), repaired) << written;
+    }
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 #include "vekhost/run/report/ExplorePage.h"  // generated: kExploreCss, kExploreJs
 #include "vekhost/run/report/PageData.h"
 #include "writers/ByteEscape.h"
-#include "writers/Utf8Text.h"
+#include "writers/JsonStream.h"
 #include "writers/XmlText.h"
 
 namespace vekHost {
@@ -76,43 +76,19 @@ void WritePage(const RunRecord& record, const MapParseResult& map, std::string_v
 }  // namespace
 
 void AppendScriptJsonString(std::string* out, std::string_view text) {
-    *out += '"';
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (byte >= 0x80) {
-            const int length = Utf8Sequence(text, at);
-            const std::size_t bytes = static_cast<std::size_t>(length > 0 ? length : -length);
-            if (length < 0)
-                *out += "\xEF\xBF\xBD";  // U+FFFD
-            else
-                out->append(text.substr(at, bytes));
-            at += bytes;
-            continue;
-        }
-        ++at;
-        if (byte == '"')
-            *out += "\\\"";
-        else
-            AppendScriptAsciiByte(out, byte);
-    }
-    *out += '"';
+    const std::size_t before = out->size();
+    out->resize(before + jsonText::MostStringBytes(text));
+    char* end = jsonText::WriteScriptString(out->data() + before, text);
+    out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 void AppendScriptAsciiByte(std::string* out, unsigned char byte) {
-    switch (byte) {
-    case '\\': *out += "\\\\"; break;
-    case '\n': *out += "\\n"; break;
-    case '\r': *out += "\\r"; break;
-    case '\t': *out += "\\t"; break;
-    case '<':
-    case '>':
-    case '&': AppendUnicodeEscape(out, byte); break;
-    default:
-        if (byte < 0x20 || byte == 0x7F)
-            AppendUnicodeEscape(out, byte);
-        else
-            *out += static_cast<char>(byte);
+    if (byte == '"' || !NeedsScriptEscape(byte)) {
+        *out += static_cast<char>(byte);
+        return;
     }
+    char escape[kMostJsonEscapeBytes];
+    out->append(escape, WriteScriptEscape(escape, byte));
 }
 
 std::string RenderHtmlPage(const RunRecord& record, const MapParseResult& map,

@@ -1,6 +1,8 @@
 // The page's data blocks: the tables and their columns, each column's
 // encoding chosen by a first pass over its rows, then the bytes streamed
-// as base64 by a second; nothing of the page is held whole.
+// as base64 by a second; nothing of the page is held whole. Every block
+// goes through one JsonStream in its script layout: the JSON blocks as
+// its values, the plain-text blocks as its verbatim pieces.
 #include "vekhost/run/report/PageData.h"
 
 #include <charconv>
@@ -8,40 +10,41 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "vekhost/run/report/HtmlReport.h"
 #include "writers/ByteEscape.h"
+#include "writers/JsonStream.h"
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
 
 namespace {
 
-// What the sink gets at a time.
-constexpr std::size_t kPieceBytes = 1 << 20;
+// A plain-text block's text, gathered into pieces of about this size
+// before the stream takes them.
+constexpr std::size_t kPieceBytes = 1 << 16;
 
-class Out {
+// A plain-text block made a little at a time into one piece that goes to
+// the stream whenever it has grown past kPieceBytes.
+class TextPieces {
 public:
-    explicit Out(const PageSink& sink) : sink_(sink) { text_.reserve(kPieceBytes + 4096); }
-    ~Out() { Flush(); }
+    explicit TextPieces(JsonStream* stream) : stream_(*stream) { text_.reserve(kPieceBytes + 4096); }
+    ~TextPieces() { Flush(); }
     std::string* text() { return &text_; }
-    void Text(std::string_view piece) {
-        text_ += piece;
-        MaybeFlush();
-    }
     void MaybeFlush() {
         if (text_.size() >= kPieceBytes) Flush();
     }
     void Flush() {
-        if (!text_.empty()) sink_(text_);
+        if (!text_.empty()) stream_.Verbatim(text_);
         text_.clear();
     }
 
 private:
-    const PageSink& sink_;
+    JsonStream& stream_;
     std::string text_;
 };
 
@@ -55,27 +58,27 @@ void AppendNumber(std::string* out, Number number) {
 
 class Texts {
 public:
+    // A text seen before costs one hash of its bytes and no copy: every
+    // key of every entity is looked up.
     uint32_t Of(std::string_view text) {
-        const auto found = index_.find(std::string(text));
+        const auto found = index_.find(text);
         if (found != index_.end()) return found->second;
-        const auto added =
-            index_.emplace(std::string(text), static_cast<uint32_t>(order_.size())).first;
-        order_.push_back(&added->first);
-        return added->second;
+        const uint32_t added = static_cast<uint32_t>(order_.size());
+        order_.emplace_back(text);
+        index_.emplace(order_.back(), added);
+        return added;
     }
-    void Write(Out* out) const {
-        out->Text("<script type=\"application/json\" id=\"run-texts\">[");
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            if (i > 0) *out->text() += ',';
-            AppendScriptJsonString(out->text(), *order_[i]);
-            out->MaybeFlush();
-        }
-        out->Text("]</script>\n");
+    void Write(JsonStream* out) const {
+        out->Verbatim("<script type=\"application/json\" id=\"run-texts\">");
+        out->BeginArray();
+        for (const std::string& text : order_) out->Text(text);
+        out->EndArray();
+        out->Verbatim("</script>\n");
     }
 
 private:
-    std::unordered_map<std::string, uint32_t> index_;
-    std::vector<const std::string*> order_;
+    std::deque<std::string> order_;  // never moves what it holds
+    std::unordered_map<std::string_view, uint32_t> index_;
 };
 
 // ---- the keys block ---------------------------------------------------------------
@@ -137,9 +140,11 @@ std::string PositionText(const D3DXVECTOR3& position) {
 
 // Writes the keys block; gives each entity's record length.
 std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& map,
-                                std::string_view asRead, Texts* texts, Out* out) {
+                                std::string_view asRead, Texts* texts, JsonStream* stream) {
     std::vector<uint32_t> lengths(record.entities.size(), 0);
-    out->Text("<script type=\"text/plain\" id=\"run-keys\">");
+    stream->Verbatim("<script type=\"text/plain\" id=\"run-keys\">");
+    TextPieces pieces(stream);
+    TextPieces* out = &pieces;
     for (std::size_t i = 0; i < record.entities.size(); ++i) {
         const EntityRow& row = record.entities[i];
         if (row.mapIndex >= map.entities.size()) continue;
@@ -177,7 +182,8 @@ std::vector<uint32_t> WriteKeys(const RunRecord& record, const MapParseResult& m
         }
         lengths[i] = static_cast<uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
     }
-    out->Text("</script>\n");
+    pieces.Flush();
+    stream->Verbatim("</script>\n");
     return lengths;
 }
 
@@ -249,11 +255,11 @@ std::size_t VarintBytes(uint64_t number) {
 
 // The steps of the grid value of row from the one before it, for a grid of
 // 2^-shift.
-int64_t GridStep(const Column& column, std::size_t row, int shift) {
+int64_t GridStep(const float* values, std::size_t row, int shift) {
     const double scale = std::ldexp(1.0, shift);
-    const auto now = static_cast<int64_t>(static_cast<double>(column.real(row)) * scale);
+    const auto now = static_cast<int64_t>(static_cast<double>(values[row]) * scale);
     const auto before =
-        row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
+        row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(values[row - 1]) * scale);
     return now - before;
 }
 
@@ -261,10 +267,10 @@ int64_t GridStep(const Column& column, std::size_t row, int shift) {
 // kMostGridShift; no NaN, infinity or negative zero) as zigzag varints of
 // the differences of the multiples, where that takes fewer bytes than the
 // floats: polygon corners and positions, which follow each other closely.
-bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* blockSize) {
+bool PlanGrid(const float* values, std::size_t rows, Plan* plan, std::size_t* blockSize) {
     int shift = 0;
     for (std::size_t row = 0; row < rows; ++row) {
-        const double value = column.real(row);
+        const double value = values[row];
         if (!std::isfinite(value) || (value == 0.0 && std::signbit(value))) return false;
         while (shift <= kMostGridShift) {
             const double steps = std::ldexp(value, shift);
@@ -275,7 +281,7 @@ bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* b
     }
     std::size_t bytes = 0;
     for (std::size_t row = 0; row < rows; ++row)
-        bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
+        bytes += VarintBytes(ZigZag(GridStep(values, row, shift)));
     if (bytes >= 3 * rows) return false;
     plan->encoding = Encoding::kGrid;
     plan->gridShift = shift;
@@ -284,19 +290,39 @@ bool PlanGrid(const Column& column, std::size_t rows, Plan* plan, std::size_t* b
     return true;
 }
 
+// A column's rows read into a list once for each pass, which then reads
+// them as often as it needs: a call through the column's function for
+// every read would cost more than the pass itself. The lists are kept for
+// the next column, so that each pass writes into pages it has used before.
+const float* RealRows(const Column& column, std::size_t rows) {
+    thread_local std::vector<float> values;
+    values.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row) values[row] = column.real(row);
+    return values.data();
+}
+const int64_t* IntegerRows(const Column& column, std::size_t rows) {
+    thread_local std::vector<int64_t> values;
+    values.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row) values[row] = column.integer(row);
+    return values.data();
+}
+
 Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) {
     Plan plan;
     if (column.real) {
+        const float* values = RealRows(column, rows);
         bool like = static_cast<bool>(column.likeHolds) && rows > 0;
         bool same = true;
-        const uint32_t first = rows > 0 ? BitsOf(column.real(0)) : 0;
+        const uint32_t first = rows > 0 ? BitsOf(values[0]) : 0;
         bool dictionary = true;
         for (std::size_t row = 0; row < rows; ++row) {
-            const float value = column.real(row);
+            const float value = values[row];
             const uint32_t bits = BitsOf(value);
             if (like && !column.likeHolds(row)) like = false;
             if (bits != first) same = false;
-            if (dictionary && plan.codes.find(bits) == plan.codes.end()) {
+            // Runs of one value are common (a grid's rows): looked up once.
+            const bool asBefore = row > 0 && bits == BitsOf(values[row - 1]);
+            if (dictionary && !asBefore && plan.codes.find(bits) == plan.codes.end()) {
                 if (plan.dictionary.size() == 256) {
                     dictionary = false;
                 } else {
@@ -306,9 +332,9 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
             }
             if (!like && !same && !dictionary) break;
         }
-        if (rows == 0 || (same && std::isfinite(column.real(0)))) {
+        if (rows == 0 || (same && std::isfinite(values[0]))) {
             plan.encoding = Encoding::kConst;
-            plan.constReal = rows == 0 ? 0.0f : column.real(0);
+            plan.constReal = rows == 0 ? 0.0f : values[0];
         } else if (like) {
             plan.encoding = Encoding::kLike;
         } else if (dictionary && rows > 4 * plan.dictionary.size()) {
@@ -317,7 +343,7 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
             plan.valuesAt = Aligned(*blockSize);
             plan.at = plan.valuesAt + 4 * plan.dictionary.size();
             *blockSize = plan.at + rows;
-        } else if (!PlanGrid(column, rows, &plan, blockSize)) {
+        } else if (!PlanGrid(values, rows, &plan, blockSize)) {
             plan.encoding = Encoding::kF32;
             plan.width = 4;
             plan.at = Aligned(*blockSize);
@@ -333,8 +359,9 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
     int64_t high = std::numeric_limits<int64_t>::min();
     int64_t valueLow = low, valueHigh = high;
     int64_t previous = 0;
+    const int64_t* values = IntegerRows(column, rows);
     for (std::size_t row = 0; row < rows; ++row) {
-        const int64_t value = column.integer(row);
+        const int64_t value = values[row];
         const int64_t stored = column.delta ? value - previous : value;
         previous = value;
         low = std::min(low, stored);
@@ -358,16 +385,19 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
     return plan;
 }
 
-// The byte block as base64, written as it is made.
+// The byte block as base64, written as it is made: the bytes gather in
+// a staging list, a multiple of three long, that goes out as characters
+// whenever it fills.
 class Base64Out {
 public:
-    explicit Base64Out(Out* out) : out_(out) {}
+    explicit Base64Out(JsonStream* out) : out_(*out) {
+        staged_.resize(kStagedBytes);
+        text_.resize(kStagedBytes / 3 * 4);
+    }
     void Byte(uint8_t byte) {
-        held_[heldCount_++] = byte;
+        staged_[stagedCount_++] = byte;
         ++written_;
-        if (heldCount_ < 3) return;
-        Emit();
-        out_->MaybeFlush();
+        if (stagedCount_ == kStagedBytes) Encode();
     }
     void Little(uint64_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) Byte(static_cast<uint8_t>(value >> (8 * i)));
@@ -375,29 +405,39 @@ public:
     void PadTo(std::size_t at) {
         while (written_ < at) Byte(0);
     }
-    void Finish() {
-        if (heldCount_ == 0) return;
-        const std::size_t count = heldCount_;
-        for (std::size_t i = count; i < 3; ++i) held_[i] = 0;
-        heldCount_ = 3;
-        Emit();
-        std::string* text = out_->text();
-        for (std::size_t i = count + 1; i < 4; ++i) (*text)[text->size() - (4 - i)] = '=';
-    }
+    // The last one or two bytes padded with '='.
+    void Finish() { Encode(); }
     std::size_t written() const { return written_; }
 
 private:
-    void Emit() {
+    static constexpr std::size_t kStagedBytes = 3 * 16384;
+
+    void Encode() {
         static const char kAlphabet[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const uint32_t group = (uint32_t{held_[0]} << 16) | (uint32_t{held_[1]} << 8) | held_[2];
-        std::string* text = out_->text();
-        for (int shift = 18; shift >= 0; shift -= 6) *text += kAlphabet[(group >> shift) & 0x3F];
-        heldCount_ = 0;
+        char* text = text_.data();
+        std::size_t at = 0;
+        for (; at + 3 <= stagedCount_; at += 3) {
+            const uint32_t group = (uint32_t{staged_[at]} << 16) |
+                                   (uint32_t{staged_[at + 1]} << 8) | staged_[at + 2];
+            for (int shift = 18; shift >= 0; shift -= 6) *text++ = kAlphabet[(group >> shift) & 0x3F];
+        }
+        if (at < stagedCount_) {
+            const std::size_t left = stagedCount_ - at;  // 1 or 2
+            const uint32_t group = (uint32_t{staged_[at]} << 16) |
+                                   (left == 2 ? uint32_t{staged_[at + 1]} << 8 : 0u);
+            *text++ = kAlphabet[(group >> 18) & 0x3F];
+            *text++ = kAlphabet[(group >> 12) & 0x3F];
+            *text++ = left == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
+            *text++ = '=';
+        }
+        out_.Verbatim(std::string_view(text_.data(), static_cast<std::size_t>(text - text_.data())));
+        stagedCount_ = 0;
     }
-    Out* out_;
-    uint8_t held_[3] = {0, 0, 0};
-    std::size_t heldCount_ = 0;
+    JsonStream& out_;
+    std::vector<uint8_t> staged_;
+    std::string text_;
+    std::size_t stagedCount_ = 0;
     std::size_t written_ = 0;
 };
 
@@ -405,14 +445,17 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
     switch (plan.encoding) {
     case Encoding::kConst:
     case Encoding::kLike: return;
-    case Encoding::kF32:
+    case Encoding::kF32: {
+        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.at);
-        for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(column.real(row)), 4);
+        for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(values[row]), 4);
         return;
-    case Encoding::kGrid:
+    }
+    case Encoding::kGrid: {
+        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.at);
         for (std::size_t row = 0; row < rows; ++row) {
-            uint64_t number = ZigZag(GridStep(column, row, plan.gridShift));
+            uint64_t number = ZigZag(GridStep(values, row, plan.gridShift));
             while (number >= 0x80) {
                 bytes->Byte(static_cast<uint8_t>(number | 0x80));
                 number >>= 7;
@@ -420,18 +463,30 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
             bytes->Byte(static_cast<uint8_t>(number));
         }
         return;
-    case Encoding::kDict:
+    }
+    case Encoding::kDict: {
+        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.valuesAt);
         for (const uint32_t bits : plan.dictionary) bytes->Little(bits, 4);
-        for (std::size_t row = 0; row < rows; ++row)
-            bytes->Byte(plan.codes.at(BitsOf(column.real(row))));
+        uint32_t lastBits = 0;
+        uint8_t lastCode = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const uint32_t bits = BitsOf(values[row]);
+            if (row == 0 || bits != lastBits) {
+                lastBits = bits;
+                lastCode = plan.codes.at(bits);
+            }
+            bytes->Byte(lastCode);
+        }
         return;
+    }
     case Encoding::kRange:
     case Encoding::kF64: {
+        const int64_t* values = IntegerRows(column, rows);
         bytes->PadTo(plan.at);
         int64_t previous = 0;
         for (std::size_t row = 0; row < rows; ++row) {
-            const int64_t value = column.integer(row);
+            const int64_t value = values[row];
             if (plan.encoding == Encoding::kF64) {
                 const double real = static_cast<double>(value);
                 uint64_t bits;
@@ -449,50 +504,46 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
     }
 }
 
-void AppendPlan(std::string* out, const Column& column, const Plan& plan) {
-    *out += "{\"name\":";
-    AppendScriptJsonString(out, column.name);
+// A column's name and encoding, an object of the "columns" list.
+void WritePlan(JsonStream* out, const Column& column, const Plan& plan) {
+    out->BeginObject();
+    out->TextField("name", column.name);
     switch (plan.encoding) {
     case Encoding::kConst:
-        *out += ",\"enc\":\"const\",\"value\":";
+        out->TextField("enc", "const");
+        out->PlainKey("value");
         if (column.real)
-            AppendNumber(out, plan.constReal);
+            out->ShortFloat(plan.constReal);
         else
-            AppendNumber(out, plan.constInteger);
+            out->Signed(plan.constInteger);
         break;
     case Encoding::kLike:
-        *out += ",\"enc\":\"like\",\"table\":";
-        AppendScriptJsonString(out, column.likeTable);
-        *out += ",\"column\":";
-        AppendScriptJsonString(out, column.likeColumn);
-        *out += ",\"by\":";
-        AppendScriptJsonString(out, column.likeBy);
+        out->TextField("enc", "like");
+        out->TextField("table", column.likeTable);
+        out->TextField("column", column.likeColumn);
+        out->TextField("by", column.likeBy);
         break;
-    case Encoding::kF32: *out += ",\"enc\":\"f32\""; break;
+    case Encoding::kF32: out->TextField("enc", "f32"); break;
     case Encoding::kGrid:
-        *out += ",\"enc\":\"grid\",\"shift\":";
-        AppendNumber(out, plan.gridShift);
+        out->TextField("enc", "grid");
+        out->SignedField("shift", plan.gridShift);
         break;
-    case Encoding::kF64: *out += ",\"enc\":\"f64\""; break;
+    case Encoding::kF64: out->TextField("enc", "f64"); break;
     case Encoding::kDict:
-        *out += ",\"enc\":\"dict\",\"size\":";
-        AppendNumber(out, plan.dictionary.size());
-        *out += ",\"values\":";
-        AppendNumber(out, plan.valuesAt);
+        out->TextField("enc", "dict");
+        out->UnsignedField("size", plan.dictionary.size());
+        out->UnsignedField("values", plan.valuesAt);
         break;
     case Encoding::kRange:
-        *out += ",\"enc\":\"range\",\"type\":\"";
-        *out += plan.width == 1 ? "u8" : plan.width == 2 ? "u16" : "u32";
-        *out += "\",\"base\":";
-        AppendNumber(out, plan.base);
-        if (column.delta) *out += ",\"delta\":true";
+        out->TextField("enc", "range");
+        out->TextField("type", plan.width == 1 ? "u8" : plan.width == 2 ? "u16" : "u32");
+        out->SignedField("base", plan.base);
+        if (column.delta) out->BoolField("delta", true);
         break;
     }
-    if (plan.encoding != Encoding::kConst && plan.encoding != Encoding::kLike) {
-        *out += ",\"at\":";
-        AppendNumber(out, plan.at);
-    }
-    *out += '}';
+    if (plan.encoding != Encoding::kConst && plan.encoding != Encoding::kLike)
+        out->UnsignedField("at", plan.at);
+    out->EndObject();
 }
 
 // ---- the tables ----------------------------------------------------------------------
@@ -559,91 +610,72 @@ Column Corners(const char* name, const std::vector<PlanCorner>& corners, bool se
                 [&corners, second](std::size_t i) { return second ? corners[i].y : corners[i].x; });
 }
 
-void AppendTexts(std::string* out, const char* key, std::string_view text, bool* first) {
-    if (!*first) *out += ',';
-    *first = false;
-    AppendScriptJsonString(out, key);
-    *out += ':';
-    AppendScriptJsonString(out, text);
+void WriteFileStep(JsonStream* out, const char* key, const FileStep& step) {
+    out->PlainKey(key);
+    if (!step.requested) return out->Null();
+    out->BeginObject();
+    out->TextField("path", step.path);
+    out->BoolField("done", step.done);
+    out->EndObject();
 }
 
-void AppendCount(std::string* out, const char* key, unsigned long long count) {
-    *out += ',';
-    AppendScriptJsonString(out, key);
-    *out += ':';
-    AppendNumber(out, count);
-}
-
-void AppendFileStep(std::string* out, const char* key, const FileStep& step) {
-    *out += ',';
-    AppendScriptJsonString(out, key);
-    if (!step.requested) {
-        *out += ":null";
-        return;
-    }
-    *out += ":{\"path\":";
-    AppendScriptJsonString(out, step.path);
-    *out += step.done ? ",\"done\":true}" : ",\"done\":false}";
-}
-
-// The run's scalars: what the summary, the leak tracker and the console show.
-void AppendScalars(std::string* out, const RunRecord& record) {
-    bool first = true;
-    AppendTexts(out, "map", record.mapPath, &first);
-    AppendTexts(out, "plugin", record.pluginPath, &first);
-    AppendTexts(out, "class", record.className, &first);
-    AppendTexts(out, "module", record.moduleText, &first);
-    AppendTexts(out, "autosave", record.autosavePath, &first);
-    *out += ",\"frames\":";
-    AppendNumber(out, static_cast<long long>(record.frames));
-    AppendCount(out, "classEntities", record.classEntities);
-    AppendTexts(out, "console", record.console, &first);
-    AppendCount(out, "projectorRequests", record.projectorRequests);
-    AppendCount(out, "lightRequests", record.lightRequests);
-    AppendCount(out, "mapVersion", static_cast<unsigned long long>(record.mapVersion));
-    *out += ",\"shaders\":{\"created\":";
-    AppendNumber(out, record.shadersCreated);
-    AppendCount(out, "destroyed", record.shadersDestroyed);
-    AppendCount(out, "live", record.shadersLive);
-    AppendCount(out, "badDestroys", record.badShaderDestroys);
-    *out += "}";
-    AppendCount(out, "brushDraws", record.brushDraws);
+// The run's scalars: what the summary, the leak tracker and the console
+// show, the first fields of run-data.
+void WriteScalars(JsonStream* out, const RunRecord& record) {
+    out->TextField("map", record.mapPath);
+    out->TextField("plugin", record.pluginPath);
+    out->TextField("class", record.className);
+    out->TextField("module", record.moduleText);
+    out->TextField("autosave", record.autosavePath);
+    out->SignedField("frames", record.frames);
+    out->UnsignedField("classEntities", record.classEntities);
+    out->TextField("console", record.console);
+    out->UnsignedField("projectorRequests", record.projectorRequests);
+    out->UnsignedField("lightRequests", record.lightRequests);
+    out->UnsignedField("mapVersion", static_cast<unsigned long long>(record.mapVersion));
+    out->PlainKey("shaders");
+    out->BeginObject();
+    out->UnsignedField("created", record.shadersCreated);
+    out->UnsignedField("destroyed", record.shadersDestroyed);
+    out->UnsignedField("live", record.shadersLive);
+    out->UnsignedField("badDestroys", record.badShaderDestroys);
+    out->EndObject();
+    out->UnsignedField("brushDraws", record.brushDraws);
     const GeometryCounts& geometry = record.geometry;
-    *out += ",\"geometry\":{\"solved\":";
-    *out += geometry.solved ? "true" : "false";
-    AppendCount(out, "brushes", geometry.brushes);
-    AppendCount(out, "patches", geometry.patches);
-    AppendCount(out, "drawnBrushes", geometry.drawnBrushes);
-    AppendCount(out, "drawnPatches", geometry.drawnPatches);
-    AppendCount(out, "skippedBrushes", geometry.SkippedBrushes());
-    *out += "}";
+    out->PlainKey("geometry");
+    out->BeginObject();
+    out->BoolField("solved", geometry.solved);
+    out->UnsignedField("brushes", geometry.brushes);
+    out->UnsignedField("patches", geometry.patches);
+    out->UnsignedField("drawnBrushes", geometry.drawnBrushes);
+    out->UnsignedField("drawnPatches", geometry.drawnPatches);
+    out->UnsignedField("skippedBrushes", geometry.SkippedBrushes());
+    out->EndObject();
     const LeakSummary& leaks = record.leaks;
-    *out += ",\"leaks\":{\"clean\":";
-    *out += leaks.clean ? "true" : "false";
-    AppendCount(out, "allocated", leaks.allocated);
-    AppendCount(out, "freed", leaks.freed);
-    AppendCount(out, "live", leaks.live);
-    AppendCount(out, "badFrees", leaks.badFrees);
-    AppendCount(out, "duplicateAllocs", leaks.duplicateAllocs);
-    AppendCount(out, "failures", leaks.failures);
-    *out += ",\"report\":";
-    AppendScriptJsonString(out, leaks.report);
-    *out += "}";
-    AppendFileStep(out, "save", record.save);
-    AppendFileStep(out, "backup", record.backup);
-    *out += ",\"problems\":[";
-    for (std::size_t i = 0; i < record.problems.size(); ++i) {
-        if (i > 0) *out += ',';
-        AppendScriptJsonString(out, record.problems[i]);
-    }
-    *out += ']';
+    out->PlainKey("leaks");
+    out->BeginObject();
+    out->BoolField("clean", leaks.clean);
+    out->UnsignedField("allocated", leaks.allocated);
+    out->UnsignedField("freed", leaks.freed);
+    out->UnsignedField("live", leaks.live);
+    out->UnsignedField("badFrees", leaks.badFrees);
+    out->UnsignedField("duplicateAllocs", leaks.duplicateAllocs);
+    out->UnsignedField("failures", leaks.failures);
+    out->TextField("report", leaks.report);
+    out->EndObject();
+    WriteFileStep(out, "save", record.save);
+    WriteFileStep(out, "backup", record.backup);
+    out->PlainKey("problems");
+    out->BeginArray();
+    for (const std::string& problem : record.problems) out->Text(problem);
+    out->EndArray();
 }
 
 }  // namespace
 
 void WritePageData(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
                    const PageSink& sink) {
-    Out out(sink);
+    JsonStream out(sink, JsonLayout::kScript);
     Texts texts;
     const std::vector<uint32_t> keyLengths = WriteKeys(record, map, asRead, &texts, &out);
 
@@ -828,31 +860,33 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
             plans.back().push_back(PlanColumn(column, table.rows, &blockSize));
     }
 
-    out.Text("<script type=\"application/json\" id=\"run-data\">{");
-    std::string* text = out.text();
-    AppendScalars(text, record);
-    *text += ",\"tables\":{";
+    out.Verbatim("<script type=\"application/json\" id=\"run-data\">");
+    out.BeginObject();
+    WriteScalars(&out, record);
+    out.PlainKey("tables");
+    out.BeginObject();
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        if (t > 0) *text += ',';
-        AppendScriptJsonString(text, tables[t].name);
-        *text += ":{\"rows\":";
-        AppendNumber(text, tables[t].rows);
-        *text += ",\"columns\":[";
-        for (std::size_t c = 0; c < tables[t].columns.size(); ++c) {
-            if (c > 0) *text += ',';
-            AppendPlan(text, tables[t].columns[c], plans[t][c]);
-        }
-        *text += "]}";
+        out.PlainKey(tables[t].name);
+        out.BeginObject();
+        out.UnsignedField("rows", tables[t].rows);
+        out.PlainKey("columns");
+        out.BeginArray();
+        for (std::size_t c = 0; c < tables[t].columns.size(); ++c)
+            WritePlan(&out, tables[t].columns[c], plans[t][c]);
+        out.EndArray();
+        out.EndObject();
     }
-    *text += "},\"bytes\":";
-    AppendNumber(text, blockSize);
-    out.Text("}</script>\n<script type=\"text/plain\" id=\"run-columns\">");
+    out.EndObject();
+    out.UnsignedField("bytes", blockSize);
+    out.EndObject();
+    out.Verbatim("</script>\n<script type=\"text/plain\" id=\"run-columns\">");
     Base64Out bytes(&out);
     for (std::size_t t = 0; t < tables.size(); ++t)
         for (std::size_t c = 0; c < tables[t].columns.size(); ++c)
             WriteColumnBytes(tables[t].columns[c], plans[t][c], tables[t].rows, &bytes);
     bytes.Finish();
-    out.Text("</script>\n");
+    out.Verbatim("</script>\n");
+    out.Finish();
 }
 
 }  // namespace vekHost
