@@ -353,6 +353,37 @@ struct WorkEnd {
     EndAs(end.status);
 }
 
+// Where the kernel allows one, the rest of this process's work goes on in
+// a PID namespace of its own, two processes down: this process ends as the
+// work ends (EndAsNamespaceEnds), and the namespace's first process only
+// waits, as signals sent inside the namespace cannot end it, and they must
+// end the work. Comes back in the work's process, or here when there is no
+// namespace.
+void MoveIntoOwnPidNamespace(int messageFd, int markFd) {
+    int tell[2] = {-1, -1};
+    if (!NextChildInOwnPidNamespace() || pipe2(tell, O_CLOEXEC) != 0) return;
+    const pid_t first = fork();
+    if (first > 0) {
+        close(tell[1]);
+        close(messageFd);
+        EndAsNamespaceEnds(first, tell[0], markFd);
+    }
+    if (first < 0) return;
+    close(tell[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A group of its own: a signal the work sends its group stays in the namespace.
+    setsid();
+    const pid_t work = fork();
+    if (work > 0) {
+        close(messageFd);
+        close(markFd);
+        RunNamespace(work, tell[1]);
+    }
+    if (work < 0) _exit(126);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(tell[1]);
+}
+
 // The forked child, before the work: a session and process group of its
 // own, its folder, its memory limit, its streams. Then the work, whose
 // message goes on its own pipe just before the child ends.
@@ -388,33 +419,8 @@ struct WorkEnd {
     CloseDescriptorsFrom(3, messageFd, markFd);
     // The work in a PID namespace of its own where the kernel allows one:
     // it sees neither the validator nor any process outside, and whatever
-    // it starts ends with the namespace. The namespace's first process
-    // only waits: signals sent inside the namespace cannot end it, as they
-    // must end the work.
-    int tell[2] = {-1, -1};
-    if (NextChildInOwnPidNamespace() && pipe2(tell, O_CLOEXEC) == 0) {
-        const pid_t first = fork();
-        if (first > 0) {
-            close(tell[1]);
-            close(messageFd);
-            EndAsNamespaceEnds(first, tell[0], markFd);
-        }
-        if (first == 0) {
-            close(tell[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            // A group of its own: a signal the work sends its group stays in the namespace.
-            setsid();
-            const pid_t work = fork();
-            if (work > 0) {
-                close(messageFd);
-                close(markFd);
-                RunNamespace(work, tell[1]);
-            }
-            if (work < 0) _exit(126);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(tell[1]);
-        }
-    }
+    // it starts ends with the namespace.
+    MoveIntoOwnPidNamespace(messageFd, markFd);
     // The mark is the host's alone to write.
     close(markFd);
     std::string message;
