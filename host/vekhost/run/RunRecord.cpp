@@ -1,10 +1,12 @@
 // Reading the stand-ins' records into the run's record.
 #include "vekhost/run/RunRecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "common/NumberFormat.h"
+#include "driver/HostWorkers.h"
 #include "geometry/BlockOutline.h"
 #include "geometry/LightReach.h"
 #include "mapfile/MapKeyValues.h"
@@ -154,21 +156,35 @@ std::size_t AddCorners(const std::vector<PlanPoint>& hull, std::vector<PlanCorne
     return first;
 }
 
+// A run of the map's blocks solved on one thread: its shapes, their
+// corners counted from the start of the run's own lists, its counts, and
+// the solids that stop the lights, in map order.
+struct BlockRun {
+    std::vector<PlanShape> shapes;
+    std::vector<PlanCorner> planCorners, frontCorners, sideCorners;
+    GeometryCounts counts;
+    std::vector<SolidBrush> solids;
+};
+
+// The blocks a task solves: enough that a task costs far more than taking
+// it, few enough that the threads finish close together.
+constexpr std::size_t kBlocksPerRun = 2048;
+
 void AddShape(std::size_t entity, bool patch, PlanRole role, const BlockOutline& outline,
-              RunRecord* record) {
+              BlockRun* run) {
     PlanShape shape;
     shape.entity = entity;
     shape.patch = patch;
     shape.role = role;
-    shape.first = AddCorners(outline.corners, &record->planCorners);
+    shape.first = AddCorners(outline.corners, &run->planCorners);
     shape.count = static_cast<uint32_t>(outline.corners.size());
     shape.zMin = static_cast<float>(outline.zMin);
     shape.zMax = static_cast<float>(outline.zMax);
-    shape.frontFirst = AddCorners(outline.front, &record->frontCorners);
+    shape.frontFirst = AddCorners(outline.front, &run->frontCorners);
     shape.frontCount = static_cast<uint32_t>(outline.front.size());
-    shape.sideFirst = AddCorners(outline.side, &record->sideCorners);
+    shape.sideFirst = AddCorners(outline.side, &run->sideCorners);
     shape.sideCount = static_cast<uint32_t>(outline.side.size());
-    record->planShapes.push_back(shape);
+    run->shapes.push_back(shape);
 }
 
 // Where the blocks of an entity stand: the editors that write a Version
@@ -204,32 +220,25 @@ void CollectReaches(std::vector<SolidBrush> solids, RunRecord* record) {
     }
 }
 
-}  // namespace
-
-void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record) {
-    record->mapVersion = map.version;
-    GeometryCounts& counts = record->geometry;
-    counts.solved = solve;
-    std::vector<SolidBrush> solids;  // what stops the lights
+// Solves blocks [begin, end) of the map into run, reading the record's
+// entities only.
+void SolveBlocks(const MapParseResult& map, const RunRecord& record, std::size_t begin,
+                 std::size_t end, BlockRun* run) {
+    GeometryCounts& counts = run->counts;
     // What is asked of a block's entity, asked once for its run of blocks.
     std::size_t blocksEntity = SIZE_MAX;
     Vec3 offset{0, 0, 0};
     PlanRole role = PlanRole::kModel;
     bool stopsLight = false;
     BlockOutline outline;  // one for every block: its lists keep their room
-    for (const MapBlock& block : map.blocks) {
-        if (block.entity < record->entities.size()) {
-            EntityRow& row = record->entities[block.entity];
-            ++(block.patch ? row.patches : row.brushes);
-        }
-        ++(block.patch ? counts.patches : counts.brushes);
-        if (!solve) continue;
+    for (std::size_t at = begin; at < end; ++at) {
+        const MapBlock& block = map.blocks[at];
         if (block.entity != blocksEntity) {
             blocksEntity = block.entity;
             offset = OffsetOfBlocks(map, block.entity);
-            const bool known = block.entity < record->entities.size();
+            const bool known = block.entity < record.entities.size();
             const std::string_view classname =
-                known ? std::string_view(record->entities[block.entity].classname) : "";
+                known ? std::string_view(record.entities[block.entity].classname) : "";
             role = known ? RoleOfClass(classname) : PlanRole::kModel;
             stopsLight = known && StopsLight(classname);
         }
@@ -238,10 +247,10 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
         switch (outline.fault) {
         case OutlineFault::kNone: {
             ++(block.patch ? counts.drawnPatches : counts.drawnBrushes);
-            AddShape(block.entity, block.patch, role, outline, record);
+            AddShape(block.entity, block.patch, role, outline, run);
             if (!block.patch && !outline.letsLightThrough && stopsLight) {
-                solids.push_back(MakeSolidBrush(std::move(outline.planes), outline.corners,
-                                                outline.zMin, outline.zMax));
+                run->solids.push_back(MakeSolidBrush(std::move(outline.planes), outline.corners,
+                                                     outline.zMin, outline.zMax));
             }
             break;
         }
@@ -256,7 +265,77 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
         case OutlineFault::kEmpty: ++counts.emptySolids; break;
         }
     }
-    if (solve) CollectReaches(std::move(solids), record);
+}
+
+// Appends the run's lists to the record's, its corners' places moved past
+// those already there, and adds its counts.
+void AddRun(BlockRun* run, RunRecord* record, std::vector<SolidBrush>* solids) {
+    const std::size_t plan = record->planCorners.size();
+    const std::size_t front = record->frontCorners.size();
+    const std::size_t side = record->sideCorners.size();
+    for (PlanShape& shape : run->shapes) {
+        shape.first += plan;
+        shape.frontFirst += front;
+        shape.sideFirst += side;
+        record->planShapes.push_back(shape);
+    }
+    const auto append = [](const std::vector<PlanCorner>& from, std::vector<PlanCorner>* to) {
+        to->insert(to->end(), from.begin(), from.end());
+    };
+    append(run->planCorners, &record->planCorners);
+    append(run->frontCorners, &record->frontCorners);
+    append(run->sideCorners, &record->sideCorners);
+    for (SolidBrush& solid : run->solids) solids->push_back(std::move(solid));
+    GeometryCounts& counts = record->geometry;
+    const GeometryCounts& more = run->counts;
+    counts.drawnBrushes += more.drawnBrushes;
+    counts.drawnPatches += more.drawnPatches;
+    counts.tooFewPlanes += more.tooFewPlanes;
+    counts.tooManyPlanes += more.tooManyPlanes;
+    counts.badPlanes += more.badPlanes;
+    counts.openSolids += more.openSolids;
+    counts.emptySolids += more.emptySolids;
+    counts.unreadable += more.unreadable;
+    counts.unreadablePatches += more.unreadablePatches;
+    *run = BlockRun();
+}
+
+}  // namespace
+
+void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record) {
+    record->mapVersion = map.version;
+    GeometryCounts& counts = record->geometry;
+    counts.solved = solve;
+    for (const MapBlock& block : map.blocks) {
+        if (block.entity < record->entities.size()) {
+            EntityRow& row = record->entities[block.entity];
+            ++(block.patch ? row.patches : row.brushes);
+        }
+        ++(block.patch ? counts.patches : counts.brushes);
+    }
+    if (!solve) return;
+    // The blocks are solved in runs spread over the host's workers (the
+    // plug-in's calls are all done by now), then joined in map order.
+    std::vector<BlockRun> runs((map.blocks.size() + kBlocksPerRun - 1) / kBlocksPerRun);
+    vekDriver::RunHostTasks(runs.size(), [&](std::size_t i) {
+        const std::size_t begin = i * kBlocksPerRun;
+        SolveBlocks(map, *record, begin, std::min(begin + kBlocksPerRun, map.blocks.size()),
+                    &runs[i]);
+    });
+    std::size_t shapes = 0, plan = 0, front = 0, side = 0;
+    for (const BlockRun& run : runs) {
+        shapes += run.shapes.size();
+        plan += run.planCorners.size();
+        front += run.frontCorners.size();
+        side += run.sideCorners.size();
+    }
+    record->planShapes.reserve(record->planShapes.size() + shapes);
+    record->planCorners.reserve(record->planCorners.size() + plan);
+    record->frontCorners.reserve(record->frontCorners.size() + front);
+    record->sideCorners.reserve(record->sideCorners.size() + side);
+    std::vector<SolidBrush> solids;  // what stops the lights
+    for (BlockRun& run : runs) AddRun(&run, record, &solids);
+    CollectReaches(std::move(solids), record);
 }
 
 void CollectEngineRecord(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
