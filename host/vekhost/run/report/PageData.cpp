@@ -87,6 +87,16 @@ private:
 // so that the page finds a record by its offset in characters.
 void AppendAsciiText(std::string* out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        // The bytes that stand as they are, which most values are whole.
+        std::size_t plain = at;
+        while (plain < text.size()) {
+            const auto next = static_cast<unsigned char>(text[plain]);
+            if (next >= 0x80 || (next != '"' && NeedsScriptEscape(next))) break;
+            ++plain;
+        }
+        out->append(text.data() + at, plain - at);
+        at = plain;
+        if (at == text.size()) break;
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x80) {
             const int length = Utf8Sequence(text, at);
