@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ googletest libgtest-dev libgmock-dev locales nlohmann-json3-dev
-          libbenchmark-dev libxml2-dev)
+          libbenchmark-dev libxml2-dev time)
 if [ "${1:-}" = "--ci" ]; then
   mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' .ci/packages)
 elif [ -n "${1:-}" ]; then

@@ -53,18 +53,10 @@ char* WriteJsonEscape(char* out, unsigned char byte) {
 }
 
 char* WriteScriptEscape(char* out, unsigned char byte) {
-    char letter = 0;
-    switch (byte) {
-    case '"': letter = '"'; break;
-    case '\\': letter = '\\'; break;
-    case '\n': letter = 'n'; break;
-    case '\r': letter = 'r'; break;
-    case '\t': letter = 't'; break;
-    default: return WriteUnicodeEscape(out, byte);
-    }
-    out[0] = '\\';
-    out[1] = letter;
-    return out + 2;
+    // JSON's short escapes but \b and \f, which a page's texts spell \u.
+    if (byte == '"' || byte == '\\' || byte == '\n' || byte == '\r' || byte == '\t')
+        return WriteJsonEscape(out, byte);
+    return WriteUnicodeEscape(out, byte);
 }
 
 std::string QuotedBytes(std::string_view text, std::size_t mostShown) {
