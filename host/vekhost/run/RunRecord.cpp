@@ -169,6 +169,9 @@ struct BlockRun {
 // The blocks a task solves: enough that a task costs far more than taking
 // it, few enough that the threads finish close together.
 constexpr std::size_t kBlocksPerRun = 2048;
+// The corners a block's outline mostly has at most: a box's four, and a
+// few more for a cut brush.
+constexpr std::size_t kCornersPerBlock = 8;
 
 void AddShape(std::size_t entity, bool patch, PlanRole role, const BlockOutline& outline,
               BlockRun* run) {
@@ -317,6 +320,14 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     // The blocks are solved in runs spread over the host's workers (the
     // plug-in's calls are all done by now), then joined in map order.
     std::vector<BlockRun> runs((map.blocks.size() + kBlocksPerRun - 1) / kBlocksPerRun);
+    // The runs' room taken here, on this thread: what a worker allocates
+    // stays in its own heap once freed, where the reports written next
+    // cannot use it.
+    for (BlockRun& run : runs) {
+        run.shapes.reserve(kBlocksPerRun);
+        for (auto* corners : {&run.planCorners, &run.frontCorners, &run.sideCorners})
+            corners->reserve(kCornersPerBlock * kBlocksPerRun);
+    }
     vekDriver::RunHostTasks(runs.size(), [&](std::size_t i) {
         const std::size_t begin = i * kBlocksPerRun;
         SolveBlocks(map, *record, begin, std::min(begin + kBlocksPerRun, map.blocks.size()),

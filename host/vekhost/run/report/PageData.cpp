@@ -13,8 +13,10 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "driver/HostWorkers.h"
 #include "vekhost/run/report/HtmlReport.h"
 #include "writers/ByteEscape.h"
 #include "writers/JsonStream.h"
@@ -233,6 +235,7 @@ struct Plan {
     std::size_t at = 0;        // offset of the rows in the byte block
     std::size_t valuesAt = 0;  // a dictionary's values
     int gridShift = 0;         // a grid column's rows are whole multiples of 2^-gridShift
+    std::size_t gridBytes = 0;  // a grid column's varints
 };
 
 uint32_t BitsOf(float number) {
@@ -265,11 +268,11 @@ std::size_t VarintBytes(uint64_t number) {
 
 // The steps of the grid value of row from the one before it, for a grid of
 // 2^-shift.
-int64_t GridStep(const float* values, std::size_t row, int shift) {
+int64_t GridStep(const Column& column, std::size_t row, int shift) {
     const double scale = std::ldexp(1.0, shift);
-    const auto now = static_cast<int64_t>(static_cast<double>(values[row]) * scale);
+    const auto now = static_cast<int64_t>(static_cast<double>(column.real(row)) * scale);
     const auto before =
-        row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(values[row - 1]) * scale);
+        row == 0 ? 0 : static_cast<int64_t>(static_cast<double>(column.real(row - 1)) * scale);
     return now - before;
 }
 
@@ -277,10 +280,10 @@ int64_t GridStep(const float* values, std::size_t row, int shift) {
 // kMostGridShift; no NaN, infinity or negative zero) as zigzag varints of
 // the differences of the multiples, where that takes fewer bytes than the
 // floats: polygon corners and positions, which follow each other closely.
-bool PlanGrid(const float* values, std::size_t rows, Plan* plan, std::size_t* blockSize) {
+bool PlanGrid(const Column& column, std::size_t rows, Plan* plan) {
     int shift = 0;
     for (std::size_t row = 0; row < rows; ++row) {
-        const double value = values[row];
+        const double value = column.real(row);
         if (!std::isfinite(value) || (value == 0.0 && std::signbit(value))) return false;
         while (shift <= kMostGridShift) {
             const double steps = std::ldexp(value, shift);
@@ -291,47 +294,32 @@ bool PlanGrid(const float* values, std::size_t rows, Plan* plan, std::size_t* bl
     }
     std::size_t bytes = 0;
     for (std::size_t row = 0; row < rows; ++row)
-        bytes += VarintBytes(ZigZag(GridStep(values, row, shift)));
+        bytes += VarintBytes(ZigZag(GridStep(column, row, shift)));
     if (bytes >= 3 * rows) return false;
     plan->encoding = Encoding::kGrid;
     plan->gridShift = shift;
-    plan->at = *blockSize;
-    *blockSize = plan->at + bytes;
+    plan->gridBytes = bytes;
     return true;
 }
 
-// A column's rows read into a list once for each pass, which then reads
-// them as often as it needs: a call through the column's function for
-// every read would cost more than the pass itself. The lists are kept for
-// the next column, so that each pass writes into pages it has used before.
-const float* RealRows(const Column& column, std::size_t rows) {
-    thread_local std::vector<float> values;
-    values.resize(rows);
-    for (std::size_t row = 0; row < rows; ++row) values[row] = column.real(row);
-    return values.data();
-}
-const int64_t* IntegerRows(const Column& column, std::size_t rows) {
-    thread_local std::vector<int64_t> values;
-    values.resize(rows);
-    for (std::size_t row = 0; row < rows; ++row) values[row] = column.integer(row);
-    return values.data();
-}
-
-Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) {
+// The encoding of a column; where its bytes go is PlaceColumn's. Reads
+// the record only, so that the columns are planned side by side.
+Plan PlanColumn(const Column& column, std::size_t rows) {
     Plan plan;
     if (column.real) {
-        const float* values = RealRows(column, rows);
         bool like = static_cast<bool>(column.likeHolds) && rows > 0;
         bool same = true;
-        const uint32_t first = rows > 0 ? BitsOf(values[0]) : 0;
+        const uint32_t first = rows > 0 ? BitsOf(column.real(0)) : 0;
+        uint32_t before = first;
         bool dictionary = true;
         for (std::size_t row = 0; row < rows; ++row) {
-            const float value = values[row];
+            const float value = column.real(row);
             const uint32_t bits = BitsOf(value);
             if (like && !column.likeHolds(row)) like = false;
             if (bits != first) same = false;
             // Runs of one value are common (a grid's rows): looked up once.
-            const bool asBefore = row > 0 && bits == BitsOf(values[row - 1]);
+            const bool asBefore = row > 0 && bits == before;
+            before = bits;
             if (dictionary && !asBefore && plan.codes.find(bits) == plan.codes.end()) {
                 if (plan.dictionary.size() == 256) {
                     dictionary = false;
@@ -342,22 +330,17 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
             }
             if (!like && !same && !dictionary) break;
         }
-        if (rows == 0 || (same && std::isfinite(values[0]))) {
+        if (rows == 0 || (same && std::isfinite(column.real(0)))) {
             plan.encoding = Encoding::kConst;
-            plan.constReal = rows == 0 ? 0.0f : values[0];
+            plan.constReal = rows == 0 ? 0.0f : column.real(0);
         } else if (like) {
             plan.encoding = Encoding::kLike;
         } else if (dictionary && rows > 4 * plan.dictionary.size()) {
             plan.encoding = Encoding::kDict;
             plan.width = 1;
-            plan.valuesAt = Aligned(*blockSize);
-            plan.at = plan.valuesAt + 4 * plan.dictionary.size();
-            *blockSize = plan.at + rows;
-        } else if (!PlanGrid(values, rows, &plan, blockSize)) {
+        } else if (!PlanGrid(column, rows, &plan)) {
             plan.encoding = Encoding::kF32;
             plan.width = 4;
-            plan.at = Aligned(*blockSize);
-            *blockSize = plan.at + 4 * rows;
         }
         if (plan.encoding != Encoding::kDict) {
             plan.dictionary.clear();
@@ -369,9 +352,8 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
     int64_t high = std::numeric_limits<int64_t>::min();
     int64_t valueLow = low, valueHigh = high;
     int64_t previous = 0;
-    const int64_t* values = IntegerRows(column, rows);
     for (std::size_t row = 0; row < rows; ++row) {
-        const int64_t value = values[row];
+        const int64_t value = column.integer(row);
         const int64_t stored = column.delta ? value - previous : value;
         previous = value;
         low = std::min(low, stored);
@@ -389,10 +371,32 @@ Plan PlanColumn(const Column& column, std::size_t rows, std::size_t* blockSize) 
     plan.base = low;
     plan.width = span <= UINT8_MAX ? 1 : span <= UINT16_MAX ? 2 : span <= UINT32_MAX ? 4 : 8;
     if (plan.width == 8) plan.encoding = Encoding::kF64;
-    // A typed array starts at a multiple of its element's size.
-    plan.at = plan.width == 8 ? (*blockSize + 7) & ~std::size_t{7} : Aligned(*blockSize);
-    *blockSize = plan.at + static_cast<std::size_t>(plan.width) * rows;
     return plan;
+}
+
+// Where the column's bytes go in the block, after blockSize bytes; moves
+// blockSize past them. A typed array starts at a multiple of its
+// element's size.
+void PlaceColumn(std::size_t rows, Plan* plan, std::size_t* blockSize) {
+    switch (plan->encoding) {
+    case Encoding::kConst:
+    case Encoding::kLike: return;
+    case Encoding::kDict:
+        plan->valuesAt = Aligned(*blockSize);
+        plan->at = plan->valuesAt + 4 * plan->dictionary.size();
+        *blockSize = plan->at + rows;
+        return;
+    case Encoding::kGrid:
+        plan->at = *blockSize;
+        *blockSize = plan->at + plan->gridBytes;
+        return;
+    case Encoding::kF32:
+    case Encoding::kRange:
+    case Encoding::kF64:
+        plan->at = plan->width == 8 ? (*blockSize + 7) & ~std::size_t{7} : Aligned(*blockSize);
+        *blockSize = plan->at + static_cast<std::size_t>(plan->width) * rows;
+        return;
+    }
 }
 
 // The byte block as base64, written as it is made: the bytes gather in
@@ -456,16 +460,14 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
     case Encoding::kConst:
     case Encoding::kLike: return;
     case Encoding::kF32: {
-        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.at);
-        for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(values[row]), 4);
+        for (std::size_t row = 0; row < rows; ++row) bytes->Little(BitsOf(column.real(row)), 4);
         return;
     }
     case Encoding::kGrid: {
-        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.at);
         for (std::size_t row = 0; row < rows; ++row) {
-            uint64_t number = ZigZag(GridStep(values, row, plan.gridShift));
+            uint64_t number = ZigZag(GridStep(column, row, plan.gridShift));
             while (number >= 0x80) {
                 bytes->Byte(static_cast<uint8_t>(number | 0x80));
                 number >>= 7;
@@ -475,13 +477,12 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
         return;
     }
     case Encoding::kDict: {
-        const float* values = RealRows(column, rows);
         bytes->PadTo(plan.valuesAt);
         for (const uint32_t bits : plan.dictionary) bytes->Little(bits, 4);
         uint32_t lastBits = 0;
         uint8_t lastCode = 0;
         for (std::size_t row = 0; row < rows; ++row) {
-            const uint32_t bits = BitsOf(values[row]);
+            const uint32_t bits = BitsOf(column.real(row));
             if (row == 0 || bits != lastBits) {
                 lastBits = bits;
                 lastCode = plan.codes.at(bits);
@@ -492,11 +493,10 @@ void WriteColumnBytes(const Column& column, const Plan& plan, std::size_t rows, 
     }
     case Encoding::kRange:
     case Encoding::kF64: {
-        const int64_t* values = IntegerRows(column, rows);
         bytes->PadTo(plan.at);
         int64_t previous = 0;
         for (std::size_t row = 0; row < rows; ++row) {
-            const int64_t value = values[row];
+            const int64_t value = column.integer(row);
             if (plan.encoding == Encoding::kF64) {
                 const double real = static_cast<double>(value);
                 uint64_t bits;
@@ -862,13 +862,21 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
                      }),
          }});
 
-    std::size_t blockSize = 0;
+    // Each column planned on its own, side by side on the host's workers
+    // (the plug-in's calls are done), then placed in the block in order.
+    std::vector<std::pair<std::size_t, std::size_t>> columns;  // table, column
     std::vector<std::vector<Plan>> plans;
-    for (const Table& table : tables) {
-        plans.emplace_back();
-        for (const Column& column : table.columns)
-            plans.back().push_back(PlanColumn(column, table.rows, &blockSize));
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        plans.emplace_back(tables[t].columns.size());
+        for (std::size_t c = 0; c < tables[t].columns.size(); ++c) columns.emplace_back(t, c);
     }
+    vekDriver::RunHostTasks(columns.size(), [&](std::size_t i) {
+        const auto [t, c] = columns[i];
+        plans[t][c] = PlanColumn(tables[t].columns[c], tables[t].rows);
+    });
+    std::size_t blockSize = 0;
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        for (Plan& plan : plans[t]) PlaceColumn(tables[t].rows, &plan, &blockSize);
 
     out.Verbatim("<script type=\"application/json\" id=\"run-data\">");
     out.BeginObject();
