@@ -27,6 +27,7 @@ struct Crew {
     std::atomic<std::size_t> next{0};  // the next i not yet taken
     std::size_t workers = 0;
     std::size_t busy = 0;  // workers not yet done with the step
+    long process = 0;      // whose workers they are: a forked child has none
 };
 
 // Never destroyed: the workers outlive every static destructor.
@@ -65,6 +66,7 @@ void StartWorkers(Crew* crew) {
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = std::min(processors, kMostStepThreads) - 1;
     std::string error;
+    crew->process = vekHostPlatform::CurrentProcessId();
     for (std::size_t i = 0; i < wanted; ++i) {
         if (!vekHostPlatform::StartDetachedThread(Work, crew, &error)) break;
         ++crew->workers;
@@ -77,7 +79,7 @@ void RunHostTasks(std::size_t count, const std::function<void(std::size_t)>& tas
     Crew& crew = TheCrew();
     static const bool started = (StartWorkers(&crew), true);
     (void)started;
-    if (crew.workers == 0 || count < 2) {
+    if (crew.workers == 0 || crew.process != vekHostPlatform::CurrentProcessId() || count < 2) {
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }

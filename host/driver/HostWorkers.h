@@ -27,8 +27,10 @@ constexpr std::size_t kMostStepThreads = 4;
 // Calls task(i) once for every i below count, in no set order, on the
 // calling thread and the parked workers, and returns once every call has
 // returned. A task throws nothing and touches only what its i owns or
-// what no other task writes. Where no worker could be started, or the
-// machine has one processor, the calling thread makes every call itself.
+// what no other task writes. Where no worker could be started, the
+// machine has one processor, or the process is a child forked after the
+// workers started (it has none of them), the calling thread makes every
+// call itself.
 // Not for a task that itself runs a step.
 void RunHostTasks(std::size_t count, const std::function<void(std::size_t)>& task);
 
