@@ -22,14 +22,15 @@ TEST(HostWorkers, EveryTaskOfEveryStepRunsOnceAndTheWorkersStayParked) {
         std::vector<std::atomic<int>> runs(count);
         vekDriver::RunHostTasks(count, [&](std::size_t i) { runs[i].fetch_add(1); });
         for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
-        // Between steps the workers wait; none has ended.
+        // Between steps the workers wait; none has ended. (Never fewer
+        // threads: wine starts threads of its own now and then.)
         const std::size_t now = vekHostPlatform::ProcessThreads().size();
         if (parked == 0) parked = now;
-        EXPECT_EQ(now, parked);
+        EXPECT_GE(now, parked);
     }
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     if (before != 0) {
-        EXPECT_EQ(parked, before + std::min(processors, vekDriver::kMostStepThreads) - 1);
+        EXPECT_GE(parked, before + std::min(processors, vekDriver::kMostStepThreads) - 1);
     }
 }
 
