@@ -34,7 +34,8 @@ PlanRole RoleOfClass(std::string_view classname) {
 }
 
 bool StopsLight(std::string_view classname) {
-    return RoleOfClass(classname) == PlanRole::kWorld && !ContainsFoldedAscii(classname, "illusionary");
+    return RoleOfClass(classname) == PlanRole::kWorld &&
+           !ContainsFoldedAscii(classname, "illusionary");
 }
 
 }  // namespace vekHost

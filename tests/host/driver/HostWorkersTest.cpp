@@ -16,8 +16,8 @@ namespace {
 TEST(HostWorkers, EveryTaskOfEveryStepRunsOnceAndTheWorkersStayParked) {
     const std::size_t before = vekHostPlatform::ProcessThreads().size();
     std::size_t parked = 0;
-    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7},
-                                    std::size_t{5000}, std::size_t{3}}) {
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}, std::size_t{3}}) {
         SCOPED_TRACE(count);
         std::vector<std::atomic<int>> runs(count);
         vekDriver::RunHostTasks(count, [&](std::size_t i) { runs[i].fetch_add(1); });

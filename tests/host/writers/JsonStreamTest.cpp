@@ -256,9 +256,10 @@ TEST(HostJsonStream, ScriptLayoutIsCompactAndSafeInsideAScriptElement) {
         EXPECT_TRUE(json.Finish());
     }
     EXPECT_GE(pieces, 2u);
-    EXPECT_EQ(page, "<script>{\"list\":[-1,3,0.1,null,\"\\u003c/script\\u003e\\u003cb\\u003e\\u0026"
-                    "\\u007f\\u0008\\\"\\\\\\n\xEF\xBF\xBD\"],\"empty\":{},\"done\":true}</script>" +
-                        large + "[]");
+    EXPECT_EQ(page,
+              "<script>{\"list\":[-1,3,0.1,null,\"\\u003c/script\\u003e\\u003cb\\u003e\\u0026"
+              "\\u007f\\u0008\\\"\\\\\\n\xEF\xBF\xBD\"],\"empty\":{},\"done\":true}</script>" +
+                  large + "[]");
 }
 
 TEST(HostJsonStream, ScriptStringsReadBackAsTheRepairedText) {
@@ -273,8 +274,8 @@ TEST(HostJsonStream, ScriptStringsReadBackAsTheRepairedText) {
             ASSERT_TRUE(byte >= 0x20 && byte != 0x7F && c != '<' && c != '>' && c != '&')
                 << written;
         }
-        const Json repaired = Json::parse(Json(text).dump(-1, ' ', false,
-                                                          nlohmann::json::error_handler_t::replace));
+        const Json repaired =
+            Json::parse(Json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         ASSERT_EQ(Json::parse(written), repaired) << written;
     }
 }

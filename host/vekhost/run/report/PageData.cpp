@@ -34,7 +34,9 @@ constexpr std::size_t kPieceBytes = 1 << 16;
 // the stream whenever it has grown past kPieceBytes.
 class TextPieces {
 public:
-    explicit TextPieces(JsonStream* stream) : stream_(*stream) { text_.reserve(kPieceBytes + 4096); }
+    explicit TextPieces(JsonStream* stream) : stream_(*stream) {
+        text_.reserve(kPieceBytes + 4096);
+    }
     ~TextPieces() { Flush(); }
     std::string* text() { return &text_; }
     void MaybeFlush() {
@@ -432,20 +434,22 @@ private:
         char* text = text_.data();
         std::size_t at = 0;
         for (; at + 3 <= stagedCount_; at += 3) {
-            const uint32_t group = (uint32_t{staged_[at]} << 16) |
-                                   (uint32_t{staged_[at + 1]} << 8) | staged_[at + 2];
-            for (int shift = 18; shift >= 0; shift -= 6) *text++ = kAlphabet[(group >> shift) & 0x3F];
+            const uint32_t group =
+                (uint32_t{staged_[at]} << 16) | (uint32_t{staged_[at + 1]} << 8) | staged_[at + 2];
+            for (int shift = 18; shift >= 0; shift -= 6)
+                *text++ = kAlphabet[(group >> shift) & 0x3F];
         }
         if (at < stagedCount_) {
             const std::size_t left = stagedCount_ - at;  // 1 or 2
-            const uint32_t group = (uint32_t{staged_[at]} << 16) |
-                                   (left == 2 ? uint32_t{staged_[at + 1]} << 8 : 0u);
+            const uint32_t group =
+                (uint32_t{staged_[at]} << 16) | (left == 2 ? uint32_t{staged_[at + 1]} << 8 : 0u);
             *text++ = kAlphabet[(group >> 18) & 0x3F];
             *text++ = kAlphabet[(group >> 12) & 0x3F];
             *text++ = left == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
             *text++ = '=';
         }
-        out_.Verbatim(std::string_view(text_.data(), static_cast<std::size_t>(text - text_.data())));
+        out_.Verbatim(
+            std::string_view(text_.data(), static_cast<std::size_t>(text - text_.data())));
         stagedCount_ = 0;
     }
     JsonStream& out_;
