@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
