@@ -309,7 +309,7 @@ TEST(BlockOutline, OneOutlineReusedHoldsEachBlockAlone) {
         {Box("tex", -1, 0, "( +64 0064 -0 ) ( 64 0 -0 ) ( 64.0 0 64 )"), false},
         {Box("tex", 5), false},  // too few planes
         {patch, true},
-        {"{ ( 1 2 x ) }", false},  // unreadable
+        {"{ ( 1 2 3 }", false},  // unreadable
         {Box("common/clip"), false},
     };
     BlockOutline reused;

@@ -152,4 +152,53 @@ TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     EXPECT_TRUE(counted.reaches.empty());
 }
 
+// A map of more blocks than one thread's run, with a block that cannot be
+// read, one of too few planes and brush entities between them: every
+// shape in map order with its own corners and its entity, and every block
+// counted once, however the runs were shared out and joined.
+TEST(RunMapGeometry, ManyBlocksSolvedInRunsJoinInMapOrder) {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    const int kBoxes = 7000;
+    for (int i = 0; i < kBoxes; ++i) {
+        if (i == 3000) text += "{ ( 1 2 3 }\n";                          // unreadable
+        if (i == 5000) text += "{ ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t }\n";  // too few planes
+        if (i == 4500) text += "}\n{\n\"classname\" \"func_door\"\n";
+        text += Box(i * 10, 0, 0, i * 10 + 8, 4 + i % 5, 16);
+    }
+    text += "}\n";
+    const MapParseResult map = vekHost::ParseMap(text, "x.map");
+    ASSERT_TRUE(map.ok) << map.error;
+    RunRecord record = RecordOf(map, {});
+    vekHost::CollectMapGeometry(map, true, &record);
+    const vekHost::GeometryCounts& counts = record.geometry;
+    EXPECT_EQ(counts.brushes, static_cast<std::size_t>(kBoxes + 2));
+    EXPECT_EQ(counts.drawnBrushes, static_cast<std::size_t>(kBoxes));
+    EXPECT_EQ(counts.unreadable, 1u);
+    EXPECT_EQ(counts.tooFewPlanes, 1u);
+    EXPECT_EQ(record.entities[0].brushes, 4500u + 1u);
+    EXPECT_EQ(record.entities[1].brushes, static_cast<uint32_t>(kBoxes - 4500 + 1));
+    ASSERT_EQ(record.planShapes.size(), static_cast<std::size_t>(kBoxes));
+    for (int i = 0; i < kBoxes; ++i) {
+        const vekHost::PlanShape& shape = record.planShapes[static_cast<std::size_t>(i)];
+        ASSERT_EQ(shape.entity, i < 4500 ? 0u : 1u) << i;
+        ASSERT_EQ(shape.count, 4u) << i;
+        float left = 1e9f, top = -1e9f;
+        for (std::size_t c = shape.first; c < shape.first + shape.count; ++c) {
+            left = std::min(left, record.planCorners[c].x);
+            top = std::max(top, record.planCorners[c].y);
+        }
+        ASSERT_EQ(left, static_cast<float>(i * 10)) << i;
+        ASSERT_EQ(top, static_cast<float>(4 + i % 5)) << i;
+        ASSERT_EQ(shape.frontCount, 4u) << i;
+        float right = -1e9f;
+        for (std::size_t c = shape.frontFirst; c < shape.frontFirst + shape.frontCount; ++c)
+            right = std::max(right, record.frontCorners[c].x);
+        ASSERT_EQ(right, static_cast<float>(i * 10 + 8)) << i;
+        float deep = -1e9f;
+        for (std::size_t c = shape.sideFirst; c < shape.sideFirst + shape.sideCount; ++c)
+            deep = std::max(deep, record.sideCorners[c].x);
+        ASSERT_EQ(deep, static_cast<float>(4 + i % 5)) << i;
+    }
+}
+
 }  // namespace
