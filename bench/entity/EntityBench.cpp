@@ -15,6 +15,7 @@
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
 #include "cusOmni2.h"
+#include "driver/GuestSession.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
@@ -43,8 +44,6 @@ const char* ColorsName(Colors colors) { return colors == Colors::kPlain ? "Plain
 std::string Name(Colors colors, Mode mode) {
     return std::string("PerEntity/") + ColorsName(colors) + '/' + ModeName(mode);
 }
-
-void StartClean(Mode mode) { nyStandIns::Reset(mode); }
 
 // The world keeps every projector record it hands out and, in Full mode,
 // the journal every entry. The leak tracker needs no clear-out: every
@@ -121,7 +120,7 @@ double ThreadSeconds() {
 // each, so that drift in the machine's speed reaches both alike and the
 // ratio compares like with like. One iteration is one round of each.
 void BM_PerEntity(benchmark::State& state, Colors colors, Mode mode) {
-    StartClean(mode);
+    const vekDriver::GuestSession session(mode);
     HeldLight light(colors);
     if (light.get().IsNull()) {
         state.SkipWithError("the factory made no class");
@@ -165,7 +164,7 @@ std::vector<std::string> CallNames() {
 // The ratio means something only while the baseline makes the calls the
 // plug-in makes; a change to either shows here before any figure.
 bool BaselineMatchesPlugin(Colors colors) {
-    StartClean(Mode::kFull);
+    const vekDriver::GuestSession session(Mode::kFull);
     HeldLight light(colors);
     if (light.get().IsNull()) return false;
     Entity pluginEntity;
@@ -241,6 +240,6 @@ int main(int argc, char** argv) {
     }
     vekBench::SummaryReporter reporter;
     int status = vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
-    StartClean(Mode::kFull);
+    nyStandIns::Reset();
     return status;
 }
