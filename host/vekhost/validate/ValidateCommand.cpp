@@ -74,7 +74,6 @@ int ListChecks(const CheckSelection& selection) {
     return kExitClean;
 }
 
-
 // The scratch folder of a check that did not pass, kept as keepRoot/name;
 // the result's message ends in where it went.
 void KeepCheckScratch(const std::string& scratch, const std::string& keepRoot,
@@ -366,10 +365,10 @@ bool SelectChecks(const ValidateOptions& options, CheckSelection* selection) {
     for (const CheckDefinition& check : ConformanceChecks()) names.push_back(check.name);
     std::string usageError;
     if (selection->Read(options.includes, options.excludes, names, &usageError)) return true;
-    std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" +
-                HelpHint(Command::kValidate) + "\n")
-                   .c_str(),
-               stderr);
+    std::fputs(
+        ("vekhost: validate: " + Printable(usageError) + "\n" + HelpHint(Command::kValidate) + "\n")
+            .c_str(),
+        stderr);
     return false;
 }
 
@@ -410,8 +409,12 @@ int Validate(const ValidateOptions& options) {
     }
     // Each child works in its own scratch folder: the plug-in is named to
     // it from anywhere.
-    Suite suite{options, MakeScratchRoot(), AbsolutePath(pluginPath),
-                ChildLimits{options.timeoutMs, options.memoryLimitMiB}, {}, {}};
+    Suite suite{options,
+                MakeScratchRoot(),
+                AbsolutePath(pluginPath),
+                ChildLimits{options.timeoutMs, options.memoryLimitMiB},
+                {},
+                {}};
     if (suite.root.empty()) {
         std::fputs("validate: cannot make a scratch folder\n", stderr);
         return kExitNotRun;
