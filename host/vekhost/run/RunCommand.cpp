@@ -24,21 +24,25 @@
 
 namespace vekHost {
 
-int RunCommand(const RunOptions& given) {
-    vekWatch::SetEnabled(!given.noWatch);
+namespace {
+
+// What comes before the inputs: the watcher of the calls' time limit, the
+// report's stream, the guard of the process's end, and the output paths
+// anchored. False, with the reason printed, when the run cannot go on.
+bool PrepareRun(RunOptions* options, ReportStream* reportStream) {
+    vekWatch::SetEnabled(!options->noWatch);
     std::string error;
     // First: the watcher outside this process takes its number.
-    if (given.timeoutMs > 0 &&
-        !vekDriver::StartCallWatcher(given.timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
+    if (options->timeoutMs > 0 &&
+        !vekDriver::StartCallWatcher(options->timeoutMs, kExitNotRun, kExitPluginEnded, &error)) {
         PrintError("vekhost: cannot keep --timeout-ms: " + error);
-        return kExitNotRun;
+        return false;
     }
     // Taken before the plug-in is loaded.
-    const ReportStream reportStream = TakeReportStream(&error);
-    std::FILE* report = reportStream.stream;
-    if (report == nullptr) {
+    *reportStream = TakeReportStream(&error);
+    if (reportStream->stream == nullptr) {
         PrintError("vekhost: " + error);
-        return kExitNotRun;
+        return false;
     }
     vekHostPlatform::AdoptOrphans();
     // A plug-in's _exit, or a signal sent to end the run, then gives the
@@ -48,15 +52,24 @@ int RunCommand(const RunOptions& given) {
                    "ends the run "
                    "without a report: " +
                    error);
-    RunOptions options = given;
-    std::string autosavePath = options.AutosavePath();
-    if (!AnchorOutputs(&options, &autosavePath, &error)) {
+    std::string autosavePath = options->AutosavePath();
+    if (!AnchorOutputs(options, &autosavePath, &error)) {
         PrintError("vekhost: " + error);
-        std::fclose(report);
-        return kExitNotRun;
+        std::fclose(reportStream->stream);
+        return false;
     }
-    options.autosavePath = autosavePath;
-    options.hasAutosave = true;
+    options->autosavePath = autosavePath;
+    options->hasAutosave = true;
+    return true;
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& given) {
+    RunOptions options = given;
+    ReportStream reportStream;
+    if (!PrepareRun(&options, &reportStream)) return kExitNotRun;
+    std::FILE* report = reportStream.stream;
 
     SetActivity("reading the inputs");
     RunInputs inputs;
@@ -78,7 +91,7 @@ int RunCommand(const RunOptions& given) {
     record.mapPath = options.mapPath;
     record.pluginPath = LocatePlugin(options.pluginPath);
     record.className = options.className;
-    record.autosavePath = autosavePath;
+    record.autosavePath = options.autosavePath;
     record.frames = options.frames;
     RunFacts facts;
     if (!RunClass(options, &inputs, &record, &facts)) {
