@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ enum class Colors {
 };
 
 const vekBench::PluginLibrary* gPlugin = nullptr;
+
+// The stand-ins' session of the benchmark that runs, held outside its
+// function: an object with a destructor in the frame of the timed loop
+// moves the loop's code and costs the plug-in's path a few nanoseconds.
+std::optional<vekDriver::GuestSession> gSession;
+
+void StartClean(Mode mode) {
+    gSession.reset();
+    gSession.emplace(mode);
+}
 
 const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
 const char* ColorsName(Colors colors) { return colors == Colors::kPlain ? "Plain" : "Lit"; }
@@ -120,7 +131,7 @@ double ThreadSeconds() {
 // each, so that drift in the machine's speed reaches both alike and the
 // ratio compares like with like. One iteration is one round of each.
 void BM_PerEntity(benchmark::State& state, Colors colors, Mode mode) {
-    const vekDriver::GuestSession session(mode);
+    StartClean(mode);
     HeldLight light(colors);
     if (light.get().IsNull()) {
         state.SkipWithError("the factory made no class");
@@ -164,7 +175,7 @@ std::vector<std::string> CallNames() {
 // The ratio means something only while the baseline makes the calls the
 // plug-in makes; a change to either shows here before any figure.
 bool BaselineMatchesPlugin(Colors colors) {
-    const vekDriver::GuestSession session(Mode::kFull);
+    StartClean(Mode::kFull);
     HeldLight light(colors);
     if (light.get().IsNull()) return false;
     Entity pluginEntity;
@@ -240,6 +251,7 @@ int main(int argc, char** argv) {
     }
     vekBench::SummaryReporter reporter;
     int status = vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
+    gSession.reset();
     nyStandIns::Reset();
     return status;
 }
