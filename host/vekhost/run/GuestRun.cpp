@@ -28,7 +28,6 @@
 #include "vekhost/run/DrawCounting.h"
 #include "vekhost/run/MissingClassWarning.h"
 #include "vekhost/run/RunErrors.h"
-#include "vekhost/run/RunFiles.h"
 #include "watch/FolderWatch.h"
 #include "watch/ImportWatch.h"
 #include "watch/WatchFindings.h"

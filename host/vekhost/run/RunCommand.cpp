@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "common/NumberFormat.h"
 #include "driver/CallGuard.h"
 #include "ny/nyWorld.h"
 #include "platform/HostPlatform.h"
