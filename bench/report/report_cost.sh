@@ -12,8 +12,9 @@ if [ $# -lt 2 ]; then
     echo "usage: $0 VEKHOST MAP [RUNS] [RUN OPTIONS...]" >&2
     exit 2
 fi
-host=$1
-map=$2
+# Absolute: the runs start in the scratch folder.
+host=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+map=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 shift 2
 runs=3
 if [ $# -gt 0 ]; then
@@ -33,7 +34,10 @@ measure() {
     while [ "$i" -lt "$runs" ]; do
         # The exit status is the run's verdict, not the benchmark's.
         /usr/bin/time -f "%e %M" -o "$scratch/time" "$host" run "$map" "$@" >/dev/null 2>&1 || true
-        read -r seconds kib <"$scratch/time"
+        # The last line: a failed run's status line comes first.
+        read -r seconds kib <<EOF_TIME
+$(tail -n 1 "$scratch/time")
+EOF_TIME
         if [ -z "$best_time" ] || awk "BEGIN { exit !($seconds < $best_time) }"; then
             best_time=$seconds
         fi
