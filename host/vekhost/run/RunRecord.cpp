@@ -168,7 +168,13 @@ void AddRun(BlockRun* run, RunRecord* record, std::vector<SolidBrush>* solids) {
     counts.emptySolids += more.emptySolids;
     counts.unreadable += more.unreadable;
     counts.unreadablePatches += more.unreadablePatches;
-    *run = BlockRun();
+    // Emptied for the next wave, its room kept.
+    run->shapes.clear();
+    run->planCorners.clear();
+    run->frontCorners.clear();
+    run->sideCorners.clear();
+    run->counts = GeometryCounts();
+    run->solids.clear();
 }
 
 }  // namespace
@@ -186,34 +192,30 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     }
     if (!solve) return;
     // The blocks are solved in runs spread over the host's workers (the
-    // plug-in's calls are all done by now), then joined in map order.
-    std::vector<BlockRun> runs((map.blocks.size() + kBlocksPerRun - 1) / kBlocksPerRun);
-    // The runs' room taken here, on this thread: what a worker allocates
-    // stays in its own heap once freed, where the reports written next
-    // cannot use it.
-    for (BlockRun& run : runs) {
+    // plug-in's calls are all done by now), a wave of runs at a time, each
+    // wave joined in map order before the next: only one wave's lists
+    // stand beside the record's. Their room is taken here, on this thread,
+    // and kept from wave to wave: what a worker allocates stays in its own
+    // heap once freed, where the reports written next cannot use it.
+    constexpr std::size_t kRunsPerWave = 4 * vekDriver::kMostStepThreads;
+    std::vector<BlockRun> wave(kRunsPerWave);
+    for (BlockRun& run : wave) {
         run.shapes.reserve(kBlocksPerRun);
         for (auto* corners : {&run.planCorners, &run.frontCorners, &run.sideCorners})
             corners->reserve(kCornersPerBlock * kBlocksPerRun);
     }
-    vekDriver::RunHostTasks(runs.size(), [&](std::size_t i) {
-        const std::size_t begin = i * kBlocksPerRun;
-        SolveBlocks(map, *record, begin, std::min(begin + kBlocksPerRun, map.blocks.size()),
-                    &runs[i]);
-    });
-    std::size_t shapes = 0, plan = 0, front = 0, side = 0;
-    for (const BlockRun& run : runs) {
-        shapes += run.shapes.size();
-        plan += run.planCorners.size();
-        front += run.frontCorners.size();
-        side += run.sideCorners.size();
-    }
-    record->planShapes.reserve(record->planShapes.size() + shapes);
-    record->planCorners.reserve(record->planCorners.size() + plan);
-    record->frontCorners.reserve(record->frontCorners.size() + front);
-    record->sideCorners.reserve(record->sideCorners.size() + side);
+    record->planShapes.reserve(record->planShapes.size() + map.blocks.size());
     std::vector<SolidBrush> solids;  // what stops the lights
-    for (BlockRun& run : runs) AddRun(&run, record, &solids);
+    const std::size_t runs = (map.blocks.size() + kBlocksPerRun - 1) / kBlocksPerRun;
+    for (std::size_t first = 0; first < runs; first += kRunsPerWave) {
+        const std::size_t count = std::min(kRunsPerWave, runs - first);
+        vekDriver::RunHostTasks(count, [&](std::size_t i) {
+            const std::size_t begin = (first + i) * kBlocksPerRun;
+            SolveBlocks(map, *record, begin, std::min(begin + kBlocksPerRun, map.blocks.size()),
+                        &wave[i]);
+        });
+        for (std::size_t i = 0; i < count; ++i) AddRun(&wave[i], record, &solids);
+    }
     CollectReaches(std::move(solids), record);
 }
 

@@ -152,13 +152,13 @@ TEST(RunMapGeometry, ReachOfEachLightAmongTheWorldsSolidBrushes) {
     EXPECT_TRUE(counted.reaches.empty());
 }
 
-// A map of more blocks than one thread's run, with a block that cannot be
+// A map of more blocks than one wave of runs, with a block that cannot be
 // read, one of too few planes and brush entities between them: every
 // shape in map order with its own corners and its entity, and every block
 // counted once, however the runs were shared out and joined.
 TEST(RunMapGeometry, ManyBlocksSolvedInRunsJoinInMapOrder) {
     std::string text = "{\n\"classname\" \"worldspawn\"\n";
-    const int kBoxes = 7000;
+    const int kBoxes = 34000;  // more than 16 runs of 2,048
     for (int i = 0; i < kBoxes; ++i) {
         if (i == 3000) text += "{ ( 1 2 3 }\n";                          // unreadable
         if (i == 5000) text += "{ ( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t }\n";  // too few planes
