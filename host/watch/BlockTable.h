@@ -61,7 +61,9 @@ public:
     enum class Taken { kWasLive, kTakenBefore, kNeverSeen };
     // Marks block taken back, telling what it was.
     Taken Take(const void* block) {
-        const uintptr_t key = Key(block);
+        // Unmasked: an odd address, one byte into a block, is none the
+        // table holds, and is not taken for the block it points into.
+        const uintptr_t key = reinterpret_cast<uintptr_t>(block);
         uintptr_t& slot = keys_[Probe(key, Start(key))];
         if (slot == 0) return Taken::kNeverSeen;
         if ((slot & kLive) == 0) return Taken::kTakenBefore;
@@ -71,7 +73,7 @@ public:
 
     // What the table knows of block; nothing when the watch never saw it.
     std::optional<Entry> Lookup(const void* block) const {
-        const uintptr_t key = Key(block);
+        const uintptr_t key = reinterpret_cast<uintptr_t>(block);
         const std::size_t at = Probe(key, Start(key));
         if (keys_[at] == 0) return std::nullopt;
         return EntryAt(at);
