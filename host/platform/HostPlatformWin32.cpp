@@ -356,6 +356,85 @@ bool WriteChildMessage(const std::string& text) {
     return true;
 }
 
+namespace {
+
+// "program" "argument" ...: the command line CreateProcessA parses back
+// into the same arguments.
+std::string CommandLineOf(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string line;
+    AppendQuoted(&line, program);
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        AppendQuoted(&line, argument);
+    }
+    return line;
+}
+
+// A job that ends everything in it when its handle closes, with the
+// memory limit (0: none); null when the system gives none.
+HANDLE ChildJob(int32_t memoryLimitMiB) {
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job == nullptr) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (memoryLimitMiB > 0 && !MemoryLimitIgnored()) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+        limits.JobMemoryLimit = static_cast<SIZE_T>(memoryLimitMiB) << 20;
+    }
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+// The child's three pipes; the parent's ends are not inherited.
+struct ChildPipes {
+    HANDLE inRead = nullptr, inWrite = nullptr;
+    HANDLE outRead = nullptr, outWrite = nullptr;
+    HANDLE errRead = nullptr, errWrite = nullptr;
+
+    bool Open() {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        if (!CreatePipe(&inRead, &inWrite, &inheritable, 0) ||
+            !CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
+            !CreatePipe(&errRead, &errWrite, &inheritable, 0))
+            return false;
+        for (HANDLE own : {inWrite, outRead, errRead})
+            SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+        return true;
+    }
+    // The child's ends, once it has its copies.
+    void CloseChildEnds() {
+        CloseIfOpen(&inRead);
+        CloseIfOpen(&outWrite);
+        CloseIfOpen(&errWrite);
+    }
+    void CloseAll() {
+        for (HANDLE* handle : {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite})
+            CloseIfOpen(handle);
+    }
+};
+
+// Keeps what the child writes until it ends or its time is up; true when
+// it ended.
+bool WaitDraining(HANDLE process, const ChildPipes& pipes, const ChildRequest& request,
+                  ULONGLONG started, ChildOutcome* outcome) {
+    const bool limited = request.timeoutMs >= 0;
+    const ULONGLONG deadline = started + static_cast<ULONGLONG>(limited ? request.timeoutMs : 0);
+    for (;;) {
+        DrainKept(pipes.outRead, &outcome->message, request.keptBytes);
+        DrainKept(pipes.errRead, &outcome->standardError, request.keptBytes);
+        if (WaitForSingleObject(process, 5) == WAIT_OBJECT_0) break;
+        if (limited && GetTickCount64() >= deadline) return false;
+    }
+    DrainKept(pipes.outRead, &outcome->message, request.keptBytes);
+    DrainKept(pipes.errRead, &outcome->standardError, request.keptBytes);
+    // Not told on this side: a job's count of its active processes is not
+    // one to rely on everywhere (under wine it counts the child once it has
+    // ended). What is left is ended with the job.
+    return true;
+}
+
+}  // namespace
+
 // The child runs in a job object of its own: its memory limit is the job's,
 // and whatever it starts is in the job too, ended with it.
 ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
@@ -365,46 +444,20 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
         outcome.how = LastErrorText("GetModuleFileNameA");
         return outcome;
     }
-    std::string line;
-    AppendQuoted(&line, program);
-    for (const std::string& argument : request.selfArguments) {
-        line += ' ';
-        AppendQuoted(&line, argument);
-    }
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr,
-           errRead = nullptr, errWrite = nullptr;
-    const auto closeAll = [&] {
-        for (HANDLE* handle : {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite})
-            CloseIfOpen(handle);
-    };
-    if (!CreatePipe(&inRead, &inWrite, &inheritable, 0) ||
-        !CreatePipe(&outRead, &outWrite, &inheritable, 0) ||
-        !CreatePipe(&errRead, &errWrite, &inheritable, 0)) {
+    std::string line = CommandLineOf(program, request.selfArguments);
+    ChildPipes pipes;
+    if (!pipes.Open()) {
         outcome.how = LastErrorText("CreatePipe");
-        closeAll();
+        pipes.CloseAll();
         return outcome;
     }
-    for (HANDLE own : {inWrite, outRead, errRead})
-        SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
-
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (job != nullptr) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (request.memoryLimitMiB > 0 && !MemoryLimitIgnored()) {
-            limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
-            limits.JobMemoryLimit = static_cast<SIZE_T>(request.memoryLimitMiB) << 20;
-        }
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    }
-
+    HANDLE job = ChildJob(request.memoryLimitMiB);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
+    startup.hStdInput = pipes.inRead;
+    startup.hStdOutput = pipes.outWrite;
+    startup.hStdError = pipes.errWrite;
     PROCESS_INFORMATION process{};
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     const ULONGLONG started = GetTickCount64();
@@ -413,12 +466,10 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
         nullptr, request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup,
         &process);
     SetErrorMode(previousMode);
-    CloseIfOpen(&inRead);
-    CloseIfOpen(&outWrite);
-    CloseIfOpen(&errWrite);
+    pipes.CloseChildEnds();
     if (!created) {
         outcome.how = LastErrorText("CreateProcessA");
-        closeAll();
+        pipes.CloseAll();
         if (job != nullptr) CloseHandle(job);
         return outcome;
     }
@@ -426,29 +477,10 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     ResumeThread(process.hThread);
     DWORD written = 0;
     if (!request.input.empty())
-        WriteFile(inWrite, request.input.data(), static_cast<DWORD>(request.input.size()), &written,
-                  nullptr);
-    CloseIfOpen(&inWrite);
-
-    const bool limited = request.timeoutMs >= 0;
-    const ULONGLONG deadline = started + static_cast<ULONGLONG>(limited ? request.timeoutMs : 0);
-    bool ended = false;
-    for (;;) {
-        DrainKept(outRead, &outcome.message, request.keptBytes);
-        DrainKept(errRead, &outcome.standardError, request.keptBytes);
-        if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) {
-            ended = true;
-            break;
-        }
-        if (limited && GetTickCount64() >= deadline) break;
-    }
-    if (ended) {
-        DrainKept(outRead, &outcome.message, request.keptBytes);
-        DrainKept(errRead, &outcome.standardError, request.keptBytes);
-        // Not told on this side: a job's count of its active processes
-        // is not one to rely on everywhere (under wine it counts the child
-        // once it has ended). What is left is ended with the job below.
-    }
+        WriteFile(pipes.inWrite, request.input.data(), static_cast<DWORD>(request.input.size()),
+                  &written, nullptr);
+    CloseIfOpen(&pipes.inWrite);
+    const bool ended = WaitDraining(process.hProcess, pipes, request, started, &outcome);
     // Everything in the job ends here, the child too when it ran out of time.
     if (job != nullptr) TerminateJobObject(job, 1);
     DecideChildEnd(process.hProcess, ended, request.timeoutMs, &outcome);
@@ -456,7 +488,7 @@ ChildOutcome RunChild(const ChildBody& /*body*/, const ChildRequest& request) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (job != nullptr) CloseHandle(job);
-    closeAll();
+    pipes.CloseAll();
     return outcome;
 }
 

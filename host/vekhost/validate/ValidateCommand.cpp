@@ -18,7 +18,6 @@
 #include "common/QuotedExcerpt.h"
 #include "driver/CallGuard.h"
 #include "platform/HostPlatform.h"
-#include "driver/CallGuard.h"
 #include "vekhost/cli/ExitStatus.h"
 #include "vekhost/cli/PluginEnd.h"
 #include "vekhost/cli/PluginLocation.h"
@@ -28,25 +27,15 @@
 #include "vekhost/validate/KeptScratch.h"
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/ValidateJunit.h"
+#include "vekhost/validate/ValidateOutput.h"
 #include "vekhost/validate/ValidateResult.h"
 #include "vekhost/validate/checks/CheckTable.h"
-#include "writers/JsonStream.h"
 #include "watch/ImportWatch.h"
 #include "writers/Utf8Text.h"
 
 namespace vekHost {
 
 namespace {
-
-// The first error writing the report (an errno value), or 0.
-int reportError = 0;
-
-void Print(const std::string& text) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if ((std::fflush(stdout) != 0 || !written) && reportError == 0)
-        reportError = errno != 0 ? errno : EIO;
-}
 
 // A new empty folder under the system's temporary folder, or empty.
 std::string MakeScratchRoot() {
@@ -72,67 +61,6 @@ std::string CheckFolder(const std::string& root, const std::string& name, int32_
     return folder.string();
 }
 
-std::string Label(const CheckResult& result, int32_t rounds) {
-    if (!result.randomized) return result.name;
-    if (rounds == 1) return result.name + " (seed " + UnsignedText(result.seed) + ")";
-    return result.name + " (round " + IntText(result.round) + ", seed " +
-           UnsignedText(result.seed) + ")";
-}
-
-// One line per check, whatever the message holds.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-std::string ResultLine(const CheckResult& result, int32_t rounds, bool verbose) {
-    if (result.status == CheckStatus::kPass) {
-        std::string remark = verbose ? result.verifies : std::string();
-        if (!result.message.empty()) remark += (remark.empty() ? "" : "; ") + result.message;
-        return "PASS " + Label(result, rounds) +
-               (remark.empty() ? "" : ": " + Printable(OneLine(remark))) + "\n";
-    }
-    return std::string(StatusWord(result.status)) + " " + Label(result, rounds) + ": " +
-           Printable(OneLine(result.message)) + "\n";
-}
-
-struct Tally {
-    std::size_t passed = 0;
-    std::size_t failed = 0;
-    std::size_t crashed = 0;
-    std::size_t timedOut = 0;
-    std::size_t skipped = 0;
-};
-
-Tally Count(const std::vector<CheckResult>& results) {
-    Tally tally;
-    for (const CheckResult& result : results) {
-        switch (result.status) {
-        case CheckStatus::kPass: ++tally.passed; break;
-        case CheckStatus::kFail: ++tally.failed; break;
-        case CheckStatus::kCrash: ++tally.crashed; break;
-        case CheckStatus::kTimeout: ++tally.timedOut; break;
-        case CheckStatus::kSkip: ++tally.skipped; break;
-        }
-    }
-    return tally;
-}
-
-// "20 passed, 1 failed, 1 crashed, 1 timed out": passed and failed always,
-// as scripts read them, the others where there are any.
-std::string SummaryLine(const Tally& tally) {
-    std::string line =
-        UnsignedText(tally.passed) + " passed, " + UnsignedText(tally.failed) + " failed";
-    const auto add = [&line](std::size_t count, const char* words) {
-        if (count != 0) line += ", " + UnsignedText(count) + " " + words;
-    };
-    add(tally.crashed, "crashed");
-    add(tally.timedOut, "timed out");
-    add(tally.skipped, "skipped");
-    return line + "\n";
-}
-
 int ListChecks(const CheckSelection& selection) {
     std::size_t width = 0;
     for (const CheckDefinition& check : ConformanceChecks())
@@ -144,43 +72,6 @@ int ListChecks(const CheckSelection& selection) {
               (check.randomized ? " [seeded; --rounds repeats it]" : "") + "\n");
     }
     return kExitClean;
-}
-
-std::string JsonResults(const ValidateOptions& options, const std::string& pluginPath,
-                        const std::vector<CheckResult>& results, const Tally& tally) {
-    std::string text;
-    JsonStream json(&text);
-    json.BeginObject();
-    json.TextField("plugin", pluginPath);
-    json.UnsignedField("seed", options.seed);
-    json.SignedField("rounds", options.rounds);
-    json.SignedField("timeoutMs", options.timeoutMs);
-    json.SignedField("memoryLimitMiB", options.memoryLimitMiB);
-    json.TextField("isolation", options.inProcess ? "in-process" : "child-process");
-    json.PlainKey("checks");
-    json.BeginArray();
-    for (const CheckResult& result : results) {
-        json.BeginObject();
-        json.TextField("name", result.name);
-        json.BoolField("passed", result.status == CheckStatus::kPass);
-        json.TextField("status", StatusName(result.status));
-        if (result.randomized) {
-            json.SignedField("round", result.round);
-            json.UnsignedField("seed", result.seed);
-        }
-        json.TextField("message", result.message);
-        if (!result.keptFolder.empty()) json.TextField("kept", result.keptFolder);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.UnsignedField("passed", tally.passed);
-    json.UnsignedField("failed", tally.failed);
-    json.UnsignedField("crashed", tally.crashed);
-    json.UnsignedField("timedOut", tally.timedOut);
-    json.UnsignedField("skipped", tally.skipped);
-    json.EndObject();
-    json.Finish();
-    return text;
 }
 
 // The scratch folder of a check that did not pass, kept as keepRoot/name;
@@ -330,154 +221,161 @@ bool InRun(const CheckDefinition& check, const CheckSelection& selection,
     return selection.Selects(check.name) && (!check.shipOnly || options.ship);
 }
 
-int Validate(const ValidateOptions& options) {
-    const std::string pluginPath = LocatePlugin(options.pluginPath);
-    if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
-    CheckSelection selection;
-    std::vector<std::string> names;
-    for (const CheckDefinition& check : ConformanceChecks()) names.push_back(check.name);
-    std::string usageError;
-    if (!selection.Read(options.includes, options.excludes, names, &usageError)) {
-        // A usage error, told as the parser tells its own.
-        std::fputs(("vekhost: validate: " + Printable(usageError) + "\n" +
-                    HelpHint(Command::kValidate) + "\n")
-                       .c_str(),
-                   stderr);
-        return kExitNotRun;
-    }
-    if (options.list) return ListChecks(selection);
-    std::string refused;
-    if (!CheckValidateFiles(options, pluginPath, &refused)) {
-        std::fputs(("validate: " + Printable(refused) + "\n").c_str(), stderr);
-        return kExitNotRun;
-    }
-
-    const std::string root = MakeScratchRoot();
-    if (root.empty()) {
-        std::fputs("validate: cannot make a scratch folder\n", stderr);
-        return kExitNotRun;
-    }
-    // Killed, validate still leaves no scratch root behind, and a check
-    // that stops validate does not stop it for long. Where no guard can
-    // start (Windows), validate removes the root as it ends.
-    std::string unguarded;
-    vekHostPlatform::StartProcessGuard(root, &unguarded);
-    // A stop asked for between checks ends the check in progress and what it
-    // left behind first; in this process a check could not be stopped so.
-    if (!options.inProcess) vekHostPlatform::HoldStopSignals();
-    if (!options.json) {
-        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " +
-              UnsignedText(options.seed) + ", " + IntText(options.rounds) +
-              (options.rounds == 1 ? " round, " : " rounds, ") + IsolationWords(options) + "\n");
-    }
-    // Each child works in its own scratch folder: the plug-in is named to
-    // it from anywhere.
-    const std::string childPluginPath = AbsolutePath(pluginPath);
-    const ChildLimits limits{options.timeoutMs, options.memoryLimitMiB};
-    std::vector<CheckResult> results;
+// What the suite's rounds share: where they run, and which failure stops
+// the rest.
+struct Suite {
+    const ValidateOptions& options;
+    std::string root;             // the scratch root, every round's folder below it
+    std::string childPluginPath;  // the plug-in as every child names it from its own folder
+    ChildLimits limits;
     std::string gateFailed;    // the check that failed where nothing else can run
     std::string processEnded;  // --in-process: the check in which the plug-in ended the process
-    if (options.inProcess) {
-        std::string unguarded;
-        if (!vekHostPlatform::GuardProcessEnds(&unguarded))
-            std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system "
-                        "call ends "
-                        "validate without a tally: " +
-                        unguarded + "\n")
-                           .c_str(),
-                       stderr);
+};
+
+// A check's result before it runs: its name and, for a seeded one, its
+// round's seed.
+CheckResult ResultFor(const CheckDefinition& check, int32_t round, uint64_t seed) {
+    CheckResult result;
+    result.name = check.name;
+    result.verifies = check.verifies;
+    result.randomized = check.randomized;
+    result.round = round;
+    result.seed = RoundSeed(seed, round);
+    return result;
+}
+
+// One round in this process, through the same guard as run's calls.
+void RunInThisProcess(const CheckDefinition& check, const CheckContext& context, Suite* suite,
+                      CheckResult* result) {
+    GuardedCheck run{&check, &context, std::string(), false};
+    checkInProgress = check.name;
+    const vekHostPlatform::GuestEnd end =
+        vekHostPlatform::RunGuest(RunGuardedCheck, &run, SayInProcessCheckEnded, kExitProblem);
+    if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
+        result->status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
+        result->message = std::move(run.message);
+        return;
     }
-    uint64_t runs = 0;
+    // The plug-in's frames are gone: nothing of it runs again here.
+    result->status = CheckStatus::kCrash;
+    result->message = GuestEndText(end);
+    vekDriver::AbandonCall();
+    suite->processEnded = check.name;
+}
+
+// One round of a check, or its skip when an earlier failure stops it.
+CheckResult RunRound(const CheckDefinition& check, int32_t round, Suite* suite) {
+    const ValidateOptions& options = suite->options;
+    CheckResult result = ResultFor(check, round, options.seed);
+    if (!suite->processEnded.empty()) {
+        result.status = CheckStatus::kSkip;
+        result.message = "not run: the plug-in crashed or ended the process in the " +
+                         suite->processEnded + " check";
+        return result;
+    }
+    if (!suite->gateFailed.empty()) {
+        result.status = CheckStatus::kSkip;
+        result.message = "not run: the plug-in failed the " + suite->gateFailed + " check";
+        return result;
+    }
+    const CheckContext context{suite->childPluginPath, result.seed,
+                               CheckFolder(suite->root, check.name, round), options.abi};
+    const auto began = std::chrono::steady_clock::now();
+    if (options.inProcess) {
+        RunInThisProcess(check, context, suite, &result);
+    } else {
+        ChildVerdict verdict = RunCheckInChild(check, context, suite->limits);
+        result.status = verdict.status;
+        result.message = std::move(verdict.message);
+        result.streams = std::move(verdict.streams);
+    }
+    // The loader's reasons name the plug-in's path, which may be long.
+    result.message = PathExcerptEach(result.message, suite->childPluginPath);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (IsProblem(result.status) && check.gate) suite->gateFailed = check.name;
+    if (IsProblem(result.status) && !options.keepFolder.empty()) {
+        const bool repeated = check.randomized && options.rounds > 1;
+        KeepCheckScratch(context.scratchFolder, options.keepFolder,
+                         repeated ? check.name + ("-" + IntText(round)) : std::string(check.name),
+                         &result);
+    }
+    return result;
+}
+
+// A check --include or --exclude left out, said only when asked for
+// everything.
+CheckResult LeftOutResult(const CheckDefinition& check) {
+    CheckResult result;
+    result.name = check.name;
+    result.verifies = check.verifies;
+    result.status = CheckStatus::kSkip;
+    result.message = "left out by --include or --exclude";
+    return result;
+}
+
+uint64_t RoundsInRun(const CheckSelection& selection, const ValidateOptions& options) {
+    uint64_t rounds = 0;
     for (const CheckDefinition& check : ConformanceChecks())
         if (InRun(check, selection, options))
-            runs += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
-    ProgressLine progress("validating, checks run", runs);
+            rounds += check.randomized ? static_cast<uint64_t>(options.rounds) : 1;
+    return rounds;
+}
+
+// Every selected check's rounds, in the table's order, each result printed
+// as it comes.
+std::vector<CheckResult> RunSuite(const CheckSelection& selection, Suite* suite) {
+    const ValidateOptions& options = suite->options;
+    std::vector<CheckResult> results;
+    ProgressLine progress("validating, checks run", RoundsInRun(selection, options));
     uint64_t done = 0;
+    const auto show = [&](const CheckResult& result) {
+        progress.Clear();
+        if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
+        if (!options.json && options.verbose) Print(Printable(result.streams, true));
+        results.push_back(result);
+    };
     for (const CheckDefinition& check : ConformanceChecks()) {
         if (check.shipOnly && !options.ship) continue;
         if (!selection.Selects(check.name)) {
-            // Left out on purpose: said only when asked for everything.
-            if (!options.verbose) continue;
-            CheckResult result;
-            result.name = check.name;
-            result.verifies = check.verifies;
-            result.status = CheckStatus::kSkip;
-            result.message = "left out by --include or --exclude";
-            progress.Clear();
-            if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
-            results.push_back(result);
+            if (options.verbose) show(LeftOutResult(check));
             continue;
         }
         const int32_t rounds = check.randomized ? options.rounds : 1;
         for (int32_t round = 1; round <= rounds; ++round) {
-            CheckResult result;
-            result.name = check.name;
-            result.verifies = check.verifies;
-            result.randomized = check.randomized;
-            result.round = round;
-            result.seed = RoundSeed(options.seed, round);
-            if (!processEnded.empty()) {
-                result.status = CheckStatus::kSkip;
-                result.message = "not run: the plug-in crashed or ended the process in the " +
-                                 processEnded + " check";
-            } else if (!gateFailed.empty()) {
-                result.status = CheckStatus::kSkip;
-                result.message = "not run: the plug-in failed the " + gateFailed + " check";
-            } else {
-                const CheckContext context{childPluginPath, result.seed,
-                                           CheckFolder(root, check.name, round), options.abi};
-                const auto began = std::chrono::steady_clock::now();
-                if (options.inProcess) {
-                    GuardedCheck run{&check, &context, std::string(), false};
-                    checkInProgress = check.name;
-                    const vekHostPlatform::GuestEnd end = vekHostPlatform::RunGuest(
-                        RunGuardedCheck, &run, SayInProcessCheckEnded, kExitProblem);
-                    if (end.kind == vekHostPlatform::GuestEnd::Kind::kReturned) {
-                        result.status = run.passed ? CheckStatus::kPass : CheckStatus::kFail;
-                        result.message = std::move(run.message);
-                    } else {
-                        // The plug-in's frames are gone: nothing of it runs again here.
-                        result.status = CheckStatus::kCrash;
-                        result.message = GuestEndText(end);
-                        vekDriver::AbandonCall();
-                        processEnded = check.name;
-                    }
-                } else {
-                    ChildVerdict verdict = RunCheckInChild(check, context, limits);
-                    result.status = verdict.status;
-                    result.message = std::move(verdict.message);
-                    result.streams = std::move(verdict.streams);
-                }
-                // The loader's reasons name the plug-in's path, which may be long.
-                result.message = PathExcerptEach(result.message, childPluginPath);
-                result.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-                if (IsProblem(result.status) && check.gate) gateFailed = check.name;
-                if (IsProblem(result.status) && !options.keepFolder.empty()) {
-                    const bool repeated = check.randomized && options.rounds > 1;
-                    KeepCheckScratch(
-                        context.scratchFolder, options.keepFolder,
-                        repeated ? check.name + ("-" + IntText(round)) : std::string(check.name),
-                        &result);
-                }
-            }
+            const CheckResult result = RunRound(check, round, suite);
             if (const int stop = vekHostPlatform::StopRequested()) {
                 progress.Clear();
                 std::error_code ignored;
-                std::filesystem::remove_all(root, ignored);
+                std::filesystem::remove_all(suite->root, ignored);
                 vekHostPlatform::EndAsStopped(stop);
             }
-            progress.Clear();
-            if (!options.json) Print(ResultLine(result, options.rounds, options.verbose));
-            if (!options.json && options.verbose) Print(Printable(result.streams, true));
-            results.push_back(result);
+            show(result);
             progress.Advance(++done);
         }
     }
     progress.Clear();
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
+    return results;
+}
 
+// The selection the options ask for; false, with the usage error said as
+// the parser says its own, for a name no check has.
+bool SelectChecks(const ValidateOptions& options, CheckSelection* selection) {
+    std::vector<std::string> names;
+    for (const CheckDefinition& check : ConformanceChecks()) names.push_back(check.name);
+    std::string usageError;
+    if (selection->Read(options.includes, options.excludes, names, &usageError)) return true;
+    std::fputs(
+        ("vekhost: validate: " + Printable(usageError) + "\n" + HelpHint(Command::kValidate) + "\n")
+            .c_str(),
+        stderr);
+    return false;
+}
+
+// The tally or the JSON on standard output, the JUnit file if asked; the
+// exit status.
+int PublishResults(const ValidateOptions& options, const std::string& pluginPath,
+                   const std::vector<CheckResult>& results, const std::string& gateFailed) {
     const Tally tally = Count(results);
     if (options.json) {
         Print(JsonResults(options, pluginPath, results, tally));
@@ -498,12 +396,61 @@ int Validate(const ValidateOptions& options) {
     return tally.failed + tally.crashed + tally.timedOut == 0 ? kExitClean : kExitProblem;
 }
 
+int Validate(const ValidateOptions& options) {
+    const std::string pluginPath = LocatePlugin(options.pluginPath);
+    if (!options.runCheck.empty()) return RunOneCheck(options, pluginPath);
+    CheckSelection selection;
+    if (!SelectChecks(options, &selection)) return kExitNotRun;
+    if (options.list) return ListChecks(selection);
+    std::string refused;
+    if (!CheckValidateFiles(options, pluginPath, &refused)) {
+        std::fputs(("validate: " + Printable(refused) + "\n").c_str(), stderr);
+        return kExitNotRun;
+    }
+    // Each child works in its own scratch folder: the plug-in is named to
+    // it from anywhere.
+    Suite suite{options,
+                MakeScratchRoot(),
+                AbsolutePath(pluginPath),
+                ChildLimits{options.timeoutMs, options.memoryLimitMiB},
+                {},
+                {}};
+    if (suite.root.empty()) {
+        std::fputs("validate: cannot make a scratch folder\n", stderr);
+        return kExitNotRun;
+    }
+    // Killed, validate still leaves no scratch root behind, and a check
+    // that stops validate does not stop it for long. Where no guard can
+    // start (Windows), validate removes the root as it ends.
+    std::string unguarded;
+    vekHostPlatform::StartProcessGuard(suite.root, &unguarded);
+    // A stop asked for between checks ends the check in progress and what it
+    // left behind first; in this process a check could not be stopped so.
+    if (!options.inProcess) vekHostPlatform::HoldStopSignals();
+    if (!options.json) {
+        Print("validate " + Printable(PathExcerpt(pluginPath)) + ": seed " +
+              UnsignedText(options.seed) + ", " + IntText(options.rounds) +
+              (options.rounds == 1 ? " round, " : " rounds, ") + IsolationWords(options) + "\n");
+    }
+    if (options.inProcess && !vekHostPlatform::GuardProcessEnds(&unguarded))
+        std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system "
+                    "call ends validate without a tally: " +
+                    unguarded + "\n")
+                       .c_str(),
+                   stderr);
+    const std::vector<CheckResult> results = RunSuite(selection, &suite);
+    std::error_code error;
+    std::filesystem::remove_all(suite.root, error);
+    return PublishResults(options, pluginPath, results, suite.gateFailed);
+}
+
 }  // namespace
 
 int ValidateCommand(const ValidateOptions& options) {
     vekWatch::SetEnabled(!options.noWatch);
     const int status = Validate(options);
     // Results that did not reach their reader are no verdict.
+    const int reportError = ReportWriteError();
     if (reportError == 0) return status;
     std::fputs(
         ("validate: cannot write the report: " + std::string(std::strerror(reportError)) + "\n")
