@@ -1,6 +1,7 @@
 // The block table's growth and clearing, out of the recorders' way.
 #include "watch/BlockTable.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vekWatch {
@@ -51,7 +52,74 @@ bool BlockTable::GrowAndGive(const void* block, std::size_t size, const void* ca
     return Grow() && Give(block, size, caller);
 }
 
+std::optional<BlockTable::Entry> BlockTable::HoldingAt(uintptr_t start, uintptr_t address) const {
+    const std::optional<Entry> entry = Lookup(reinterpret_cast<const void*>(start));
+    if (!entry || !entry->live || address <= start || address - start >= entry->size)
+        return std::nullopt;
+    return entry;
+}
+
+void BlockTable::AddToIndex(std::vector<uintptr_t>& added) {
+    for (const uintptr_t address : added) keys_[Probe(address, Start(address))] |= kIndexed;
+    std::sort(added.begin(), added.end());
+    const std::size_t held = ordered_.size();
+    ordered_.insert(ordered_.end(), added.begin(), added.end());
+    std::inplace_merge(ordered_.begin(), ordered_.begin() + static_cast<std::ptrdiff_t>(held),
+                       ordered_.end());
+}
+
+bool BlockTable::Index() {
+    if (!recentLost_ && recentCount_ <= kLookedThrough) return true;
+    try {
+        std::vector<uintptr_t> added;
+        if (recentLost_) {
+            // One pass over the table for the addresses without the mark.
+            added.reserve(count_ - ordered_.size());
+            for (std::size_t at = 0; at <= mask_; ++at)
+                if (keys_[at] != 0 && (keys_[at] & kIndexed) == 0)
+                    added.push_back(keys_[at] & ~kMarks);
+        } else {
+            added.assign(recent_, recent_ + recentCount_);
+        }
+        ordered_.reserve(ordered_.size() + added.size());
+        AddToIndex(added);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    recentCount_ = 0;
+    recentLost_ = false;
+    return true;
+}
+
+std::optional<BlockTable::Entry> BlockTable::LiveHolding(const void* address) {
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::optional<Entry> holding;
+    if (Index()) {
+        for (uint32_t i = 0; i < recentCount_ && !holding; ++i) holding = HoldingAt(recent_[i], at);
+        if (holding) return holding;
+        // Live blocks do not overlap, so only the live one starting last at
+        // or before address can hold it. Addresses stay once seen, so those
+        // of blocks taken back lie between; past a few of them the table is
+        // scanned instead.
+        constexpr int kPassedAtMost = 64;
+        auto after = std::upper_bound(ordered_.begin(), ordered_.end(), at);
+        for (int passed = 0; after != ordered_.begin() && passed < kPassedAtMost; ++passed) {
+            --after;
+            const std::optional<Entry> entry = Lookup(reinterpret_cast<const void*>(*after));
+            if (entry && entry->live) return HoldingAt(*after, at);
+        }
+        if (after == ordered_.begin()) return std::nullopt;
+    }
+    ForEachLive([&holding, at, this](const Entry& entry) {
+        if (!holding) holding = HoldingAt(reinterpret_cast<uintptr_t>(entry.address), at);
+    });
+    return holding;
+}
+
 void BlockTable::Clear() {
+    recentCount_ = 0;
+    recentLost_ = false;
+    std::vector<uintptr_t>().swap(ordered_);
     if (keys_ != noKeys_) {
         delete[] keys_;
         delete[] info_;

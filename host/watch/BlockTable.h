@@ -5,7 +5,8 @@
 // an address costs nothing.
 //
 // The addresses are probed in an array of their own, the live mark in each
-// one's low bit (a heap's blocks are aligned), and what else is known of a
+// one's lowest bit and whether the ordered index below holds it in the next
+// (a heap's blocks are aligned to 8 bytes at least), and what else is known of a
 // block sits in a parallel array: a free, the common call, reads only the
 // first, a third the size of the whole.
 //
@@ -14,12 +15,20 @@
 // table grows, out of line, only when an address it has never held would
 // fill it past three quarters; an address the heap hands out again, as it
 // does for nearly every block, never asks.
+//
+// Which live block an address points into (a free of one that is none the
+// table holds) is answered from an ordered index of the addresses, built at
+// the first such question and kept up at the next ones: a search, not a
+// scan of the table. Give only notes each new address for it, in a fixed
+// array; once more were new than that array holds, the addresses not yet
+// in the index are found by their mark, in one pass over the table.
 #ifndef VEKHOST_WATCH_BLOCKTABLE_H
 #define VEKHOST_WATCH_BLOCKTABLE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vekWatch {
 
@@ -39,7 +48,7 @@ public:
     BlockTable(const BlockTable&) = delete;
     BlockTable& operator=(const BlockTable&) = delete;
 
-    // Notes block (an address with its lowest bit clear, as every heap
+    // Notes block (an address with its two lowest bits clear, as every heap
     // gives) as given. False when no room was left for the record.
     bool Give(const void* block, std::size_t size, const void* caller) {
         const uintptr_t key = Key(block);
@@ -51,8 +60,12 @@ public:
         if (keys_[at] == 0) {
             if (__builtin_expect(count_ >= limit_, 0)) return GrowAndGive(block, size, caller);
             ++count_;
+            if (recentCount_ < kRecent)
+                recent_[recentCount_++] = key;
+            else
+                recentLost_ = true;
         }
-        keys_[at] = key | kLive;
+        keys_[at] |= key | kLive;
         info_[at] =
             Info{caller, size > kLargest ? kLargest : static_cast<uint32_t>(size), given_++};
         return true;
@@ -61,13 +74,14 @@ public:
     enum class Taken { kWasLive, kTakenBefore, kNeverSeen };
     // Marks block taken back, telling what it was.
     Taken Take(const void* block) {
-        // Unmasked: an odd address, one byte into a block, is none the
-        // table holds, and is not taken for the block it points into.
+        // Unmasked: an address off the heap's alignment (one byte into a
+        // block) is none the table holds, and is not taken for the block
+        // it points into.
         const uintptr_t key = reinterpret_cast<uintptr_t>(block);
         uintptr_t& slot = keys_[Probe(key, Start(key))];
         if (slot == 0) return Taken::kNeverSeen;
         if ((slot & kLive) == 0) return Taken::kTakenBefore;
-        slot = key;
+        slot &= ~kLive;
         return Taken::kWasLive;
     }
 
@@ -78,6 +92,10 @@ public:
         if (keys_[at] == 0) return std::nullopt;
         return EntryAt(at);
     }
+
+    // The live block address points into, past its start and before its
+    // end; nothing when it is none's.
+    std::optional<Entry> LiveHolding(const void* address);
 
     template <typename Visit>
     void ForEachLive(Visit visit) const {
@@ -95,13 +113,15 @@ private:
         uint32_t order;
     };
     static constexpr uintptr_t kLive = 1;
+    static constexpr uintptr_t kIndexed = 2;
+    static constexpr uintptr_t kMarks = kLive | kIndexed;
     static constexpr uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
 
-    static uintptr_t Key(const void* block) { return reinterpret_cast<uintptr_t>(block) & ~kLive; }
+    static uintptr_t Key(const void* block) { return reinterpret_cast<uintptr_t>(block) & ~kMarks; }
 
     Entry EntryAt(std::size_t at) const {
         const Info& info = info_[at];
-        return Entry{reinterpret_cast<const void*>(keys_[at] & ~kLive), info.caller, info.size,
+        return Entry{reinterpret_cast<const void*>(keys_[at] & ~kMarks), info.caller, info.size,
                      info.order, (keys_[at] & kLive) != 0};
     }
 
@@ -113,7 +133,7 @@ private:
 
     // The slot holding key, or the empty slot where it would go.
     std::size_t Probe(uintptr_t key, std::size_t at) const {
-        while (keys_[at] != 0 && (keys_[at] & ~kLive) != key) at = (at + 1) & mask_;
+        while (keys_[at] != 0 && (keys_[at] & ~kMarks) != key) at = (at + 1) & mask_;
         return at;
     }
 
@@ -122,6 +142,16 @@ private:
     bool Grow();
     // Give's way when a new address would fill the table past its limit.
     bool GrowAndGive(const void* block, std::size_t size, const void* caller);
+
+    // The ordered index brought up to date but for at most kLookedThrough
+    // new addresses: false, and the index left as it was, when there is no
+    // room for it.
+    bool Index();
+    // Adds these addresses, none of them in it, to the ordered index.
+    void AddToIndex(std::vector<uintptr_t>& added);
+    // The live entry at the slot of an address the table holds, holding
+    // address; nothing when that block is taken back or does not reach it.
+    std::optional<Entry> HoldingAt(uintptr_t start, uintptr_t address) const;
 
     // Before the first block: empty slots, never written (a Give grows
     // first), so that a look-up needs no test of its own for an empty table.
@@ -136,6 +166,16 @@ private:
     uint32_t count_ = 0;    // addresses held
     uint32_t limit_ = 0;    // addresses held before the next growth
     uint32_t given_ = 0;
+
+    // The addresses new since the index was last brought up to date, a
+    // question looking through them itself while they are few; past
+    // kRecent, lost, and found again by their mark.
+    static constexpr uint32_t kRecent = 256;
+    static constexpr uint32_t kLookedThrough = 64;
+    uint32_t recentCount_ = 0;
+    bool recentLost_ = false;
+    uintptr_t recent_[kRecent];
+    std::vector<uintptr_t> ordered_;  // every address held before those, in order
 };
 
 }  // namespace vekWatch

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "ny/nyShader.h"
@@ -81,13 +82,12 @@ bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* cal
         if (taken == BlockTable::Taken::kTakenBefore) {
             std::snprintf(why, sizeof why, "the heap had taken that block back already");
         } else {
-            s.heap.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
-                const char* start = static_cast<const char*>(other.address);
-                const char* at = static_cast<const char*>(block);
-                if (why[0] == '\0' && at > start && at < start + other.size)
-                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
-                                  static_cast<std::size_t>(at - start), other.size);
-            });
+            const std::optional<BlockTable::Entry> holding = s.heap.blocks.LiveHolding(block);
+            if (holding)
+                std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
+                              static_cast<std::size_t>(static_cast<const char*>(block) -
+                                                       static_cast<const char*>(holding->address)),
+                              holding->size);
             // The engine's records are its own to free, whatever the heap
             // would make of them.
             if (why[0] == '\0') EngineRecord(block, why);
