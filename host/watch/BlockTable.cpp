@@ -19,6 +19,8 @@ bool BlockTable::Grow() {
     if (bits > kMostSlotBits || (std::size_t{1} << bits) - 1 > SIZE_MAX / sizeof(Info))
         return false;
     const std::size_t slots = std::size_t{1} << bits;
+    if (index_ == nullptr) index_ = new (std::nothrow) Index;
+    if (index_ == nullptr) return false;
     uintptr_t* keys = new (std::nothrow) uintptr_t[slots]();
     Info* info = new (std::nothrow) Info[slots];
     if (keys == nullptr || info == nullptr) {
@@ -62,53 +64,58 @@ std::optional<BlockTable::Entry> BlockTable::HoldingAt(uintptr_t start, uintptr_
 void BlockTable::AddToIndex(std::vector<uintptr_t>& added) {
     for (const uintptr_t address : added) keys_[Probe(address, Start(address))] |= kIndexed;
     std::sort(added.begin(), added.end());
-    const std::size_t held = ordered_.size();
-    ordered_.insert(ordered_.end(), added.begin(), added.end());
-    std::inplace_merge(ordered_.begin(), ordered_.begin() + static_cast<std::ptrdiff_t>(held),
-                       ordered_.end());
+    std::vector<uintptr_t>& ordered = index_->ordered;
+    const std::size_t held = ordered.size();
+    ordered.insert(ordered.end(), added.begin(), added.end());
+    std::inplace_merge(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(held),
+                       ordered.end());
 }
 
-bool BlockTable::Index() {
-    if (!recentLost_ && recentCount_ <= kLookedThrough) return true;
+bool BlockTable::BringIndexUp() {
+    Index& index = *index_;
+    if (!index.recentLost && index.recentCount <= kLookedThrough) return true;
     try {
         std::vector<uintptr_t> added;
-        if (recentLost_) {
+        if (index.recentLost) {
             // One pass over the table for the addresses without the mark.
-            added.reserve(count_ - ordered_.size());
+            added.reserve(count_ - index.ordered.size());
             for (std::size_t at = 0; at <= mask_; ++at)
                 if (keys_[at] != 0 && (keys_[at] & kIndexed) == 0)
                     added.push_back(keys_[at] & ~kMarks);
         } else {
-            added.assign(recent_, recent_ + recentCount_);
+            added.assign(index.recent, index.recent + index.recentCount);
         }
-        ordered_.reserve(ordered_.size() + added.size());
+        index.ordered.reserve(index.ordered.size() + added.size());
         AddToIndex(added);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    recentCount_ = 0;
-    recentLost_ = false;
+    index.recentCount = 0;
+    index.recentLost = false;
     return true;
 }
 
 std::optional<BlockTable::Entry> BlockTable::LiveHolding(const void* address) {
     const auto at = reinterpret_cast<uintptr_t>(address);
+    if (index_ == nullptr) return std::nullopt;  // no block yet
     std::optional<Entry> holding;
-    if (Index()) {
-        for (uint32_t i = 0; i < recentCount_ && !holding; ++i) holding = HoldingAt(recent_[i], at);
+    if (BringIndexUp()) {
+        const Index& index = *index_;
+        for (uint32_t i = 0; i < index.recentCount && !holding; ++i)
+            holding = HoldingAt(index.recent[i], at);
         if (holding) return holding;
         // Live blocks do not overlap, so only the live one starting last at
         // or before address can hold it. Addresses stay once seen, so those
         // of blocks taken back lie between; past a few of them the table is
         // scanned instead.
         constexpr int kPassedAtMost = 64;
-        auto after = std::upper_bound(ordered_.begin(), ordered_.end(), at);
-        for (int passed = 0; after != ordered_.begin() && passed < kPassedAtMost; ++passed) {
+        auto after = std::upper_bound(index.ordered.begin(), index.ordered.end(), at);
+        for (int passed = 0; after != index.ordered.begin() && passed < kPassedAtMost; ++passed) {
             --after;
             const std::optional<Entry> entry = Lookup(reinterpret_cast<const void*>(*after));
             if (entry && entry->live) return HoldingAt(*after, at);
         }
-        if (after == ordered_.begin()) return std::nullopt;
+        if (after == index.ordered.begin()) return std::nullopt;
     }
     ForEachLive([&holding, at, this](const Entry& entry) {
         if (!holding) holding = HoldingAt(reinterpret_cast<uintptr_t>(entry.address), at);
@@ -117,9 +124,8 @@ std::optional<BlockTable::Entry> BlockTable::LiveHolding(const void* address) {
 }
 
 void BlockTable::Clear() {
-    recentCount_ = 0;
-    recentLost_ = false;
-    std::vector<uintptr_t>().swap(ordered_);
+    delete index_;
+    index_ = nullptr;
     if (keys_ != noKeys_) {
         delete[] keys_;
         delete[] info_;

@@ -60,10 +60,11 @@ public:
         if (keys_[at] == 0) {
             if (__builtin_expect(count_ >= limit_, 0)) return GrowAndGive(block, size, caller);
             ++count_;
-            if (recentCount_ < kRecent)
-                recent_[recentCount_++] = key;
+            Index& index = *index_;  // made with the first slots
+            if (index.recentCount < kRecent)
+                index.recent[index.recentCount++] = key;
             else
-                recentLost_ = true;
+                index.recentLost = true;
         }
         keys_[at] |= key | kLive;
         info_[at] =
@@ -146,7 +147,7 @@ private:
     // The ordered index brought up to date but for at most kLookedThrough
     // new addresses: false, and the index left as it was, when there is no
     // room for it.
-    bool Index();
+    bool BringIndexUp();
     // Adds these addresses, none of them in it, to the ordered index.
     void AddToIndex(std::vector<uintptr_t>& added);
     // The live entry at the slot of an address the table holds, holding
@@ -167,15 +168,19 @@ private:
     uint32_t limit_ = 0;    // addresses held before the next growth
     uint32_t given_ = 0;
 
-    // The addresses new since the index was last brought up to date, a
-    // question looking through them itself while they are few; past
-    // kRecent, lost, and found again by their mark.
+    // The ordered index, and the addresses new since it was last brought
+    // up to date, a question looking through them itself while they are
+    // few; past kRecent, lost, and found again by their mark. Apart from
+    // the fields above, which the recorders read at every call.
     static constexpr uint32_t kRecent = 256;
     static constexpr uint32_t kLookedThrough = 64;
-    uint32_t recentCount_ = 0;
-    bool recentLost_ = false;
-    uintptr_t recent_[kRecent];
-    std::vector<uintptr_t> ordered_;  // every address held before those, in order
+    struct Index {
+        uint32_t recentCount = 0;
+        bool recentLost = false;
+        uintptr_t recent[kRecent];
+        std::vector<uintptr_t> ordered;  // every address held before those, in order
+    };
+    Index* index_ = nullptr;  // made with the table's first slots
 };
 
 }  // namespace vekWatch

@@ -32,9 +32,11 @@ const std::vector<Recorder>& Recorders();
 struct alignas(64) HeapRecords {
     BlockTable blocks;
     FreeObserver observer = nullptr;
+    RecordLock lock;  // its owner's flags first
     void* observerContext = nullptr;
-    RecordLock lock;
 };
+static_assert(sizeof(BlockTable) + sizeof(FreeObserver) + 2 <= 64,
+              "the table's fields, the observer and the lock's owner flags share a cache line");
 extern HeapRecords* heap;
 
 // The records of a heap call made by a thread that is not the lock's
