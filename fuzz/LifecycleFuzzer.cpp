@@ -7,8 +7,7 @@
 #include "FuzzInput.h"
 #include "LifecycleHost.h"
 #include "ScratchFolder.h"
-#include "ny/nyConsole.h"
-#include "ny/nyStandIns.h"
+#include "driver/GuestSession.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
@@ -16,8 +15,7 @@
 #include "platform/vekPlatformFaults.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    nyStandIns::Reset();
-    nyConsole::Capture(true);
+    const vekDriver::GuestSession session;
     vekPlatformFaults::Reset();
     ScratchFolder::Get().Refresh();
 

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
 #include "cusOmni2.h"
+#include "driver/GuestSession.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
@@ -38,14 +40,22 @@ enum class Colors {
 
 const vekBench::PluginLibrary* gPlugin = nullptr;
 
+// The stand-ins' session of the benchmark that runs, held outside its
+// function: an object with a destructor in the frame of the timed loop
+// moves the loop's code and costs the plug-in's path a few nanoseconds.
+std::optional<vekDriver::GuestSession> gSession;
+
+void StartClean(Mode mode) {
+    gSession.reset();
+    gSession.emplace(mode);
+}
+
 const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
 const char* ColorsName(Colors colors) { return colors == Colors::kPlain ? "Plain" : "Lit"; }
 
 std::string Name(Colors colors, Mode mode) {
     return std::string("PerEntity/") + ColorsName(colors) + '/' + ModeName(mode);
 }
-
-void StartClean(Mode mode) { nyStandIns::Reset(mode); }
 
 // The world keeps every projector record it hands out and, in Full mode,
 // the journal every entry. The leak tracker needs no clear-out: every
@@ -246,6 +256,7 @@ int main(int argc, char** argv) {
     }
     vekBench::SummaryReporter reporter;
     int status = vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
-    StartClean(Mode::kFull);
+    gSession.reset();
+    nyStandIns::Reset();
     return status;
 }

@@ -16,11 +16,11 @@
 #include "MarkdownTable.h"
 #include "common/AsciiNames.h"
 #include "cusOmni2.h"
+#include "driver/GuestSession.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
-#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 namespace {
@@ -33,11 +33,6 @@ constexpr int64_t kListingsPerClear = 256;
 std::string gSaveFolder;
 
 const char* ModeName(Mode mode) { return mode == Mode::kFull ? "Full" : "CountersOnly"; }
-
-void StartClean(Mode mode) {
-    nyStandIns::Reset(mode);
-    nyConsole::Capture(true);
-}
 
 // The light class as the host leaves it after loading: set up and created,
 // so its table is sorted.
@@ -85,7 +80,7 @@ void WithTable(benchmark::State& state, Table table, Body body) {
 }
 
 void BM_GetParam(benchmark::State& state, Table table, Lookup lookup) {
-    StartClean(Mode::kCountersOnly);
+    const vekDriver::GuestSession session(Mode::kCountersOnly);
     WithTable(state, table, [&](vekModuleClass* module) {
         std::string name = "no_such_parameter";
         if (lookup == Lookup::kFirst) name = module->params[0]->name;
@@ -104,7 +99,7 @@ void BM_GetParam(benchmark::State& state, Table table, Lookup lookup) {
 // Each iteration puts the records back in their registration order, a copy
 // of paramCount pointers, and sorts.
 void BM_SortParams(benchmark::State& state, Table table) {
-    StartClean(Mode::kCountersOnly);
+    const vekDriver::GuestSession session(Mode::kCountersOnly);
     if (table == Table::kLight) {
         LightClass light;
         vekModuleClass* module = light.module();
@@ -158,7 +153,7 @@ void BM_FormatValue(benchmark::State& state, int32_t type) {
 }
 
 void BM_PrintParams(benchmark::State& state, Table table, Mode mode) {
-    StartClean(mode);
+    const vekDriver::GuestSession session(mode);
     WithTable(state, table, [&](vekModuleClass* module) {
         int64_t listings = 0;
         for (auto _ : state) {
@@ -176,7 +171,7 @@ void BM_PrintParams(benchmark::State& state, Table table, Mode mode) {
 }
 
 void BM_Save(benchmark::State& state) {
-    StartClean(Mode::kCountersOnly);
+    const vekDriver::GuestSession session(Mode::kCountersOnly);
     LightClass light;
     if (light.module() == nullptr) return state.SkipWithError("no light class");
     std::string path = gSaveFolder + "/omni2.txt";
@@ -245,7 +240,6 @@ int main(int argc, char** argv) {
 
     vekBench::SummaryReporter reporter;
     int status = vekBench::RunAndSummarize(reporter, [&] { PrintSummary(reporter); });
-    nyConsole::Capture(false);
     ::rmdir(gSaveFolder.c_str());
     return status;
 }

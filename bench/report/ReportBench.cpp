@@ -23,11 +23,11 @@
 #include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
+#include "driver/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
-#include "ny/nyConsole.h"
-#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
+#include "vekhost/run/RunProblems.h"
 #include "vekhost/run/RunRecord.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/TextReport.h"
@@ -74,8 +74,7 @@ private:
         record->className = kClassName;
         record->autosavePath = std::string(kClassName) + ".txt";
         record->frames = 1;
-        nyStandIns::Reset(nyJournal::Mode::kRequests);
-        nyConsole::Capture(true);
+        vekDriver::GuestSession session(nyJournal::Mode::kRequests);
         vekDriver::PluginWorld world;
         if (!world.Build(map, kClassName, path, error)) return false;
         vekDriver::ClassObject light = gPlugin->NewClass(kClassName);
@@ -85,10 +84,12 @@ private:
         }
         world.Run(light, 1);
         light.Delete();
-        vekHost::CollectEngineRecord(world, map.entities, record);
+        vekHost::RunFacts facts;
+        facts.guest = session.Finish(world, map.entities, vekDriver::SessionEnd{});
+        vekHost::AdoptGuestRecord(&facts.guest, record);
         // The brush and patch counts of every row, the plan not drawn.
         vekHost::CollectMapGeometry(map, false, record);
-        nyConsole::Capture(false);
+        record->problems = vekHost::DecideProblems(facts, *record);
         nyWorld::Reset();
         return true;
     }

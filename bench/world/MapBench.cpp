@@ -31,6 +31,7 @@
 #include "SummaryReporter.h"
 #include "WorldBuild.h"
 #include "common/ReadWholeFile.h"
+#include "driver/GuestSession.h"
 #include "map/MapGenerator.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyJournal.h"
@@ -154,15 +155,13 @@ void BM_ParseAgainstBare(benchmark::State& state, uint64_t size) {
     state.SetBytesProcessed(state.iterations() * passes * 2 * static_cast<int64_t>(text->size()));
 }
 
-void ResetStandIns(Mode mode) { nyStandIns::Reset(mode); }
-
 const char* const kSteps[] = {"parse", "keys", "create", "draw", "release", "delete"};
 
 void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
     std::string error;
     const std::string* text = gMap.Get(size, &error);
     if (text == nullptr) return state.SkipWithError(error.c_str());
-    ResetStandIns(mode);
+    const vekDriver::GuestSession session(mode);
     vekDriver::ClassObject light = gPlugin->NewClass(vekBench::kLightClassName);
     if (light.IsNull()) return state.SkipWithError("the factory made no class");
     // One untimed build first: the stand-ins keep the room their records
@@ -197,7 +196,7 @@ void BM_WorldBuild(benchmark::State& state, uint64_t size, Mode mode) {
         state.ResumeTiming();
     }
     light.Delete();
-    ResetStandIns(Mode::kFull);
+    nyStandIns::Reset();
     if (entities == 0) return;
     const double perEntity =
         1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(entities));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/GuestSession.h"
 #include "ny/nyStandIns.h"
 #include "vekEngine.h"
 #include "watch/BlockTable.h"
@@ -18,7 +19,7 @@
 namespace {
 
 void BM_ProjectorRecordHoldingOfAForeignBlock(benchmark::State& state) {
-    nyStandIns::Reset(nyJournal::Mode::kCountersOnly);
+    const vekDriver::GuestSession session(nyJournal::Mode::kCountersOnly);
     for (int64_t i = 0; i < state.range(0); ++i)
         vekQWorld_AllocateProj(PROJECTION_TYPE_2, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0,
                                0);

@@ -212,9 +212,20 @@ void PluginWorld::SendEvent(int32_t event) {
     }
 }
 
-void PluginWorld::Run(ClassObject custom, int32_t frames) {
-    CreateAll(custom);
-    for (int32_t frame = 0; frame < frames; ++frame) SendEvent(kEventDraw);
+void PluginWorld::Run(ClassObject custom, int32_t frames, WorldProgress* progress) {
+    if (!Faulted()) {
+        if (progress != nullptr) progress->StartCreating(entities_.size());
+        CreateAll(custom);
+        if (progress != nullptr) progress->EndCreating();
+    }
+    if (!Faulted()) {
+        if (progress != nullptr) progress->StartDrawing(frames);
+        for (int32_t frame = 0; frame < frames && !Faulted(); ++frame) {
+            SendEvent(kEventDraw);
+            if (progress != nullptr) progress->Drew(frame + 1);
+        }
+        if (progress != nullptr) progress->EndDrawing();
+    }
     SendEvent(kEventRelease);
 }
 

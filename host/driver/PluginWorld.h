@@ -31,6 +31,18 @@ constexpr int32_t kEventRelease = VEK_EVENT_RELEASE;
 // a real model number (the world's own geometry in map files).
 constexpr int32_t kNoBrushModel = -1;
 
+// What a caller shows of a world's run: each stage as it starts and ends,
+// and each frame as it is drawn. Told nothing of a stage a fault skips.
+class WorldProgress {
+public:
+    virtual ~WorldProgress() = default;
+    virtual void StartCreating(std::size_t entities) = 0;
+    virtual void EndCreating() = 0;
+    virtual void StartDrawing(int32_t frames) = 0;
+    virtual void Drew(int32_t framesDone) = 0;
+    virtual void EndDrawing() = 0;
+};
+
 struct WorldEntity {
     std::size_t mapIndex = 0;  // place among all the map's entities, from 0
     uint32_t line = 0;         // where its '{' stands
@@ -73,8 +85,11 @@ public:
     // faults' names.
     void SendEvent(int32_t event);
     // What the engine does with a built world: CreateAll, frames draw
-    // events, then the release event.
-    void Run(ClassObject custom, int32_t frames);
+    // events, then the release event. After a call into the plug-in threw
+    // (before the run or during it) the run goes straight to the release
+    // event: the class is left as the engine would leave it. progress,
+    // when given, is told of each stage.
+    void Run(ClassObject custom, int32_t frames, WorldProgress* progress = nullptr);
 
     const std::vector<WorldEntity>& Entities() const { return entities_; }
     // The entity whose record's position field is at address, or null: the

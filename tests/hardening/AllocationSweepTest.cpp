@@ -11,6 +11,7 @@
 #include "platform/vekPlatformFaults.h"
 #include "TempDir.h"
 #include "cusOmni2.h"
+#include "ny/nyStandIns.h"
 
 namespace {
 

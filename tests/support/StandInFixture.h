@@ -1,5 +1,6 @@
-// A test base that starts every test with a clean engine: empty journal,
-// tracker, shaders and world, console captured, no platform faults. At the
+// A test base that starts every test with a clean engine, as a run starts
+// (GuestSession): empty journal, tracker, shaders and world, console
+// captured, no call faults and a clear watch; and no platform faults. At the
 // end it releases what the fixture made and judges the engine as vekhost
 // does: no tracked block left live, no bad free, no shader left live.
 #ifndef VEK_TESTS_SUPPORT_STANDINFIXTURE_H
@@ -7,23 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TestFaults.h"
 #include "driver/EngineVerdict.h"
+#include "driver/GuestSession.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
-#include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
 
 class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        nyStandIns::Reset();
-        nyConsole::Capture(true);
+        session_.emplace();
         ClearTestFaults();
     }
 
@@ -31,7 +32,7 @@ protected:
         ReleaseFixture();
         if (judgesEngineAtEnd) ExpectEngineClean();
         nyJournal::SetMode(nyJournal::Mode::kFull);
-        nyConsole::Capture(false);
+        session_.reset();
         ClearTestFaults();
     }
 
@@ -62,6 +63,9 @@ protected:
     }
 
     static std::string Ptr(const void* p) { return nyJournal::ArgPointer(p); }
+
+private:
+    std::optional<vekDriver::GuestSession> session_;
 };
 
 // A writable copy of a literal, for the SDK's char* parameters.

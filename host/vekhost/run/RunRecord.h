@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/EngineRows.h"
 #include "driver/EngineVerdict.h"
+#include "driver/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/PlanRole.h"
@@ -16,27 +18,16 @@
 
 namespace vekHost {
 
+using vekDriver::BrushRow;
+using vekDriver::EntityRow;
 using vekDriver::kNoBrushModel;
+using vekDriver::kNoEntity;
+using vekDriver::LightRow;
 using vekDriver::PluginWorld;
+using vekDriver::ProjectorRow;
+using vekDriver::RequestRow;
+using vekDriver::ShaderRow;
 using vekDriver::WorldEntity;
-
-// An entity that is not the class's gets no index here.
-constexpr long long kNoEntity = -1;
-
-struct EntityRow {
-    std::size_t mapIndex = 0;
-    uint32_t line = 0;
-    std::string classname;
-    bool ofClass = false;    // handed to the class
-    bool hasOrigin = false;  // a valid "origin" (always true for the class's own)
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    int32_t brushModel = kNoBrushModel;
-    long createResult = 0;  // of CreateCustomStatic, for the class's own
-    bool originKey =
-        false;             // the map gives it an "origin" (the plan may mark it elsewhere without)
-    uint32_t brushes = 0;  // its brush blocks, drawn or not
-    uint32_t patches = 0;
-};
 
 // A brush's footprint or a patch's outline in plan, its corners
 // counter-clockwise in the record's planCorners (a patch's may be two, a
@@ -91,47 +82,6 @@ struct GeometryCounts {
     }
 };
 
-// What every request row holds: the entity the request was made for (by
-// the position address it passed), that position, and the shader named.
-struct RequestRow {
-    long long entity = kNoEntity;  // map index of the entity whose position was passed
-    uint32_t line = 0;
-    D3DXVECTOR3 position{};
-    std::string shaderName;
-    const void* shaderHandle = nullptr;
-};
-
-struct ProjectorRow : RequestRow {
-    D3DXVECTOR3 axis{};
-    int32_t kind = 0;
-    uint32_t color = 0;
-    float radius = 0.0f;
-    float height = 0.0f;
-    float angle = 0.0f;
-    int32_t arg9 = 0;  // the four constants behind height, passed as the plug-in gives them
-    int32_t arg10 = 0;
-    uint16_t arg11 = 0;
-    int32_t arg12 = 0;
-    bool granted = false;  // the world handed a record back
-};
-
-struct LightRow : RequestRow {
-    float radius = 0.0f;
-    uint32_t diffuse = 0;
-    uint32_t ambient = 0;
-};
-
-struct ShaderRow {
-    const void* handle = nullptr;
-    std::string name;
-    bool live = false;
-};
-
-struct BrushRow {
-    int32_t model = kNoBrushModel;
-    uint64_t draws = 0;
-};
-
 using vekDriver::LeakSummary;
 
 struct FileStep {
@@ -141,7 +91,10 @@ struct FileStep {
     std::string reason;  // the system's words for a failure: "No space left on device"
 };
 
-struct RunRecord {
+// The rows of what the engine was asked for (EngineRows: the entities, the
+// requests, the shaders, the brush models drawn), and what the run and the
+// map add to them.
+struct RunRecord : vekDriver::EngineRows {
     std::string mapPath;
     std::string pluginPath;
     std::string className;
@@ -149,7 +102,6 @@ struct RunRecord {
     std::string autosavePath;
     int32_t frames = 0;
 
-    std::vector<EntityRow> entities;  // every map entity, in map order
     GeometryCounts geometry;
     std::vector<PlanShape> planShapes;  // in map order
     std::vector<PlanCorner> planCorners;
@@ -158,46 +110,32 @@ struct RunRecord {
     std::vector<ReachShape> reaches;       // by light, for the lights whose reach was solved
     std::vector<PlanCorner> reachCorners;
     int32_t mapVersion = 0;  // of the map's "Version N" line; 0 when it has none
-    std::size_t classEntities = 0;
-    std::string console;  // what the plug-in printed
+    std::string console;     // what the plug-in printed
 
-    // The requests made while the world was built; those made during the
-    // draw events are only counted, in the totals.
-    std::vector<ProjectorRow> projectors;
-    std::vector<LightRow> lights;
-    std::size_t projectorRequests = 0;
-    std::size_t lightRequests = 0;
-    std::vector<ShaderRow> shaders;
     std::size_t shadersCreated = 0;
     std::size_t shadersDestroyed = 0;
     std::size_t shadersLive = 0;
     std::size_t badShaderDestroys = 0;
-    uint64_t brushDraws = 0;            // every draw, counted
-    std::vector<BrushRow> brushModels;  // by model, in order of first draw
     LeakSummary leaks;
     FileStep save;
     FileStep backup;
 
-    // Why the run fails (exit status 1); empty for a clean run.
+    // Why the run fails (exit status 1), as DecideProblems (RunProblems.h)
+    // words and orders them; empty for a clean run.
     std::vector<std::string> problems;
-    // "the plug-in crashed in ...": the plug-in crashed or ended the
-    // process inside one of its calls (exit status 3); the first problem
-    // too. Empty when its calls all returned.
-    std::string pluginEnded;
 };
 
-// Fills in what the engine stand-ins recorded and decides the problems.
-// Call after the class object is deleted and before its library is
-// unloaded: the tracker's tags point into the library.
-void CollectEngineRecord(const PluginWorld& world, const std::vector<MapEntity>& mapEntities,
-                         RunRecord* record);
+// Takes the session's rows, console and the verdict's counts into record;
+// guest keeps its verdict's problems, its findings and its faults, which
+// DecideProblems reads.
+void AdoptGuestRecord(vekDriver::GuestRecord* guest, RunRecord* record);
 
 // The entities' counts of brushes and patches, the map's totals and its
 // format version; with solve, also the brushes' solids and the patches'
 // outlines in plan, from the front and from the side, and each light's
 // reach among the world's solid brushes, for a report that draws the plan
 // (a few microseconds a brush and a light, so only then). Call after
-// CollectEngineRecord, which gives the lights, while the map's bytes are
+// AdoptGuestRecord, which gives the lights, while the map's bytes are
 // still held.
 void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record);
 

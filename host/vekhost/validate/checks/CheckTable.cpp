@@ -3,12 +3,9 @@
 // group (CheckGroups.h).
 #include "vekhost/validate/checks/CheckTable.h"
 
-#include "driver/CallGuard.h"
-
 #include <exception>
 
-#include "ny/nyConsole.h"
-#include "ny/nyStandIns.h"
+#include "driver/GuestSession.h"
 #include "vekhost/validate/checks/CheckGroups.h"
 #include "vekhost/validate/checks/support/CheckFolders.h"
 #include "watch/ImportWatch.h"
@@ -105,10 +102,7 @@ const CheckDefinition* FindCheck(const std::string& name) {
 }
 
 bool RunCheckHere(const CheckDefinition& check, const CheckContext& context, std::string* message) {
-    nyStandIns::Reset();
-    vekWatch::Reset();
-    nyConsole::Capture(true);
-    vekDriver::ClearFaults();
+    const vekDriver::GuestSession session;
     const vekWatch::FolderSnapshot folders = CheckFolders(context);
     bool passed = false;
     try {
@@ -120,9 +114,10 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context, std
     }
     // A plug-in call that threw is what the check found, whatever it made
     // of the answers that followed.
-    if (vekDriver::Faulted()) {
+    const vekDriver::FaultSummary faults = session.Faults();
+    if (faults.Any()) {
         passed = false;
-        *message = vekDriver::FaultText();
+        *message = faults.text;
     }
     // A file the plug-in wrote where the watch of its calls did not see it.
     // Not held against a gate, which would stop every check: the checks
@@ -136,7 +131,6 @@ bool RunCheckHere(const CheckDefinition& check, const CheckContext& context, std
                 (unseen.size() > 1 ? " (and " + std::to_string(unseen.size() - 1) + " more)" : "");
         }
     }
-    nyConsole::Capture(false);
     return passed;
 }
 
