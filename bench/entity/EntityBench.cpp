@@ -22,6 +22,7 @@
 #include "ny/nyShader.h"
 #include "ny/nyStandIns.h"
 #include "ny/nyWorld.h"
+#include "watch/ImportWatch.h"
 
 namespace {
 
@@ -229,6 +230,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg.rfind("--plugin=", 0) == 0) {
             path = arg.substr(9);
+        } else if (arg == "--no-watch") {
+            // As vekhost's --no-watch: the plug-in's heap calls go straight
+            // to the C library, which shows the watch's share of an entity.
+            vekWatch::SetEnabled(false);
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;

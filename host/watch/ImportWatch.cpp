@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "ny/nyShader.h"
@@ -23,21 +24,25 @@ struct State {
     std::vector<std::string> imported[3];
     std::string attachProblem;
 
-    RecordLock lock;
-    BlockTable blocks;
+    // The heap's records, and the lock of every record here.
+    records::HeapRecords heap;
     std::vector<BadFree> badFrees;
     std::vector<FileUse> files;
     uint32_t fileOpens = 0;
     uint32_t clockReads = 0;
     bool clockSet = false;
     LocalTime clock{};
-    FreeObserver observer = nullptr;
-    void* observerContext = nullptr;
 };
 
 // Never destroyed: a plug-in's static objects may free as the process ends.
+State* NewState() {
+    State* s = new State;
+    records::heap = &s->heap;
+    return s;
+}
+
 State& state() {
-    static State* s = new State;
+    static State* s = NewState();
     return *s;
 }
 
@@ -73,17 +78,16 @@ bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* cal
     char why[128];
     why[0] = '\0';
     {
-        std::lock_guard<RecordLock> hold(s.lock);
+        std::lock_guard<RecordLock> hold(s.heap.lock);
         if (taken == BlockTable::Taken::kTakenBefore) {
             std::snprintf(why, sizeof why, "the heap had taken that block back already");
         } else {
-            s.blocks.ForEachLive([&why, block](const BlockTable::Entry& other) {
-                const char* start = static_cast<const char*>(other.address);
-                const char* at = static_cast<const char*>(block);
-                if (why[0] == '\0' && at > start && at < start + other.size)
-                    std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
-                                  static_cast<std::size_t>(at - start), other.size);
-            });
+            const std::optional<BlockTable::Entry> holding = s.heap.blocks.LiveHolding(block);
+            if (holding)
+                std::snprintf(why, sizeof why, "it points %zu bytes into a block of %u bytes",
+                              static_cast<std::size_t>(static_cast<const char*>(block) -
+                                                       static_cast<const char*>(holding->address)),
+                              holding->size);
             // The engine's records are its own to free, whatever the heap
             // would make of them.
             if (why[0] == '\0') EngineRecord(block, why);
@@ -98,7 +102,7 @@ bool FreeMayGoOn(State& s, void* block, BlockTable::Taken taken, const char* cal
     if (why[0] == '\0') return true;
     try {
         BadFree bad{block, call, why, vekHostPlatform::DescribeAddress(caller)};
-        std::lock_guard<RecordLock> hold(s.lock);
+        std::lock_guard<RecordLock> hold(s.heap.lock);
         s.badFrees.push_back(bad);
     } catch (...) {}
     return false;
@@ -118,7 +122,7 @@ void Attach(void* library) {
     State& s = state();
     if (!UnwatchedReason().empty()) return;
     // The host calls the plug-in from the thread that loads it.
-    s.lock.OwnFromThisThread();
+    s.heap.lock.OwnFromThisThread();
     const std::vector<records::Recorder>& recorders = records::Recorders();
     std::vector<vekHostPlatform::ImportReplacement> replacements;
     for (const records::Recorder& recorder : recorders) replacements.push_back(recorder.import);
@@ -141,15 +145,15 @@ void Attach(void* library) {
 
 void Reset() {
     State& s = state();
-    std::lock_guard<RecordLock> hold(s.lock);
-    s.blocks.Clear();
+    std::lock_guard<RecordLock> hold(s.heap.lock);
+    s.heap.blocks.Clear();
+    s.heap.observer = nullptr;
+    s.heap.observerContext = nullptr;
     s.badFrees.clear();
     s.files.clear();
     s.fileOpens = 0;
     s.clockReads = 0;
     s.clockSet = false;
-    s.observer = nullptr;
-    s.observerContext = nullptr;
 }
 
 bool Sees(Group group) { return state().sees[Index(group)]; }
@@ -183,8 +187,8 @@ std::vector<LiveBlock> LiveBlocks() {
     State& s = state();
     std::vector<LiveBlock> blocks;
     {
-        std::lock_guard<RecordLock> hold(s.lock);
-        s.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
+        std::lock_guard<RecordLock> hold(s.heap.lock);
+        s.heap.blocks.ForEachLive([&blocks](const BlockTable::Entry& entry) {
             blocks.push_back(LiveBlock{entry.address, entry.size, entry.caller, entry.order});
         });
     }
@@ -194,12 +198,12 @@ std::vector<LiveBlock> LiveBlocks() {
 }
 
 std::vector<BadFree> BadFrees() {
-    std::lock_guard<RecordLock> hold(state().lock);
+    std::lock_guard<RecordLock> hold(state().heap.lock);
     return state().badFrees;
 }
 
 std::vector<FileUse> Files() {
-    std::lock_guard<RecordLock> hold(state().lock);
+    std::lock_guard<RecordLock> hold(state().heap.lock);
     return state().files;
 }
 
@@ -214,41 +218,36 @@ void SetClock(const LocalTime& time) {
 void ClearClock() { state().clockSet = false; }
 
 void SetFreeObserver(FreeObserver observer, void* context) {
-    state().observer = observer;
-    state().observerContext = context;
+    state().heap.observer = observer;
+    state().heap.observerContext = context;
 }
 
 namespace records {
 
-void Given(void* block, std::size_t size, const void* caller) {
-    if (block == nullptr) return;
-    State& s = state();
-    std::lock_guard<RecordLock> hold(s.lock);
-    // Out of room for the record: the block goes unrecorded (its free
-    // passes as one from before the watch), and the plug-in never sees the
-    // host's failure.
-    s.blocks.Give(block, size, caller);
+HeapRecords* heap = nullptr;
+
+void GivenAsOther(void* block, std::size_t size, const void* caller) {
+    std::lock_guard<RecordLock> hold(heap->lock);
+    heap->blocks.Give(block, size, caller);
 }
 
-bool Taking(void* block, const char* call, const void* caller) {
-    if (block == nullptr) return true;
+BlockTable::Taken TakeAsOther(void* block) {
+    std::lock_guard<RecordLock> hold(heap->lock);
+    return heap->blocks.Take(block);
+}
+
+bool TakingUnusual(void* block, BlockTable::Taken taken, const char* call, const void* caller) {
     State& s = state();
-    BlockTable::Taken taken;
-    {
-        std::lock_guard<RecordLock> hold(s.lock);
-        taken = s.blocks.Take(block);
-    }
-    if (taken != BlockTable::Taken::kWasLive && !FreeMayGoOn(s, block, taken, call, caller))
-        return false;
-    if (s.observer != nullptr) s.observer(block, caller, s.observerContext);
+    if (!FreeMayGoOn(s, block, taken, call, caller)) return false;
+    if (s.heap.observer != nullptr) s.heap.observer(block, caller, s.heap.observerContext);
     return true;
 }
 
 void Moved(void* from, void* to, std::size_t size, const void* caller) {
     State& s = state();
-    std::lock_guard<RecordLock> hold(s.lock);
-    if (from != nullptr) s.blocks.Take(from);
-    if (to != nullptr) s.blocks.Give(to, size, caller);
+    std::lock_guard<RecordLock> hold(s.heap.lock);
+    if (from != nullptr) s.heap.blocks.Take(from);
+    if (to != nullptr) s.heap.blocks.Give(to, size, caller);
 }
 
 void FileCall(const char* call, const char* path, bool writes, bool opens, const void* caller) {
@@ -263,7 +262,7 @@ void FileCall(const char* call, const char* path, bool writes, bool opens, const
         const std::filesystem::path absolute =
             writes ? std::filesystem::absolute(use.path, error) : std::filesystem::path();
         if (writes && !error) use.absolute = absolute.lexically_normal().string();
-        std::lock_guard<RecordLock> hold(s.lock);
+        std::lock_guard<RecordLock> hold(s.heap.lock);
         s.files.push_back(std::move(use));
     } catch (...) {}
 }

@@ -55,16 +55,31 @@ public:
         others_.unlock();
     }
 
+    // The owner's way in and out where it matters most, inline in the
+    // heap's recorders: true when the calling thread owns the lock, no other
+    // thread wants it, and the owner is now inside, to leave by LeaveAsOwner;
+    // false, and nothing held, otherwise (the caller then takes lock()).
+    bool EnterAsOwner() noexcept {
+        if (__builtin_expect(ownedHere_ != this, 0)) return false;
+        ownerInside_.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (__builtin_expect(!otherWants_.load(std::memory_order_acquire), 1)) return true;
+        ownerInside_.store(false, std::memory_order_release);
+        return false;
+    }
+    void LeaveAsOwner() noexcept { ownerInside_.store(false, std::memory_order_release); }
+
 private:
     void LockAsOther() noexcept;
 
     // The lock the running thread owns, if any.
     static inline thread_local const RecordLock* ownedHere_ = nullptr;
 
-    std::mutex others_;
+    // The owner's two flags first, beside whatever precedes the lock.
     std::atomic<bool> ownerInside_{false};
     std::atomic<bool> otherWants_{false};
     bool owned_ = false;  // written and read under others_
+    std::mutex others_;
 };
 
 }  // namespace vekWatch

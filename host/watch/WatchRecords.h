@@ -1,6 +1,7 @@
 // WatchRecords.h - what the recorders of each platform side
 // (WatchRecordersPosix.cpp, WatchRecordersWin32.cpp) tell the records of
-// ImportWatch.cpp, and the table of functions each side replaces.
+// ImportWatch.cpp, and the table of functions each side replaces; the
+// heap's records inline.
 #ifndef VEKHOST_WATCH_WATCHRECORDS_H
 #define VEKHOST_WATCH_WATCHRECORDS_H
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "platform/ImportPatch.h"
+#include "watch/BlockTable.h"
 #include "watch/ImportWatch.h"
+#include "watch/RecordLock.h"
 
 namespace vekWatch::records {
 
@@ -21,10 +24,60 @@ struct Recorder {
 // This side's recorders, by imported name.
 const std::vector<Recorder>& Recorders();
 
-// The heap. Given notes a block the heap gave; Taking says whether a free
-// of block may go on (false: it is refused and noted as a bad free).
-void Given(void* block, std::size_t size, const void* caller);
-bool Taking(void* block, const char* call, const void* caller);
+// What every heap call of the plug-in's reads and writes: the table's
+// fields, the observer and the lock's owner flags in one cache line, so
+// that a record of a block the table holds touches that line, the block's
+// slot and nothing else. Set before the first recorder is attached, and
+// never destroyed: a plug-in's static objects may free as the process ends.
+struct alignas(64) HeapRecords {
+    BlockTable blocks;
+    FreeObserver observer = nullptr;
+    RecordLock lock;  // its owner's flags first
+    void* observerContext = nullptr;
+};
+static_assert(sizeof(BlockTable) + sizeof(FreeObserver) + 2 <= 64,
+              "the table's fields, the observer and the lock's owner flags share a cache line");
+extern HeapRecords* heap;
+
+// The records of a heap call made by a thread that is not the lock's
+// owner, or while another thread wants the lock: the same, under lock().
+void GivenAsOther(void* block, std::size_t size, const void* caller);
+BlockTable::Taken TakeAsOther(void* block);
+// A free of a block the table does not hold as live: whether it may go
+// on, a refusal noted as a bad free; then the observer, as for any free.
+bool TakingUnusual(void* block, BlockTable::Taken taken, const char* call, const void* caller);
+
+// The heap, inline in every recorder: the recorders of malloc and free are
+// the plug-in's most frequent calls into the host. Given notes a block the
+// heap gave; Taking says whether a free of block may go on (false: it is
+// refused and noted as a bad free).
+[[gnu::always_inline]] inline void Given(void* block, std::size_t size, const void* caller) {
+    if (block == nullptr) return;
+    HeapRecords& records = *heap;
+    if (__builtin_expect(!records.lock.EnterAsOwner(), 0)) return GivenAsOther(block, size, caller);
+    // Out of room for the record: the block goes unrecorded (its free
+    // passes as one from before the watch), and the plug-in never sees the
+    // host's failure.
+    records.blocks.Give(block, size, caller);
+    records.lock.LeaveAsOwner();
+}
+
+[[gnu::always_inline]] inline bool Taking(void* block, const char* call, const void* caller) {
+    if (block == nullptr) return true;
+    HeapRecords& records = *heap;
+    BlockTable::Taken taken;
+    if (__builtin_expect(records.lock.EnterAsOwner(), 1)) {
+        taken = records.blocks.Take(block);
+        records.lock.LeaveAsOwner();
+    } else {
+        taken = TakeAsOther(block);
+    }
+    if (__builtin_expect(taken != BlockTable::Taken::kWasLive, 0))
+        return TakingUnusual(block, taken, call, caller);
+    if (records.observer != nullptr) records.observer(block, caller, records.observerContext);
+    return true;
+}
+
 // A block the C library moved on the plug-in's behalf (getline growing a
 // buffer): from, when the watch gave it, is taken back without judgement,
 // and to is given.

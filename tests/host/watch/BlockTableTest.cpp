@@ -66,4 +66,62 @@ TEST(BlockTable, ABlockFreedBeforeAGrowthIsStillKnownAsFreed) {
     EXPECT_FALSE(table.Lookup(Address(0))->live);
 }
 
+// Which live block an address points into, however the addresses came
+// into the table: few or many new since the last question, before and after
+// a growth, with blocks taken back lying between the live block's start and
+// the address (up to the few the search passes, and past them).
+TEST(BlockTable, FindsTheLiveBlockAnAddressPointsIntoAsTheTableChanges) {
+    vekWatch::BlockTable table;
+    const auto at = [](uintptr_t n, uintptr_t offset) {
+        return reinterpret_cast<const void*>(0x10000 + n * 16 + offset);
+    };
+    const auto holder = [&table](const void* address) -> const void* {
+        const std::optional<vekWatch::BlockTable::Entry> entry = table.LiveHolding(address);
+        return entry ? entry->address : nullptr;
+    };
+    // Block 0 of 64 bytes, block 100 of 16.
+    ASSERT_TRUE(table.Give(at(0, 0), 64, nullptr));
+    ASSERT_TRUE(table.Give(at(100, 0), 16, nullptr));
+    EXPECT_EQ(holder(at(0, 8)), at(0, 0));
+    EXPECT_EQ(holder(at(0, 63)), at(0, 0));
+    EXPECT_EQ(holder(at(0, 0)), nullptr);   // its start is the block itself
+    EXPECT_EQ(holder(at(0, 64)), nullptr);  // one past its end
+    EXPECT_EQ(holder(at(50, 0)), nullptr);
+    EXPECT_EQ(holder(at(0x7FFF, 0)), nullptr);
+
+    // Blocks taken back inside block 0's bytes, from before it was given
+    // again: the live one before them still holds the address.
+    ASSERT_EQ(table.Take(at(0, 0)), vekWatch::BlockTable::Taken::kWasLive);
+    EXPECT_EQ(holder(at(0, 8)), nullptr);
+    for (uintptr_t n = 1; n < 4; ++n) ASSERT_TRUE(table.Give(at(n, 0), 16, nullptr));
+    for (uintptr_t n = 1; n < 4; ++n)
+        ASSERT_EQ(table.Take(at(n, 0)), vekWatch::BlockTable::Taken::kWasLive);
+    ASSERT_TRUE(table.Give(at(0, 0), 64, nullptr));
+    EXPECT_EQ(holder(at(3, 8)), at(0, 0));
+
+    // New addresses by the tens, by the hundred, then by the thousands
+    // (through growths), each asked about at once.
+    uintptr_t next = 200;
+    for (const uintptr_t added : {10u, 100u, 300u, 20000u}) {
+        for (uintptr_t n = next; n < next + added; ++n)
+            ASSERT_TRUE(table.Give(at(n * 2, 0), 24, nullptr));
+        EXPECT_EQ(holder(at(next * 2, 8)), at(next * 2, 0)) << added;
+        EXPECT_EQ(holder(at((next + added - 1) * 2, 23)), at((next + added - 1) * 2, 0)) << added;
+        EXPECT_EQ(holder(at((next + added - 1) * 2, 24)), nullptr) << added;
+        EXPECT_EQ(holder(at(100, 4)), at(100, 0)) << added;
+        next += added;
+    }
+
+    // More blocks taken back inside a live one than the search passes.
+    const uintptr_t big = 0x100000;
+    for (uintptr_t n = big + 1; n < big + 200; ++n) ASSERT_TRUE(table.Give(at(n, 0), 16, nullptr));
+    for (uintptr_t n = big + 1; n < big + 200; ++n)
+        ASSERT_EQ(table.Take(at(n, 0)), vekWatch::BlockTable::Taken::kWasLive);
+    ASSERT_TRUE(table.Give(at(big, 0), 200 * 16, nullptr));
+    EXPECT_EQ(holder(at(big + 199, 8)), at(big, 0));
+
+    table.Clear();
+    EXPECT_EQ(holder(at(100, 4)), nullptr);
+}
+
 }  // namespace

@@ -67,6 +67,14 @@ TEST_F(ImportWatch, ABadFreeIsRefusedAndNamedNeverAnAbort) {
                  free(b);
              },
              "points 8 bytes into a block of 64 bytes"},
+            // An odd address matches no block's slot, whatever its low bit.
+            {"one byte into a block",
+             [&] {
+                 char* b = static_cast<char*>(malloc(64));
+                 free(b + 1);
+                 free(b);
+             },
+             "points 1 bytes into a block of 64 bytes"},
             {"the stack", [] { Probe<void()>("ProbeFreeStack")(); }, "on the stack"},
         },
         "ProbeF");
