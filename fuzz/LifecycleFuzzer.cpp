@@ -7,7 +7,7 @@
 #include "FuzzInput.h"
 #include "LifecycleHost.h"
 #include "ScratchFolder.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"

@@ -10,7 +10,7 @@
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
 #include "TextArg.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"
 #include "params/ParamValue.h"

@@ -16,7 +16,7 @@
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
 #include "cusOmni2.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"
 #include "ny/nyShader.h"

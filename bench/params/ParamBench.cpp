@@ -16,7 +16,7 @@
 #include "MarkdownTable.h"
 #include "common/AsciiNames.h"
 #include "cusOmni2.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"

@@ -23,7 +23,7 @@
 #include "MarkdownTable.h"
 #include "PluginLibrary.h"
 #include "SummaryReporter.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyWorld.h"

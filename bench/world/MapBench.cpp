@@ -31,7 +31,7 @@
 #include "SummaryReporter.h"
 #include "WorldBuild.h"
 #include "common/ReadWholeFile.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "map/MapGenerator.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyJournal.h"

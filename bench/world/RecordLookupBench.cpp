@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "ny/nyStandIns.h"
 #include "vekEngine.h"
 #include "watch/BlockTable.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 #include "vekEngine.h"
 #include "vekQModule.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/BinaryExports.h"
+#include "binary/BinaryExports.h"
 #include "driver/ClassObject.h"
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 #include "vekAbi.h"
 
 namespace vekDriver {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "vekEngine.h"
 
 using MemLeak = EngineTest;

@@ -4,7 +4,7 @@
 
 #include "StandInFixture.h"
 #include "driver/ClassObject.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "driver/PluginBinary.h"
 #include "driver/PluginWorld.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TestFaults.h"
-#include "driver/EngineVerdict.h"
-#include "driver/GuestSession.h"
+#include "session/EngineVerdict.h"
+#include "session/GuestSession.h"
 #include "ny/nyConsole.h"
 #include "ny/nyJournal.h"
 #include "ny/nyMemLeak.h"

@@ -24,7 +24,7 @@
 
 #include "common/InputFile.h"
 #include "mapfile/MapParser.h"
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 #include "vekhost/cli/OptionTable.h"
 
 namespace vekHost {

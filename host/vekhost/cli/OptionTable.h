@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 
 namespace vekHost {
 

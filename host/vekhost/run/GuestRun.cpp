@@ -16,7 +16,7 @@
 #include "common/QuotedExcerpt.h"
 #include "driver/BaseMembers.h"
 #include "driver/CallGuard.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "driver/ParameterWriter.h"
 #include "driver/PluginBinary.h"
 #include "driver/PluginWorld.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "vekhost/run/RunRecord.h"
 
 namespace vekHost {

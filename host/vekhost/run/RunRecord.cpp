@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/NumberFormat.h"
-#include "driver/HostWorkers.h"
+#include "workers/HostWorkers.h"
 #include "geometry/BlockOutline.h"
 #include "geometry/LightReach.h"
 #include "mapfile/MapKeyValues.h"
@@ -197,7 +197,7 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     // stand beside the record's. Their room is taken here, on this thread,
     // and kept from wave to wave: what a worker allocates stays in its own
     // heap once freed, where the reports written next cannot use it.
-    constexpr std::size_t kRunsPerWave = 4 * vekDriver::kMostStepThreads;
+    constexpr std::size_t kRunsPerWave = 4 * vekHost::kMostStepThreads;
     std::vector<BlockRun> wave(kRunsPerWave);
     for (BlockRun& run : wave) {
         run.shapes.reserve(kBlocksPerRun);
@@ -209,7 +209,7 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
     const std::size_t runs = (map.blocks.size() + kBlocksPerRun - 1) / kBlocksPerRun;
     for (std::size_t first = 0; first < runs; first += kRunsPerWave) {
         const std::size_t count = std::min(kRunsPerWave, runs - first);
-        vekDriver::RunHostTasks(count, [&](std::size_t i) {
+        vekHost::RunHostTasks(count, [&](std::size_t i) {
             const std::size_t begin = (first + i) * kBlocksPerRun;
             SolveBlocks(map, *record, begin, std::min(begin + kBlocksPerRun, map.blocks.size()),
                         &wave[i]);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/EngineRows.h"
-#include "driver/EngineVerdict.h"
-#include "driver/GuestSession.h"
+#include "session/EngineRows.h"
+#include "session/EngineVerdict.h"
+#include "session/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/PlanRole.h"

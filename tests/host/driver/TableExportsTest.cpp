@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 #include "driver/TableExports.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/HostWorkers.h"
+#include "workers/HostWorkers.h"
 #include "vekhost/run/report/HtmlReport.h"
 #include "writers/ByteEscape.h"
 #include "writers/JsonStream.h"
@@ -874,7 +874,7 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
         plans.emplace_back(tables[t].columns.size());
         for (std::size_t c = 0; c < tables[t].columns.size(); ++c) columns.emplace_back(t, c);
     }
-    vekDriver::RunHostTasks(columns.size(), [&](std::size_t i) {
+    vekHost::RunHostTasks(columns.size(), [&](std::size_t i) {
         const auto [t, c] = columns[i];
         plans[t][c] = PlanColumn(tables[t].columns[c], tables[t].rows);
     });

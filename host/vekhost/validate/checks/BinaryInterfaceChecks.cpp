@@ -2,7 +2,7 @@
 #include "vekhost/validate/checks/CheckGroups.h"
 
 #include "common/NumberFormat.h"
-#include "driver/BinaryExports.h"
+#include "binary/BinaryExports.h"
 #include "driver/PluginBinary.h"
 #include "driver/TableExports.h"
 

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "vekhost/validate/checks/CheckGroups.h"
 #include "vekhost/validate/checks/support/CheckFolders.h"
 #include "watch/ImportWatch.h"

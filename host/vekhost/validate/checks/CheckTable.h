@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 
 namespace vekHost {
 

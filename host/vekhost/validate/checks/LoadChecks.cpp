@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/NumberFormat.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "driver/PluginBinary.h"
 #include "vekhost/validate/SeededRandom.h"
 #include "vekhost/validate/checks/CheckGroups.h"

@@ -8,7 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "driver/BaseMembers.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "driver/PluginBinary.h"
 #include "driver/PluginWorld.h"
 #include "ny/nyJournal.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/BinaryExports.h"
+#include "binary/BinaryExports.h"
 
 namespace vekHost {
 

@@ -2,7 +2,7 @@
 #include "vekhost/validate/checks/support/RandomWorld.h"
 
 #include "common/NumberFormat.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 #include "driver/PluginWorld.h"
 #include "ny/nyMemLeak.h"
 #include "vekhost/validate/checks/support/CheckHelpers.h"

@@ -1,5 +1,5 @@
 // Reading the stand-ins' records of a run into rows of its own.
-#include "driver/EngineRows.h"
+#include "session/EngineRows.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The end-of-run judgement over the tracker and the shader library.
-#include "driver/EngineVerdict.h"
+#include "session/EngineVerdict.h"
 
 #include <map>
 #include <set>

@@ -3,8 +3,8 @@
 // request with the entity it was made for, the shaders and the brush
 // models drawn. Nothing in them points into the world or the map, which
 // may be gone by the time a report reads them.
-#ifndef VEKHOST_DRIVER_ENGINEROWS_H
-#define VEKHOST_DRIVER_ENGINEROWS_H
+#ifndef VEKHOST_SESSION_ENGINEROWS_H
+#define VEKHOST_SESSION_ENGINEROWS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -97,4 +97,4 @@ EngineRows CollectEngineRows(const PluginWorld& world,
 
 }  // namespace vekDriver
 
-#endif  // VEKHOST_DRIVER_ENGINEROWS_H
+#endif  // VEKHOST_SESSION_ENGINEROWS_H

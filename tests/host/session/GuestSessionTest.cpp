@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/CallGuard.h"
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyConsole.h"

@@ -1,6 +1,6 @@
 // A PE file's export names, read from its headers; an ELF file's symbol
 // names, read from its symbol tables.
-#include "driver/BinaryExports.h"
+#include "binary/BinaryExports.h"
 
 #include <cctype>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cusOmni2.h"
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // bad frees, blocks reported twice, shaders left live or destroyed badly.
 // The one judgement vekhost run, validate, the benchmarks and the fuzzers
 // share.
-#ifndef VEKHOST_DRIVER_ENGINEVERDICT_H
-#define VEKHOST_DRIVER_ENGINEVERDICT_H
+#ifndef VEKHOST_SESSION_ENGINEVERDICT_H
+#define VEKHOST_SESSION_ENGINEVERDICT_H
 
 #include <cstddef>
 #include <string>
@@ -57,4 +57,4 @@ std::string NewLiveBlocks(const std::vector<nyMemLeak::Block>& before);
 
 }  // namespace vekDriver
 
-#endif  // VEKHOST_DRIVER_ENGINEVERDICT_H
+#endif  // VEKHOST_SESSION_ENGINEVERDICT_H

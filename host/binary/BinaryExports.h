@@ -1,14 +1,14 @@
 // BinaryExports.h - what a plug-in binary's file says about it before it is
 // loaded: its format, the names it exports, and so the slot layout its
 // compiler gave its virtual tables.
-#ifndef VEKHOST_DRIVER_BINARYEXPORTS_H
-#define VEKHOST_DRIVER_BINARYEXPORTS_H
+#ifndef VEKHOST_BINARY_BINARYEXPORTS_H
+#define VEKHOST_BINARY_BINARYEXPORTS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 
 namespace vekDriver {
 
@@ -59,4 +59,4 @@ std::string FactoryLinkageFault(const BinaryFacts& facts);
 
 }  // namespace vekDriver
 
-#endif  // VEKHOST_DRIVER_BINARYEXPORTS_H
+#endif  // VEKHOST_BINARY_BINARYEXPORTS_H

@@ -1,5 +1,5 @@
 // The start and the end of a run against the stand-ins.
-#include "driver/GuestSession.h"
+#include "session/GuestSession.h"
 
 #include "ny/nyConsole.h"
 #include "ny/nyStandIns.h"

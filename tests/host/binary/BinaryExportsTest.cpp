@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/BinaryExports.h"
+#include "binary/BinaryExports.h"
 #include "driver/TableExports.h"
 
 namespace {

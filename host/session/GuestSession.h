@@ -7,16 +7,16 @@
 // console and the call guard hold, read into one record that owns all of
 // it. The console is let go when the session ends, on whatever path it is
 // left.
-#ifndef VEKHOST_DRIVER_GUESTSESSION_H
-#define VEKHOST_DRIVER_GUESTSESSION_H
+#ifndef VEKHOST_SESSION_GUESTSESSION_H
+#define VEKHOST_SESSION_GUESTSESSION_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "driver/CallGuard.h"
-#include "driver/EngineRows.h"
-#include "driver/EngineVerdict.h"
+#include "session/EngineRows.h"
+#include "session/EngineVerdict.h"
 #include "driver/PluginBinary.h"
 #include "driver/PluginWorld.h"
 #include "ny/nyJournal.h"
@@ -84,4 +84,4 @@ private:
 
 }  // namespace vekDriver
 
-#endif  // VEKHOST_DRIVER_GUESTSESSION_H
+#endif  // VEKHOST_SESSION_GUESTSESSION_H

@@ -1,7 +1,7 @@
 // The parked workers: one crew for the process, started on the first
 // step, each worker waiting on the crew's condition for the next step and
 // never returning (HostWorkers.h says why).
-#include "driver/HostWorkers.h"
+#include "workers/HostWorkers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@
 
 #include "platform/HostPlatform.h"
 
-namespace vekDriver {
+namespace vekHost {
 
 namespace {
 
@@ -97,4 +97,4 @@ void RunHostTasks(std::size_t count, const std::function<void(std::size_t)>& tas
     crew.done.wait(lock, [&] { return crew.busy == 0; });
 }
 
-}  // namespace vekDriver
+}  // namespace vekHost

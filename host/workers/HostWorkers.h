@@ -12,13 +12,13 @@
 // Steps are given only by the host's one calling thread and only after
 // the plug-in's last call has returned, so that no worker runs beside a
 // plug-in call and the plug-in never sees a thread it did not start.
-#ifndef VEKHOST_DRIVER_HOSTWORKERS_H
-#define VEKHOST_DRIVER_HOSTWORKERS_H
+#ifndef VEKHOST_WORKERS_HOSTWORKERS_H
+#define VEKHOST_WORKERS_HOSTWORKERS_H
 
 #include <cstddef>
 #include <functional>
 
-namespace vekDriver {
+namespace vekHost {
 
 // The most threads a step runs on, the calling thread included: the host
 // shares its machine with the builds and runs beside it.
@@ -34,6 +34,6 @@ constexpr std::size_t kMostStepThreads = 4;
 // Not for a task that itself runs a step.
 void RunHostTasks(std::size_t count, const std::function<void(std::size_t)>& task);
 
-}  // namespace vekDriver
+}  // namespace vekHost
 
-#endif  // VEKHOST_DRIVER_HOSTWORKERS_H
+#endif  // VEKHOST_WORKERS_HOSTWORKERS_H

@@ -1,5 +1,5 @@
 // The two slot layouts, one column each.
-#include "driver/SlotTables.h"
+#include "binary/SlotTables.h"
 
 namespace vekDriver {
 

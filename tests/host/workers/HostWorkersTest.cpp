@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/HostWorkers.h"
+#include "workers/HostWorkers.h"
 #include "platform/HostPlatform.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(HostWorkers, EveryTaskOfEveryStepRunsOnceAndTheWorkersStayParked) {
          {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}, std::size_t{3}}) {
         SCOPED_TRACE(count);
         std::vector<std::atomic<int>> runs(count);
-        vekDriver::RunHostTasks(count, [&](std::size_t i) { runs[i].fetch_add(1); });
+        vekHost::RunHostTasks(count, [&](std::size_t i) { runs[i].fetch_add(1); });
         for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
         // Between steps the workers wait; none has ended. (Never fewer
         // threads: wine starts threads of its own now and then.)
@@ -30,7 +30,7 @@ TEST(HostWorkers, EveryTaskOfEveryStepRunsOnceAndTheWorkersStayParked) {
     }
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     if (before != 0) {
-        EXPECT_GE(parked, before + std::min(processors, vekDriver::kMostStepThreads) - 1);
+        EXPECT_GE(parked, before + std::min(processors, vekHost::kMostStepThreads) - 1);
     }
 }
 

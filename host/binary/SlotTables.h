@@ -10,8 +10,8 @@
 // tests/abi/expected/msvc-x86.txt for Microsoft's layout (checked against clang's
 // i686-pc-windows-msvc dump), tests/abi/ItaniumSlotsTest.cpp for g++'s.
 // The driver's tests compare both tables with those sources.
-#ifndef VEKHOST_DRIVER_SLOTTABLES_H
-#define VEKHOST_DRIVER_SLOTTABLES_H
+#ifndef VEKHOST_BINARY_SLOTTABLES_H
+#define VEKHOST_BINARY_SLOTTABLES_H
 
 #include <cstdint>
 #include <string>
@@ -109,4 +109,4 @@ const SlotLayout& SlotsOf(PluginAbi abi);
 
 }  // namespace vekDriver
 
-#endif  // VEKHOST_DRIVER_SLOTTABLES_H
+#endif  // VEKHOST_BINARY_SLOTTABLES_H
