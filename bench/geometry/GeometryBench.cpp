@@ -21,7 +21,7 @@
 #include "geometry/ConvexSolid.h"
 #include "mapfile/MapKeyValues.h"
 #include "mapfile/MapParser.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/SvgReport.h"
 
 namespace {

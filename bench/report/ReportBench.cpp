@@ -27,8 +27,8 @@
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
 #include "ny/nyWorld.h"
-#include "vekhost/run/RunProblems.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunProblems.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/TextReport.h"
 

@@ -7,8 +7,8 @@
 
 #include "vekhost/cli/CommandLine.h"
 #include "vekhost/run/RunInputs.h"
-#include "vekhost/run/RunProblems.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunProblems.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

@@ -15,9 +15,9 @@
 #include "vekhost/run/GuestRun.h"
 #include "vekhost/run/RunErrors.h"
 #include "vekhost/run/RunInputs.h"
-#include "vekhost/run/RunProblems.h"
+#include "vekhost/run/record/RunProblems.h"
 #include "vekhost/run/RunPublish.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/RefusedMapJson.h"
 #include "watch/ImportWatch.h"
 

@@ -11,8 +11,8 @@
 #include "mapfile/MapParser.h"
 #include "platform/HostPlatform.h"
 #include "vekhost/cli/CommandLine.h"
-#include "vekhost/run/RunProblems.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunProblems.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

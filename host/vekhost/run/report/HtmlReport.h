@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "mapfile/MapParser.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

@@ -3,7 +3,7 @@
 #include "vekhost/run/report/JsonReport.h"
 
 #include "common/NumberFormat.h"
-#include "vekhost/run/PlanRole.h"
+#include "vekhost/run/record/PlanRole.h"
 #include "writers/JsonStream.h"
 
 namespace vekHost {

@@ -48,7 +48,7 @@
 #include <string_view>
 
 #include "mapfile/MapParser.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

@@ -12,7 +12,7 @@
 
 #include "common/NumberFormat.h"
 #include "geometry/BlockOutline.h"
-#include "vekhost/run/PlanRole.h"
+#include "vekhost/run/record/PlanRole.h"
 #include "vekhost/run/report/LabelRoom.h"
 
 namespace vekHost {

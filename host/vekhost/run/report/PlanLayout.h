@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 

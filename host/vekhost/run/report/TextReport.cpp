@@ -8,7 +8,7 @@
 
 #include "common/NumberFormat.h"
 #include "geometry/BlockOutline.h"
-#include "vekhost/run/PlanRole.h"
+#include "vekhost/run/record/PlanRole.h"
 #include "writers/TextTable.h"
 #include "writers/Utf8Text.h"
 

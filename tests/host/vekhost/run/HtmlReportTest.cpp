@@ -17,7 +17,7 @@
 
 #include "PageColumns.h"
 #include "mapfile/MapParser.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/HtmlReport.h"
 
 namespace {

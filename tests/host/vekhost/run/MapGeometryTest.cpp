@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "mapfile/MapParser.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vekhost/run/RunProblems.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunProblems.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/TextReport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SvgElements.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 #include "vekhost/run/report/PlanLayout.h"
 #include "vekhost/run/report/SvgReport.h"
 

@@ -1,7 +1,7 @@
 // PlanRole.h - what a map block is to a designer looking at the plan, and
 // the one turn from the engine's frame into the map's.
-#ifndef VEKHOST_VEKHOST_RUN_PLANROLE_H
-#define VEKHOST_VEKHOST_RUN_PLANROLE_H
+#ifndef VEKHOST_VEKHOST_RUN_RECORD_PLANROLE_H
+#define VEKHOST_VEKHOST_RUN_RECORD_PLANROLE_H
 
 #include <cstdint>
 #include <string_view>
@@ -40,4 +40,4 @@ inline MapVector MapFrameOf(const D3DXVECTOR3& engine) {
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_RUN_PLANROLE_H
+#endif  // VEKHOST_VEKHOST_RUN_RECORD_PLANROLE_H

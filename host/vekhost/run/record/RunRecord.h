@@ -1,7 +1,7 @@
 // RunRecord.h - what one run did and what the engine was asked for, taken
 // from the stand-ins' inspection APIs, for the three report forms.
-#ifndef VEKHOST_VEKHOST_RUN_RUNRECORD_H
-#define VEKHOST_VEKHOST_RUN_RUNRECORD_H
+#ifndef VEKHOST_VEKHOST_RUN_RECORD_RUNRECORD_H
+#define VEKHOST_VEKHOST_RUN_RECORD_RUNRECORD_H
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "session/GuestSession.h"
 #include "driver/PluginWorld.h"
 #include "mapfile/MapParser.h"
-#include "vekhost/run/PlanRole.h"
+#include "vekhost/run/record/PlanRole.h"
 #include "vekEngine.h"
 
 namespace vekHost {
@@ -141,4 +141,4 @@ void CollectMapGeometry(const MapParseResult& map, bool solve, RunRecord* record
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_RUN_RUNRECORD_H
+#endif  // VEKHOST_VEKHOST_RUN_RECORD_RUNRECORD_H

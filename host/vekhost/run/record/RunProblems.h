@@ -4,15 +4,15 @@
 // parameters overran (the rest may follow from them), then the engine's
 // verdict, the files, the watch's findings, and last what the plug-in left
 // running and the outputs that could not be written.
-#ifndef VEKHOST_VEKHOST_RUN_RUNPROBLEMS_H
-#define VEKHOST_VEKHOST_RUN_RUNPROBLEMS_H
+#ifndef VEKHOST_VEKHOST_RUN_RECORD_RUNPROBLEMS_H
+#define VEKHOST_VEKHOST_RUN_RECORD_RUNPROBLEMS_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "session/GuestSession.h"
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 namespace vekHost {
 
@@ -41,4 +41,4 @@ std::vector<std::string> DecideProblems(const RunFacts& facts, const RunRecord& 
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_RUN_RUNPROBLEMS_H
+#endif  // VEKHOST_VEKHOST_RUN_RECORD_RUNPROBLEMS_H

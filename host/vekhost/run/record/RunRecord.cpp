@@ -1,6 +1,6 @@
 // The run's record: the session's rows taken in, the map's blocks counted
 // and drawn in plan.
-#include "vekhost/run/RunRecord.h"
+#include "vekhost/run/record/RunRecord.h"
 
 #include <algorithm>
 #include <cstdint>

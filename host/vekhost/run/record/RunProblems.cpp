@@ -1,5 +1,5 @@
 // The one list of a run's problems.
-#include "vekhost/run/RunProblems.h"
+#include "vekhost/run/record/RunProblems.h"
 
 #include "common/NumberFormat.h"
 

@@ -1,5 +1,5 @@
 // PlanRole.cpp - the roles by classname.
-#include "vekhost/run/PlanRole.h"
+#include "vekhost/run/record/PlanRole.h"
 
 #include "common/AsciiNames.h"
 
