@@ -234,9 +234,9 @@ struct Plan {
     float constReal = 0.0f;
     std::vector<uint32_t> dictionary;  // float bits, in code order
     std::unordered_map<uint32_t, uint8_t> codes;
-    std::size_t at = 0;        // offset of the rows in the byte block
-    std::size_t valuesAt = 0;  // a dictionary's values
-    int gridShift = 0;         // a grid column's rows are whole multiples of 2^-gridShift
+    std::size_t at = 0;         // offset of the rows in the byte block
+    std::size_t valuesAt = 0;   // a dictionary's values
+    int gridShift = 0;          // a grid column's rows are whole multiples of 2^-gridShift
     std::size_t gridBytes = 0;  // a grid column's varints
 };
 
@@ -685,69 +685,59 @@ void WriteScalars(JsonStream* out, const RunRecord& record) {
     out->EndArray();
 }
 
-}  // namespace
+// The texts' indexes that the tables' columns hold, and each entity's
+// record length in run-keys; they outlive the tables that read them.
+struct PageTexts {
+    std::vector<uint32_t> keyLengths;
+    std::vector<uint32_t> classes;  // each entity's classname
+    std::vector<uint32_t> projectorShaders;
+    std::vector<uint32_t> lightShaders;
+};
 
-void WritePageData(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
-                   const PageSink& sink) {
-    JsonStream out(sink, JsonLayout::kScript);
-    Texts texts;
-    const std::vector<uint32_t> keyLengths = WriteKeys(record, map, asRead, &texts, &out);
-
-    std::vector<uint32_t> classes;
-    classes.reserve(record.entities.size());
-    for (const EntityRow& row : record.entities) classes.push_back(texts.Of(row.classname));
-    std::vector<uint32_t> projectorShaders, lightShaders;
-    for (const ProjectorRow& row : record.projectors)
-        projectorShaders.push_back(texts.Of(row.shaderName));
-    for (const LightRow& row : record.lights) lightShaders.push_back(texts.Of(row.shaderName));
-    texts.Write(&out);
-
+// Every map entity, in map order; its row is its map index.
+Table EntityTable(const RunRecord& record, const PageTexts& texts) {
     const auto& entities = record.entities;
-    const auto& projectors = record.projectors;
-    const auto& lights = record.lights;
-    const auto& shapes = record.planShapes;
-    const auto& reaches = record.reaches;
-    const auto& models = record.brushModels;
+    return Table{
+        "entities",
+        entities.size(),
+        {
+            Integer(
+                "line", [&](std::size_t i) -> int64_t { return entities[i].line; },
+                true),  // of its "{"
+            Integer("class",
+                    [&](std::size_t i) -> int64_t {
+                        return texts.classes[i];
+                    }),  // its classname (run-texts)
+            // 1: of the class, handed to the plug-in; 2: has a position
+            Integer("flags",
+                    [&](std::size_t i) -> int64_t {
+                        return (entities[i].ofClass ? 1 : 0) | (entities[i].hasOrigin ? 2 : 0);
+                    }),
+            Real("x",
+                 [&](std::size_t i) {
+                     return entities[i].position.x;
+                 }),  // its position, the map's frame
+            Real("y", [&](std::size_t i) { return entities[i].position.y; }),
+            Real("z", [&](std::size_t i) { return entities[i].position.z; }),
+            Integer("model",
+                    [&](std::size_t i) -> int64_t { return entities[i].brushModel; }),  // -1 none
+            // CreateCustomStatic's result, for the class's own
+            Integer("result",
+                    [&](std::size_t i) -> int64_t {
+                        return static_cast<uint32_t>(entities[i].createResult);
+                    }),
+            Integer("keys",
+                    [&](std::size_t i) -> int64_t {
+                        return texts.keyLengths[i];
+                    }),  // its record in run-keys
+        }};
+}
 
-    std::vector<Table> tables;
-    // Every map entity, in map order; its row is its map index.
-    tables.push_back(
-        {"entities",
-         entities.size(),
-         {
-             Integer(
-                 "line", [&](std::size_t i) -> int64_t { return entities[i].line; },
-                 true),  // of its "{"
-             Integer("class",
-                     [&](std::size_t i) -> int64_t {
-                         return classes[i];
-                     }),  // its classname (run-texts)
-             // 1: of the class, handed to the plug-in; 2: has a position
-             Integer("flags",
-                     [&](std::size_t i) -> int64_t {
-                         return (entities[i].ofClass ? 1 : 0) | (entities[i].hasOrigin ? 2 : 0);
-                     }),
-             Real("x",
-                  [&](std::size_t i) {
-                      return entities[i].position.x;
-                  }),  // its position, the map's frame
-             Real("y", [&](std::size_t i) { return entities[i].position.y; }),
-             Real("z", [&](std::size_t i) { return entities[i].position.z; }),
-             Integer("model",
-                     [&](std::size_t i) -> int64_t { return entities[i].brushModel; }),  // -1 none
-             // CreateCustomStatic's result, for the class's own
-             Integer("result",
-                     [&](std::size_t i) -> int64_t {
-                         return static_cast<uint32_t>(entities[i].createResult);
-                     }),
-             Integer("keys",
-                     [&](std::size_t i) -> int64_t {
-                         return keyLengths[i];
-                     }),  // its record in run-keys
-         }});
-    // The projectors requested while the world was built, in order.
+// The projectors requested while the world was built, in order.
+Table ProjectorTable(const RunRecord& record, const PageTexts& texts) {
+    const auto& projectors = record.projectors;
     Table projectorTable{"projectors", projectors.size(), {}};
-    AddRequestColumns(record, projectors, projectorShaders, &projectorTable.columns);
+    AddRequestColumns(record, projectors, texts.projectorShaders, &projectorTable.columns);
     projectorTable.columns.insert(
         projectorTable.columns.end(),
         {
@@ -769,10 +759,14 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
             Integer("granted",
                     [&](std::size_t i) -> int64_t { return projectors[i].granted ? 1 : 0; }),
         });
-    tables.push_back(std::move(projectorTable));
-    // The omni lights requested while the world was built, in order.
+    return projectorTable;
+}
+
+// The omni lights requested while the world was built, in order.
+Table LightTable(const RunRecord& record, const PageTexts& texts) {
+    const auto& lights = record.lights;
     Table lightTable{"lights", lights.size(), {}};
-    AddRequestColumns(record, lights, lightShaders, &lightTable.columns);
+    AddRequestColumns(record, lights, texts.lightShaders, &lightTable.columns);
     lightTable.columns.insert(
         lightTable.columns.end(),
         {
@@ -781,9 +775,14 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
                     [&](std::size_t i) -> int64_t { return lights[i].diffuse; }),  // ARGB
             Integer("ambient", [&](std::size_t i) -> int64_t { return lights[i].ambient; }),
         });
-    tables.push_back(std::move(lightTable));
-    // Each brush's footprint and patch's outline, in map order.
-    tables.push_back(
+    return lightTable;
+}
+
+// Each brush's footprint and patch's outline, in map order, and their
+// corners from above, the front and the side.
+void AddShapeTables(const RunRecord& record, std::vector<Table>* tables) {
+    const auto& shapes = record.planShapes;
+    tables->push_back(
         {"shapes",
          shapes.size(),
          {
@@ -820,21 +819,25 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
                  true),
              Integer("sideCount", [&](std::size_t i) -> int64_t { return shapes[i].sideCount; }),
          }});
-    tables.push_back(
+    tables->push_back(
         {"planCorners",
          record.planCorners.size(),
          {Corners("x", record.planCorners, false), Corners("y", record.planCorners, true)}});
-    tables.push_back(
+    tables->push_back(
         {"frontCorners",
          record.frontCorners.size(),
          {Corners("x", record.frontCorners, false), Corners("z", record.frontCorners, true)}});
-    tables.push_back(
+    tables->push_back(
         {"sideCorners",
          record.sideCorners.size(),
          {Corners("y", record.sideCorners, false), Corners("z", record.sideCorners, true)}});
-    // Each light's reach at its own height, stopped by the walls: the row
-    // of lights it belongs to, its corners in reachCorners (x, y).
-    tables.push_back(
+}
+
+// Each light's reach at its own height, stopped by the walls: the row of
+// lights it belongs to, its corners in reachCorners (x, y).
+void AddReachTables(const RunRecord& record, std::vector<Table>* tables) {
+    const auto& reaches = record.reaches;
+    tables->push_back(
         {"reaches",
          reaches.size(),
          {
@@ -848,66 +851,123 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
                  true),
              Integer("count", [&](std::size_t i) -> int64_t { return reaches[i].count; }),
          }});
-    tables.push_back(
+    tables->push_back(
         {"reachCorners",
          record.reachCorners.size(),
          {Corners("x", record.reachCorners, false), Corners("y", record.reachCorners, true)}});
-    // The brush models drawn, in order of first draw, and their draws.
-    tables.push_back(
-        {"brushModels",
-         models.size(),
-         {
-             Integer(
-                 "model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
-             Integer("draws",
-                     [&](std::size_t i) -> int64_t {
-                         return static_cast<int64_t>(
-                             std::min<uint64_t>(models[i].draws, INT64_MAX));
-                     }),
-         }});
+}
 
-    // Each column planned on its own, side by side on the host's workers
-    // (the plug-in's calls are done), then placed in the block in order.
-    std::vector<std::pair<std::size_t, std::size_t>> columns;  // table, column
+// The brush models drawn, in order of first draw, and their draws.
+Table BrushModelTable(const RunRecord& record) {
+    const auto& models = record.brushModels;
+    return Table{
+        "brushModels",
+        models.size(),
+        {
+            Integer(
+                "model", [&](std::size_t i) -> int64_t { return models[i].model; }, true),
+            Integer("draws",
+                    [&](std::size_t i) -> int64_t {
+                        return static_cast<int64_t>(std::min<uint64_t>(models[i].draws, INT64_MAX));
+                    }),
+        }};
+}
+
+// The page's tables in the order the block holds them: the layout
+// explore.js reads through the columns' names.
+std::vector<Table> PageTables(const RunRecord& record, const PageTexts& texts) {
+    std::vector<Table> tables;
+    tables.push_back(EntityTable(record, texts));
+    tables.push_back(ProjectorTable(record, texts));
+    tables.push_back(LightTable(record, texts));
+    AddShapeTables(record, &tables);
+    AddReachTables(record, &tables);
+    tables.push_back(BrushModelTable(record));
+    return tables;
+}
+
+// Each column's plan, by table; where each lies in the block, and the
+// block's size.
+struct PlannedColumns {
     std::vector<std::vector<Plan>> plans;
+    std::size_t blockSize = 0;
+};
+
+// Each column planned on its own, side by side on the host's workers (the
+// plug-in's calls are done), then placed in the block in order.
+PlannedColumns PlanColumns(const std::vector<Table>& tables) {
+    PlannedColumns planned;
+    std::vector<std::pair<std::size_t, std::size_t>> columns;  // table, column
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        plans.emplace_back(tables[t].columns.size());
+        planned.plans.emplace_back(tables[t].columns.size());
         for (std::size_t c = 0; c < tables[t].columns.size(); ++c) columns.emplace_back(t, c);
     }
     vekHost::RunHostTasks(columns.size(), [&](std::size_t i) {
         const auto [t, c] = columns[i];
-        plans[t][c] = PlanColumn(tables[t].columns[c], tables[t].rows);
+        planned.plans[t][c] = PlanColumn(tables[t].columns[c], tables[t].rows);
     });
-    std::size_t blockSize = 0;
     for (std::size_t t = 0; t < tables.size(); ++t)
-        for (Plan& plan : plans[t]) PlaceColumn(tables[t].rows, &plan, &blockSize);
+        for (Plan& plan : planned.plans[t]) PlaceColumn(tables[t].rows, &plan, &planned.blockSize);
+    return planned;
+}
 
-    out.Verbatim("<script type=\"application/json\" id=\"run-data\">");
-    out.BeginObject();
-    WriteScalars(&out, record);
-    out.PlainKey("tables");
-    out.BeginObject();
+// run-data: the scalars, and each table's rows and columns' plans.
+void WriteRunData(JsonStream* out, const RunRecord& record, const std::vector<Table>& tables,
+                  const PlannedColumns& planned) {
+    out->Verbatim("<script type=\"application/json\" id=\"run-data\">");
+    out->BeginObject();
+    WriteScalars(out, record);
+    out->PlainKey("tables");
+    out->BeginObject();
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        out.PlainKey(tables[t].name);
-        out.BeginObject();
-        out.UnsignedField("rows", tables[t].rows);
-        out.PlainKey("columns");
-        out.BeginArray();
+        out->PlainKey(tables[t].name);
+        out->BeginObject();
+        out->UnsignedField("rows", tables[t].rows);
+        out->PlainKey("columns");
+        out->BeginArray();
         for (std::size_t c = 0; c < tables[t].columns.size(); ++c)
-            WritePlan(&out, tables[t].columns[c], plans[t][c]);
-        out.EndArray();
-        out.EndObject();
+            WritePlan(out, tables[t].columns[c], planned.plans[t][c]);
+        out->EndArray();
+        out->EndObject();
     }
-    out.EndObject();
-    out.UnsignedField("bytes", blockSize);
-    out.EndObject();
-    out.Verbatim("</script>\n<script type=\"text/plain\" id=\"run-columns\">");
-    Base64Out bytes(&out);
+    out->EndObject();
+    out->UnsignedField("bytes", planned.blockSize);
+    out->EndObject();
+    out->Verbatim("</script>\n");
+}
+
+// run-columns: every column's bytes in the block's order, as base64.
+void WriteColumnsBlock(JsonStream* out, const std::vector<Table>& tables,
+                       const PlannedColumns& planned) {
+    out->Verbatim("<script type=\"text/plain\" id=\"run-columns\">");
+    Base64Out bytes(out);
     for (std::size_t t = 0; t < tables.size(); ++t)
         for (std::size_t c = 0; c < tables[t].columns.size(); ++c)
-            WriteColumnBytes(tables[t].columns[c], plans[t][c], tables[t].rows, &bytes);
+            WriteColumnBytes(tables[t].columns[c], planned.plans[t][c], tables[t].rows, &bytes);
     bytes.Finish();
-    out.Verbatim("</script>\n");
+    out->Verbatim("</script>\n");
+}
+
+}  // namespace
+
+void WritePageData(const RunRecord& record, const MapParseResult& map, std::string_view asRead,
+                   const PageSink& sink) {
+    JsonStream out(sink, JsonLayout::kScript);
+    Texts texts;
+    PageTexts indexes;
+    indexes.keyLengths = WriteKeys(record, map, asRead, &texts, &out);
+    indexes.classes.reserve(record.entities.size());
+    for (const EntityRow& row : record.entities) indexes.classes.push_back(texts.Of(row.classname));
+    for (const ProjectorRow& row : record.projectors)
+        indexes.projectorShaders.push_back(texts.Of(row.shaderName));
+    for (const LightRow& row : record.lights)
+        indexes.lightShaders.push_back(texts.Of(row.shaderName));
+    texts.Write(&out);
+
+    const std::vector<Table> tables = PageTables(record, indexes);
+    const PlannedColumns planned = PlanColumns(tables);
+    WriteRunData(&out, record, tables, planned);
+    WriteColumnsBlock(&out, tables, planned);
     out.Finish();
 }
 
