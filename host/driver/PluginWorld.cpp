@@ -113,6 +113,79 @@ void PluginWorld::WarnOfDuplicates(const MapEntity& source, std::size_t mapIndex
     }
 }
 
+namespace {
+
+// The map indexes of the class's entities, and how many pairs they hold,
+// picked once: their class names lie spread over the whole map text, so
+// every look at them is a miss.
+std::vector<std::size_t> PickClassEntities(const MapParseResult& map, const std::string& className,
+                                           std::size_t* pairs) {
+    std::vector<std::size_t> picked;
+    picked.reserve(map.entities.size());  // room never reached is never touched
+    *pairs = 0;
+    for (std::size_t i = 0; i < map.entities.size(); ++i) {
+        const MapEntity& entity = map.entities[i];
+        if (!IsOfClass(entity, className)) continue;
+        picked.push_back(i);
+        *pairs += entity.keys.size();
+    }
+    return picked;
+}
+
+}  // namespace
+
+bool PluginWorld::TakeEntity(MapParseResult& map, std::size_t mapIndex,
+                             const std::string& className, const std::string& mapName,
+                             nyWorld::EntityKey** nextKey, WorldEntity* entity,
+                             std::string* error) {
+    const MapEntity& source = map.entities[mapIndex];
+    entity->mapIndex = mapIndex;
+    entity->line = source.line;
+    entity->column = source.column;
+    // The texts were terminated in place by the reader; the key source
+    // points at them.
+    nyWorld::EntityKey* pairs = *nextKey;
+    for (std::size_t k = 0; k < source.keys.size(); ++k) {
+        const MapKey& pair = source.keys[k];
+        pairs[k] = nyWorld::EntityKey{pair.key().data(), map.MutableText(pair.value())};
+    }
+    entity->keys = nyWorld::EntityKeys(pairs, source.keys.size());
+    *nextKey += source.keys.size();
+    WarnOfDuplicates(source, mapIndex, className, mapName);
+
+    if (const MapKey* origin = source.keys.Find("origin")) {
+        float point[3];
+        if (!ParseOrigin(origin->value(), point)) {
+            *error = Place(mapName, *origin) + EntityName(mapIndex, className) + ": origin " +
+                     vekHost::QuotedExcerpt(origin->value(), '\'') + " is not three finite numbers";
+            return false;
+        }
+        entity->record.position = {point[0], point[1], point[2]};
+    }
+    int32_t model = kNoBrushModel;
+    if (const MapKey* value = source.keys.Find("model")) {
+        // Any other model text names a model file, which is no brush model.
+        if (!ParseBrushModel(value->value(), &model)) {
+            model = kNoBrushModel;
+            warnings_.push_back(Place(mapName, *value) +
+                                "warning: " + EntityName(mapIndex, className) + ": model " +
+                                Quoted(value->value()) +
+                                " is not \"*N\": a model file, so no brush model");
+        }
+    }
+    entity->record.brushModel = model;
+    return true;
+}
+
+void PluginWorld::WarnOfUnnamedDuplicates() {
+    if (duplicatesUnnamed_ == 0) return;
+    warnings_.push_back(firstUnnamed_ + "warning: " + UnsignedText(duplicatesUnnamed_) + " more " +
+                        (duplicatesUnnamed_ == 1 ? "key" : "keys") +
+                        " given twice, from here on in " + UnsignedText(unnamedEntities_) +
+                        (unnamedEntities_ == 1 ? " entity" : " entities") +
+                        ", not named one by one; the first value of each is used");
+}
+
 bool PluginWorld::Build(MapParseResult& map, const std::string& className,
                         const std::string& mapName, std::string* error) {
     if (built_) {
@@ -124,70 +197,20 @@ bool PluginWorld::Build(MapParseResult& map, const std::string& className,
         *error = mapName + ": the map's texts are not terminated; read it with ParseMapText";
         return false;
     }
-    // The class's entities are picked once: their class names lie spread
-    // over the whole map text, so every look at them is a miss.
-    std::vector<std::size_t> picked;
-    picked.reserve(map.entities.size());  // room never reached is never touched
     std::size_t pairs = 0;
-    for (std::size_t i = 0; i < map.entities.size(); ++i) {
-        const MapEntity& entity = map.entities[i];
-        if (!IsOfClass(entity, className)) continue;
-        picked.push_back(i);
-        pairs += entity.keys.size();
-    }
+    const std::vector<std::size_t> picked = PickClassEntities(map, className, &pairs);
     entities_ = std::vector<WorldEntity>(picked.size());
     keys_ = std::vector<nyWorld::EntityKey>(pairs);
-
-    std::size_t next = 0;
     nyWorld::EntityKey* nextKey = keys_.data();
-    for (const std::size_t i : picked) {
-        const MapEntity& source = map.entities[i];
-        WorldEntity& entity = entities_[next++];
-        entity.mapIndex = i;
-        entity.line = source.line;
-        entity.column = source.column;
-        // The texts were terminated in place by the reader; the key source
-        // points at them.
-        for (std::size_t k = 0; k < source.keys.size(); ++k) {
-            const MapKey& pair = source.keys[k];
-            nextKey[k] = nyWorld::EntityKey{pair.key().data(), map.MutableText(pair.value())};
+    for (std::size_t next = 0; next < picked.size(); ++next) {
+        if (!TakeEntity(map, picked[next], className, mapName, &nextKey, &entities_[next], error)) {
+            entities_.clear();
+            keys_.clear();
+            return false;
         }
-        entity.keys = nyWorld::EntityKeys(nextKey, source.keys.size());
-        nextKey += source.keys.size();
-        WarnOfDuplicates(source, i, className, mapName);
-
-        if (const MapKey* origin = source.keys.Find("origin")) {
-            float point[3];
-            if (!ParseOrigin(origin->value(), point)) {
-                *error = Place(mapName, *origin) + EntityName(i, className) + ": origin " +
-                         vekHost::QuotedExcerpt(origin->value(), '\'') +
-                         " is not three finite numbers";
-                entities_.clear();
-                keys_.clear();
-                return false;
-            }
-            entity.record.position = {point[0], point[1], point[2]};
-        }
-        int32_t model = kNoBrushModel;
-        if (const MapKey* value = source.keys.Find("model")) {
-            // Any other model text names a model file, which is no brush model.
-            if (!ParseBrushModel(value->value(), &model)) {
-                model = kNoBrushModel;
-                warnings_.push_back(
-                    Place(mapName, *value) + "warning: " + EntityName(i, className) + ": model " +
-                    Quoted(value->value()) + " is not \"*N\": a model file, so no brush model");
-            }
-        }
-        entity.record.brushModel = model;
     }
     std::vector<uint32_t>().swap(earlierKeys_);
-    if (duplicatesUnnamed_ != 0) {
-        warnings_.push_back(firstUnnamed_ + "warning: " + UnsignedText(duplicatesUnnamed_) +
-                            " more " + (duplicatesUnnamed_ == 1 ? "key" : "keys") +
-                            " given twice, from here on in " + UnsignedText(unnamedEntities_) +
-                            (unnamedEntities_ == 1 ? " entity" : " entities") +
-                            ", not named one by one; the first value of each is used");
-    }
+    WarnOfUnnamedDuplicates();
     return true;
 }
 

@@ -98,6 +98,14 @@ public:
 
 private:
     static std::string EntityName(std::size_t mapIndex, const std::string& className);
+    // The entity from the map's entity at mapIndex, its key source's pairs
+    // from *nextKey on, which it moves past them. False, with *error, for an
+    // "origin" that is not three finite numbers.
+    bool TakeEntity(MapParseResult& map, std::size_t mapIndex, const std::string& className,
+                    const std::string& mapName, nyWorld::EntityKey** nextKey, WorldEntity* entity,
+                    std::string* error);
+    // The one warning that counts the keys given twice past those named.
+    void WarnOfUnnamedDuplicates();
     static constexpr uint32_t kNoEarlierKey = UINT32_MAX;
     // (*earlier)[i]: the first pair before pair i with its key, or
     // kNoEarlierKey. Linear in the pairs.
