@@ -167,6 +167,25 @@ bool WaitUntil(pid_t child, Clock::time_point deadline, int* status, rusage* usa
     }
 }
 
+// The outcome of a child whose time ran out.
+void SetTimedOut(int timeoutMs, ChildOutcome* outcome) {
+    outcome->end = ChildOutcome::End::kTimedOut;
+    outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
+}
+
+// The outcome of a child that ended by itself, from its wait status:
+// killed by a signal, or exited.
+void SetEndOfStatus(int status, ChildOutcome* outcome) {
+    if (WIFSIGNALED(status)) {
+        outcome->end = ChildOutcome::End::kKilled;
+        outcome->signal = WTERMSIG(status);
+        outcome->how = KilledBy(outcome->signal);
+        return;
+    }
+    outcome->end = ChildOutcome::End::kExited;
+    outcome->exitCode = WEXITSTATUS(status);
+}
+
 // Waits for the child as the outcome's end, killing it at the deadline.
 void Finish(pid_t child, Clock::time_point started, Clock::time_point deadline, int timeoutMs,
             ChildOutcome* outcome) {
@@ -175,15 +194,9 @@ void Finish(pid_t child, Clock::time_point started, Clock::time_point deadline, 
     if (!WaitUntil(child, deadline, &status, &usage)) {
         kill(child, SIGKILL);
         while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
-        outcome->end = ChildOutcome::End::kTimedOut;
-        outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
-    } else if (WIFSIGNALED(status)) {
-        outcome->end = ChildOutcome::End::kKilled;
-        outcome->signal = WTERMSIG(status);
-        outcome->how = KilledBy(outcome->signal);
+        SetTimedOut(timeoutMs, outcome);
     } else {
-        outcome->end = ChildOutcome::End::kExited;
-        outcome->exitCode = WEXITSTATUS(status);
+        SetEndOfStatus(status, outcome);
     }
     outcome->seconds = std::chrono::duration<double>(Clock::now() - started).count();
     outcome->peakKibibytes = usage.ru_maxrss;
@@ -780,20 +793,14 @@ void DecideEnd(const ChildWait& wait, int status, int timeoutMs, ChildOutcome* o
         outcome->how = "stopped by signal " + vekHost::IntText(stopSignal) + " (" +
                        SignalName(stopSignal) + ")";
     } else if (wait.timedOut) {
-        outcome->end = ChildOutcome::End::kTimedOut;
-        outcome->how = "timed out after " + vekHost::IntText(timeoutMs) + " ms";
+        SetTimedOut(timeoutMs, outcome);
     } else if (wait.stoppedBy != 0) {
         outcome->end = ChildOutcome::End::kKilled;
         outcome->signal = wait.stoppedBy;
         outcome->how = "stopped by signal " + vekHost::IntText(wait.stoppedBy) + " (" +
                        SignalName(wait.stoppedBy) + "), and killed";
-    } else if (WIFSIGNALED(status)) {
-        outcome->end = ChildOutcome::End::kKilled;
-        outcome->signal = WTERMSIG(status);
-        outcome->how = KilledBy(outcome->signal);
     } else {
-        outcome->end = ChildOutcome::End::kExited;
-        outcome->exitCode = WEXITSTATUS(status);
+        SetEndOfStatus(status, outcome);
     }
 }
 
