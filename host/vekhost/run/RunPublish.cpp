@@ -7,7 +7,7 @@
 #include "common/OutputFile.h"
 #include "driver/CallGuard.h"
 #include "vekhost/run/RunErrors.h"
-#include "vekhost/run/report/HtmlReport.h"
+#include "vekhost/run/report/page/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"

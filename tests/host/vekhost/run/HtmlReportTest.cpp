@@ -18,7 +18,7 @@
 #include "PageColumns.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/record/RunRecord.h"
-#include "vekhost/run/report/HtmlReport.h"
+#include "vekhost/run/report/page/HtmlReport.h"
 
 namespace {
 

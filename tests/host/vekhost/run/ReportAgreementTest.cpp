@@ -18,7 +18,7 @@
 #include "SvgElements.h"
 #include "mapfile/MapParser.h"
 #include "vekhost/run/record/RunRecord.h"
-#include "vekhost/run/report/HtmlReport.h"
+#include "vekhost/run/report/page/HtmlReport.h"
 #include "vekhost/run/report/JsonReport.h"
 #include "vekhost/run/report/SvgReport.h"
 #include "vekhost/run/report/TextReport.h"

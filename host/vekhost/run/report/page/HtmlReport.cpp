@@ -1,13 +1,13 @@
 // The explorer page: the page's frame, the run's data blocks (PageData.h),
 // and the style and script built in from page/, written a piece at a time.
-#include "vekhost/run/report/HtmlReport.h"
+#include "vekhost/run/report/page/HtmlReport.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "vekhost/run/report/ExplorePage.h"  // generated: kExploreCss, kExploreJs
-#include "vekhost/run/report/PageData.h"
+#include "vekhost/run/report/page/PageData.h"
 #include "writers/ByteEscape.h"
 #include "writers/JsonStream.h"
 #include "writers/XmlText.h"

@@ -41,8 +41,8 @@
 //
 // Tables and columns are listed in PageData.cpp, each column with what it
 // holds; the page reads them by these names and by nothing else.
-#ifndef VEKHOST_VEKHOST_RUN_REPORT_PAGEDATA_H
-#define VEKHOST_VEKHOST_RUN_REPORT_PAGEDATA_H
+#ifndef VEKHOST_VEKHOST_RUN_REPORT_PAGE_PAGEDATA_H
+#define VEKHOST_VEKHOST_RUN_REPORT_PAGE_PAGEDATA_H
 
 #include <functional>
 #include <string_view>
@@ -75,4 +75,4 @@ void WritePageData(const RunRecord& record, const MapParseResult& map, std::stri
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_RUN_REPORT_PAGEDATA_H
+#endif  // VEKHOST_VEKHOST_RUN_REPORT_PAGE_PAGEDATA_H

@@ -8,8 +8,8 @@
 // into vekhost; the data blocks are <script> elements that no map text can
 // close (PageData.h says how each is escaped). The script puts map text
 // into the page with textContent only.
-#ifndef VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
-#define VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
+#ifndef VEKHOST_VEKHOST_RUN_REPORT_PAGE_HTMLREPORT_H
+#define VEKHOST_VEKHOST_RUN_REPORT_PAGE_HTMLREPORT_H
 
 #include <cstdio>
 #include <string>
@@ -47,4 +47,4 @@ void AppendScriptAsciiByte(std::string* out, unsigned char byte);
 
 }  // namespace vekHost
 
-#endif  // VEKHOST_VEKHOST_RUN_REPORT_HTMLREPORT_H
+#endif  // VEKHOST_VEKHOST_RUN_REPORT_PAGE_HTMLREPORT_H
