@@ -203,10 +203,12 @@ struct PluginRun {
 };
 
 // The session's end, with the plug-in's library let go: unloaded, or left
-// loaded under threads of its that still run.
-void EndSession(PluginRun& run, bool keepLoaded) {
+// loaded under threads of its that still run or after a crash, when the
+// watch's records are not read either.
+void EndSession(PluginRun& run, bool keepLoaded, bool readFindings = true) {
     SessionEnd end;
     end.ownFiles = {run.record->autosavePath, run.options->savePath};
+    end.readFindings = readFindings;
     end.library = run.library;
     end.keepLoaded = keepLoaded;
     run.facts->guest = run.session->Finish(*run.world, run.inputs->map.entities, end);
@@ -353,12 +355,7 @@ bool RunClass(const RunOptions& options, RunInputs* inputs, RunRecord* record, R
     // until then is the report.
     facts->pluginEnded = PluginEndText(end, vekDriver::CurrentCall());
     vekDriver::AbandonCall();
-    SessionEnd sessionEnd;
-    sessionEnd.readFindings = false;
-    sessionEnd.library = &library;
-    sessionEnd.keepLoaded = true;
-    facts->guest = session.Finish(world, inputs->map.entities, sessionEnd);
-    AdoptGuestRecord(&facts->guest, record);
+    EndSession(run, true, false);
     return true;
 }
 

@@ -422,8 +422,8 @@ int Validate(const ValidateOptions& options) {
     // Killed, validate still leaves no scratch root behind, and a check
     // that stops validate does not stop it for long. Where no guard can
     // start (Windows), validate removes the root as it ends.
-    std::string unguarded;
-    vekHostPlatform::StartProcessGuard(suite.root, &unguarded);
+    std::string noGuard;  // not said: validate removes the root itself then
+    vekHostPlatform::StartProcessGuard(suite.root, &noGuard);
     // A stop asked for between checks ends the check in progress and what it
     // left behind first; in this process a check could not be stopped so.
     if (!options.inProcess) vekHostPlatform::HoldStopSignals();
@@ -432,6 +432,7 @@ int Validate(const ValidateOptions& options) {
               UnsignedText(options.seed) + ", " + IntText(options.rounds) +
               (options.rounds == 1 ? " round, " : " rounds, ") + IsolationWords(options) + "\n");
     }
+    std::string unguarded;
     if (options.inProcess && !vekHostPlatform::GuardProcessEnds(&unguarded))
         std::fputs(("validate: warning: a plug-in that ends the process by _exit or a system "
                     "call ends validate without a tally: " +
